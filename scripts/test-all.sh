@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, on a fresh Debian 12 machine too: installs what is
+# missing (as root), then checks the formatting, runs the tests under the sanitizers and runs
+# the benchmarks once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "== installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+echo "== formatting"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+echo "== core tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake --preset debug >/dev/null
+cmake --build --preset debug
+ctest --preset debug
+
+echo "== benchmarks"
+cmake --preset release >/dev/null
+cmake --build --preset release
+build/release/bench/kestrovane_bench --benchmark_min_time=0.05
