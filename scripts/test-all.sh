@@ -24,6 +24,14 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug
 ctest --preset debug
 
+# Each native face brings its own script: packages, builds, tests under Xvfb or Wine.
+for face in scripts/test-linux-face.sh scripts/test-windows-face.sh; do
+  if [[ -f $face ]]; then
+    echo "== $face"
+    bash "$face"
+  fi
+done
+
 echo "== benchmarks"
 cmake --preset release >/dev/null
 cmake --build --preset release

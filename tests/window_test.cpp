@@ -41,6 +41,21 @@ TEST_F(WindowTest, TheTrayOpensTheWindowOnADoubleClickAndTheMenuOnARightPress) {
   EXPECT_THAT(platform.modal.popups, ElementsAre(TPoint{1010, 740}));
 }
 
+TEST_F(WindowTest, TheIconComesBackWhenTheTrayIsRebuilt) {
+  Tick(3);
+  form().TrayRestarted();
+  const auto& [op, data] = platform.tray.calls.back();
+  EXPECT_EQ(op, TrayOp::Add);
+  EXPECT_EQ(data.uFlags, 7u);
+  EXPECT_EQ(data.hIcon, platform.tray.calls.front().second.hIcon);
+  EXPECT_EQ(data.Tip(), "Kestrovane");
+
+  form().N5.UserClick();  // once ended from the menu it stays gone
+  const std::size_t calls = platform.tray.calls.size();
+  form().TrayRestarted();
+  EXPECT_EQ(platform.tray.calls.size(), calls);
+}
+
 TEST_F(WindowTest, HidingSavesTheWindowsSettingsInOrder) {
   form().N3.UserClick();
   form().Edit1.UserEdit("C:\\new.txt");

@@ -160,6 +160,13 @@ void TForm1::TrayIconMessage(TMessage& Msg) {
   }
 }
 
+void TForm1::TrayRestarted() {
+  // Without the icon the program would run on unreachable: no icon, no window, no way to end it.
+  if (globals_.ClosingFromMenu) return;
+  TrayData.uFlags = kTrayFlagsAll;
+  platform_.tray.Notify(TrayOp::Add, TrayData);
+}
+
 void TForm1::Dispatch(TMessage& message) {
   if (message.Msg == TrayCallbackMessage) TrayIconMessage(message);
 }

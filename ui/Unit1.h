@@ -64,6 +64,9 @@ class TForm1 : public TForm {
   void N5Click();
   void TrayIconMessage(TMessage& Msg);
 
+  // The desktop's notification area was rebuilt (its shell restarted) and lost the icon.
+  void TrayRestarted();
+
  protected:
   void DoClose(TCloseAction& action) override { FormClose(action); }
   void Dispatch(TMessage& message) override;
