@@ -9,7 +9,7 @@ namespace kestrovane {
 class Copier {
  public:
   virtual ~Copier() = default;
-  virtual bool CopyFile(const std::string& source, const std::string& target) = 0;
+  virtual bool Copy(const std::string& source, const std::string& target) = 0;
 };
 
 }  // namespace kestrovane

@@ -23,7 +23,7 @@ bool CountTick(std::int32_t& elapsed, std::int32_t threshold) {
 
 void MakeBackup(const BackupServices& services, const std::string& source, bool dailyOnly) {
   const LocalDateTime now = services.clock.Now();
-  (void)services.copier.CopyFile(source, BackupName(source, services.separators, now, dailyOnly));
+  (void)services.copier.Copy(source, BackupName(source, services.separators, now, dailyOnly));
 }
 
 IconHandle NextTrayIcon(IconHandle current, IconHandle main, IconHandle blank,

@@ -44,7 +44,7 @@ TEST_F(StartupTest, AddsTheTrayIconBeforeReadingTheSettings) {
   EXPECT_EQ(data.uID, 1u);
   EXPECT_EQ(data.uFlags, 7u);
   EXPECT_EQ(data.uCallbackMessage, 0x400u);
-  EXPECT_EQ(data.hIcon, platform.icons.LoadIcon("MAIN"));
+  EXPECT_EQ(data.hIcon, platform.icons.Load("MAIN"));
   EXPECT_EQ(form().Icon(), data.hIcon);
   EXPECT_EQ(data.Tip(), "Kestrovane");
   EXPECT_TRUE(std::all_of(data.szTip.begin() + 10, data.szTip.end(), [](char c) { return !c; }));

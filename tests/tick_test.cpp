@@ -26,8 +26,8 @@ class TickTest : public fake::ProgramTest {
     return -1;
   }
   IconHandle TrayIcon() const { return platform.tray.calls.back().second.hIcon; }
-  IconHandle Main() { return platform.icons.LoadIcon("MAIN"); }
-  IconHandle Blank() { return platform.icons.LoadIcon("NONE"); }
+  IconHandle Main() { return platform.icons.Load("MAIN"); }
+  IconHandle Blank() { return platform.icons.Load("NONE"); }
 };
 
 TEST_F(TickTest, CopiesOnceEveryIntervalInSeconds) {

@@ -45,7 +45,7 @@ TForm1::TForm1(TApplication& application, Unit1Globals& globals, const Platform&
 }
 
 void TForm1::FormCreate() {
-  SetIcon(platform_.icons.LoadIcon("MAIN"));
+  SetIcon(platform_.icons.Load("MAIN"));
 
   TrayData.cbSize = kTrayDataSize;
   TrayData.hWnd = Handle();
@@ -186,7 +186,7 @@ void TForm1::TickFeedback() {
 
 void TForm1::UpdateTrayIcon() {
   // The blink test reads the maximum before this tick sets it: the previous threshold.
-  TrayData.hIcon = NextTrayIcon(TrayData.hIcon, Icon(), platform_.icons.LoadIcon("NONE"),
+  TrayData.hIcon = NextTrayIcon(TrayData.hIcon, Icon(), platform_.icons.Load("NONE"),
                                 ProgressBar1.Max(), globals_.Elapsed);
   TrayData.uFlags = kTrayFlagsAll;
   platform_.tray.Notify(TrayOp::Modify, TrayData);

@@ -43,10 +43,11 @@ class TrayShell {
 };
 
 // Icon resources of the program, by name; the same name always gives the same handle.
+// (Methods here avoid the names that Windows' headers turn into macros.)
 class IconLoader {
  public:
   virtual ~IconLoader() = default;
-  virtual IconHandle LoadIcon(const std::string& name) = 0;
+  virtual IconHandle Load(const std::string& name) = 0;
 };
 
 }  // namespace kestrovane

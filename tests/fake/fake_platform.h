@@ -27,7 +27,7 @@ class FakeClock : public Clock {
 
 class FakeCopier : public Copier {
  public:
-  bool CopyFile(const std::string& source, const std::string& target) override {
+  bool Copy(const std::string& source, const std::string& target) override {
     copies.emplace_back(source, target);
     return !fail;
   }
@@ -108,7 +108,7 @@ class FakeTray : public TrayShell {
 
 class FakeIcons : public IconLoader {
  public:
-  IconHandle LoadIcon(const std::string& name) override {
+  IconHandle Load(const std::string& name) override {
     return handles.try_emplace(name, 100 + handles.size()).first->second;
   }
   std::map<std::string, IconHandle> handles;
