@@ -33,7 +33,7 @@ void TForm1::LoadLayout() {
   Image1.Picture = "MAINICON";
 
   Label4.Bounds = {48, 20, 297, 33};
-  Label4.SetCaption("Здесь задаётся интервал, через который выбранный файл будет резервироваться");
+  Label4.SetCaption("Здесь задаётся интервал, через который выбранный файл будет резервироваться.");
   Label4.AutoSize = false;
   Label4.WordWrap = true;
 

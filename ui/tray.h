@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,9 @@ struct TTrayData {
   IconHandle hIcon = 0;
   std::array<char, 64> szTip{};
 
-  std::string Tip() const { return std::string(szTip.data()); }
+  std::string Tip() const {
+    return std::string(szTip.begin(), std::find(szTip.begin(), szTip.end(), '\0'));
+  }
 };
 
 inline constexpr std::uint32_t kTrayDataSize = 88;  // the record's size in a 32-bit program
