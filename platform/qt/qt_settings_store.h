@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <map>
+
+#include "settings/value_store.h"
+
+namespace kestrovane::qt {
+
+// The settings as INI files under the user's configuration folder ($XDG_CONFIG_HOME, by default
+// ~/.config), read and written with QSettings. The registry's keys map onto it so:
+//
+//   HKCU\Software\<Vendor>            the folder <config>/<Vendor>
+//   HKCU\Software\<Vendor>\<Section>  the group [<Section>] of <config>/<Vendor>/<Section>.conf
+//   HKCU\<Section>                    the group [<Section>] of <config>/<Section>.conf
+//
+// so the program's settings live in ~/.config/Tavrel/Kestrovane.conf, group [Kestrovane], where
+// QSettings would put them for the organisation Tavrel and the application Kestrovane. The last
+// line is the fallback for a vendor folder that cannot be made; it keeps the settings rather than
+// losing them, as the registry's fallback does.
+//
+// Every value is text: it reads as a string whatever it holds, so no type error can arise. Each
+// write is synced to disk at once. A file that cannot be read reports QueryStatus::Failed and one
+// that cannot be written reports false, so the settings object shows its error messages.
+class QtSettingsStore : public ValueStore {
+ public:
+  explicit QtSettingsStore(QString configHome);
+  // The user's configuration folder as the desktop defines it.
+  static QString DefaultConfigHome();
+
+  std::optional<StoreKey> OpenKey(StoreKey parent, const std::string& path, bool create) override;
+  void CloseKey(StoreKey key) override;
+  QueryStatus QueryValue(StoreKey key, const std::string& name, StoredValue& value) override;
+  bool SetValue(StoreKey key, const std::string& name, const StoredValue& value) override;
+
+  std::size_t OpenKeys() const { return keys_.size(); }
+
+ private:
+  struct Key {
+    QString folder;   // absolute
+    QString section;  // empty for a folder key
+  };
+  const Key* Find(StoreKey key) const;
+
+  QString configHome_;
+  std::map<StoreKey, Key> keys_;
+  StoreKey next_ = 1;
+};
+
+}  // namespace kestrovane::qt
