@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace kestrovane::win32 {
+
+// Owns one Windows handle and closes it on every way out of the scope that holds it.
+template <typename Traits>
+class Scoped {
+ public:
+  using Handle = typename Traits::Handle;
+
+  Scoped() = default;
+  explicit Scoped(Handle handle) : handle_(handle) {}
+  ~Scoped() { Reset(); }
+  Scoped(Scoped&& other) noexcept : handle_(other.Release()) {}
+  Scoped& operator=(Scoped&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+
+  Handle Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != Traits::Invalid(); }
+  Handle Release() { return std::exchange(handle_, Traits::Invalid()); }
+  void Reset(Handle handle = Traits::Invalid()) {
+    if (handle_ != Traits::Invalid()) Traits::Close(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  Handle handle_ = Traits::Invalid();
+};
+
+// CreateFile reports failure as INVALID_HANDLE_VALUE, not as a null handle.
+struct FileHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { ::CloseHandle(handle); }
+};
+
+struct RegKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle key) { ::RegCloseKey(key); }
+};
+
+using ScopedFile = Scoped<FileHandleTraits>;
+using ScopedRegKey = Scoped<RegKeyTraits>;
+
+}  // namespace kestrovane::win32

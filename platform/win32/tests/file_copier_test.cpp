@@ -1,0 +1,210 @@
+#include "system/file_copier.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "system/scoped_handle.h"
+#include "system/utf.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+// Removes a folder with everything in it, read-only files too.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path + L"\\");
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+// Each test copies inside a fresh folder of its own and looks at every name in it afterwards,
+// so that a temporary file left behind shows.
+class FileCopierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    static int serial = 0;
+    folder_ = std::wstring(temp) + L"kestrovane-copier-" + std::to_wstring(GetCurrentProcessId()) +
+              L"-" + std::to_wstring(++serial) + L"\\";
+    RemoveTree(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+  }
+  void TearDown() override { RemoveTree(folder_); }
+
+  std::string Path(const std::string& name) const { return Narrow(folder_) + name; }
+  void Write(const std::string& name, const std::string& contents) const {
+    ScopedFile file(CreateFileW(Widen(Path(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()),
+                          &written, nullptr));
+  }
+  std::optional<std::string> Read(const std::string& name) const {
+    ScopedFile file(CreateFileW(Widen(Path(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    if (!file) return std::nullopt;
+    std::string contents(GetFileSize(file.Get(), nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()), &read, nullptr);
+    return contents;
+  }
+  // Every name in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder_ + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(Narrow(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::wstring folder_;
+  FileCopier copier_;
+};
+
+TEST_F(FileCopierTest, CopiesUnderTheNewName) {
+  struct Case {
+    std::string source;
+    std::string contents;
+  };
+  const Case cases[] = {
+      {"report.doc", "the report"},
+      {"empty.txt", ""},
+      // Longer than one read, and a name the ANSI code pages cannot spell.
+      {"Σχέδιο 報告.doc", std::string(3 * 65536 + 5, 'x') + "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Write(c.source, c.contents);
+    EXPECT_TRUE(copier_.Copy(Path(c.source), Path("05.03.24" + c.source)));
+    EXPECT_EQ(Read("05.03.24" + c.source), c.contents);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24" + c.source, c.source}));
+    RemoveTree(folder_);
+    CreateDirectoryW(folder_.c_str(), nullptr);
+  }
+}
+
+TEST_F(FileCopierTest, ReplacesAnEarlierCopyOfTheSameName) {
+  Write("report.doc", "new");
+  Write("05.03.24report.doc", "an earlier copy, longer than the new one");
+  EXPECT_TRUE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")));
+  EXPECT_EQ(Read("05.03.24report.doc"), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+}
+
+TEST_F(FileCopierTest, AFailedCopyKeepsTheEarlierOneAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    std::string source;
+    bool holdSource;  // another handle has it open with no sharing at all
+  };
+  const Case cases[] = {
+      {"missing source", "missing.doc", false},
+      {"folder as source", "folder", false},
+      {"source held open exclusively", "report.doc", true},
+      {"empty source name", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("report.doc", "new");
+    CreateDirectoryW(Widen(Path("folder")).c_str(), nullptr);
+    Write("05.03.24report.doc", "old");
+    const auto before = Names();
+    ScopedFile holder;
+    if (c.holdSource) {
+      holder.Reset(CreateFileW(Widen(Path(c.source)).c_str(), GENERIC_READ, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(holder);
+    }
+    const std::string source = c.source.empty() ? "" : Path(c.source);
+    EXPECT_FALSE(copier_.Copy(source, Path("05.03.24report.doc")));
+    EXPECT_EQ(Read("05.03.24report.doc"), "old");
+    EXPECT_EQ(Names(), before);
+  }
+}
+
+// The copy is complete before the rename fails: the temporary file must still go.
+TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
+  Write("report.doc", "new");
+  CreateDirectoryW(Widen(Path("05.03.24report.doc")).c_str(), nullptr);
+  Write("05.03.24report.doc\\inside.txt", "kept");
+  EXPECT_FALSE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")));
+  EXPECT_EQ(Read("05.03.24report.doc\\inside.txt"), "kept");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+}
+
+// No one may write to the system's process table, not even root, whom Wine runs as here.
+TEST_F(FileCopierTest, AnUnwritableFolderFailsTheCopy) {
+  Write("report.doc", "new");
+  EXPECT_FALSE(copier_.Copy(Path("report.doc"), "Z:\\proc\\05.03.24report.doc"));
+  WIN32_FIND_DATAW found{};
+  EXPECT_EQ(FindFirstFileW(L"Z:\\proc\\~kst*", &found), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"report.doc"}));
+}
+
+TEST_F(FileCopierTest, KeepsTheLastWriteTimeAndTheAttributes) {
+  Write("report.doc", "contents");
+  const std::wstring source = Widen(Path("report.doc"));
+  const SYSTEMTIME written{2001, 2, 0, 3, 4, 5, 6, 0};
+  FILETIME time{};
+  ASSERT_TRUE(SystemTimeToFileTime(&written, &time));
+  {
+    ScopedFile file(
+        CreateFileW(source.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &time));
+  }
+  const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  ASSERT_TRUE(SetFileAttributesW(source.c_str(), attributes));
+
+  EXPECT_TRUE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")));
+  WIN32_FILE_ATTRIBUTE_DATA copy{};
+  ASSERT_TRUE(GetFileAttributesExW(Widen(Path("05.03.24report.doc")).c_str(), GetFileExInfoStandard,
+                                   &copy));
+  EXPECT_EQ(CompareFileTime(&copy.ftLastWriteTime, &time), 0);
+  EXPECT_EQ(copy.dwFileAttributes & attributes, attributes);
+  EXPECT_EQ(Read("05.03.24report.doc"), "contents");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+}
+
+TEST_F(FileCopierTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
+  Write("report.doc", "contents");
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+  const std::string drive = Narrow(folder_.substr(0, 2));  // "C:": relative to that drive's folder
+  EXPECT_TRUE(copier_.Copy("report.doc", "05.03.24report.doc"));
+  EXPECT_TRUE(copier_.Copy(drive + "report.doc", drive + "05.03.24(09-07)report.doc"));
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(Read("05.03.24report.doc"), "contents");
+  EXPECT_EQ(Read("05.03.24(09-07)report.doc"), "contents");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24(09-07)report.doc", "05.03.24report.doc",
+                                               "report.doc"}));
+}
+
+}  // namespace
+}  // namespace kestrovane::win32

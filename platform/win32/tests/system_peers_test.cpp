@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "system/local_clock.h"
+#include "system/resource_icons.h"
+#include "system/shell_tray.h"
+#include "system/utf.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+TEST(LocalClockTest, AgreesWithTheRunTimesLocalTime) {
+  LocalClock clock;
+  // Retried when a second boundary falls between the two reads.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    const LocalDateTime now = clock.Now();
+    if (std::time(nullptr) != before) continue;
+    const std::tm local = *std::localtime(&before);
+    EXPECT_EQ(now, (LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                  local.tm_hour, local.tm_min, local.tm_sec}));
+    return;
+  }
+  FAIL() << "the clock never held still for a second";
+}
+
+TTrayData KestrovaneRecord() {
+  TTrayData data;
+  data.cbSize = kTrayDataSize;
+  data.hWnd = 0x1234;
+  data.uID = kTrayIconId;
+  data.uFlags = kTrayFlagsAll;
+  data.uCallbackMessage = TrayCallbackMessage;
+  data.hIcon = 0x5678;
+  std::memcpy(data.szTip.data(), "Kestrovane", 10);
+  return data;
+}
+
+// The first layout: a 32-bit size, a window handle, three 32-bit fields, an icon handle and a
+// 64-byte tip, each handle aligned to its own width. 88 bytes with 32-bit handles, 104 with 64.
+TEST(ShellTrayTest, TheRecordHasTheFirstLayout) {
+  constexpr std::size_t P = sizeof(void*);
+  static_assert(offsetof(NOTIFYICONDATAA, hWnd) == P);
+  static_assert(offsetof(NOTIFYICONDATAA, uID) == 2 * P);
+  static_assert(offsetof(NOTIFYICONDATAA, uFlags) == 2 * P + 4);
+  static_assert(offsetof(NOTIFYICONDATAA, uCallbackMessage) == 2 * P + 8);
+  static_assert(offsetof(NOTIFYICONDATAA, hIcon) == (P == 4 ? 20 : 32));
+  static_assert(offsetof(NOTIFYICONDATAA, szTip) == (P == 4 ? 24 : 40));
+  static_assert(kFirstTrayRecordSize == (P == 4 ? 88 : 104));
+
+  const NOTIFYICONDATAA record = NativeTrayRecord(KestrovaneRecord());
+  EXPECT_EQ(record.cbSize, kFirstTrayRecordSize);
+  EXPECT_EQ(record.hWnd, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(record.uID, 1u);
+  EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+  EXPECT_EQ(record.uCallbackMessage, 0x400u);
+  EXPECT_EQ(record.hIcon, reinterpret_cast<HICON>(0x5678));
+  EXPECT_EQ(std::string(record.szTip, 64), std::string("Kestrovane") + std::string(54, '\0'));
+}
+
+// Wine's shell takes the record: added, switched to the blank icon, removed.
+TEST(ShellTrayTest, TheShellTakesTheRecord) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: Wine has no tray";
+  const HWND window = CreateWindowExW(0, L"STATIC", L"Kestrovane", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  ResourceIcons icons;
+  ShellTray tray;
+  TTrayData data = KestrovaneRecord();
+  data.hWnd = reinterpret_cast<WindowHandle>(window);
+  data.hIcon = icons.Load("MAIN");
+  EXPECT_TRUE(tray.Notify(TrayOp::Add, data));
+  data.hIcon = icons.Load("NONE");
+  EXPECT_TRUE(tray.Notify(TrayOp::Modify, data));
+  data.uFlags = 0;
+  EXPECT_TRUE(tray.Notify(TrayOp::Delete, data));
+  EXPECT_FALSE(tray.Notify(TrayOp::Modify, data)) << "the icon is still there";
+  DestroyWindow(window);
+}
+
+struct IconSize {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const IconSize&, const IconSize&) = default;
+};
+
+// The size the resource itself has, not the one LoadIcon stretches it to.
+IconSize NaturalSize(const wchar_t* name) {
+  const auto icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+  BITMAP mask{};
+  GetObjectW(info.hbmMask, sizeof mask, &mask);
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  DestroyIcon(icon);
+  return {mask.bmWidth, info.hbmColor ? mask.bmHeight : mask.bmHeight / 2};
+}
+
+BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
+  reinterpret_cast<std::vector<std::wstring>*>(names)->push_back(
+      IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name);
+  return TRUE;
+}
+
+// The resources of the program, linked into this test as into kestrovane.exe.
+TEST(ResourceIconsTest, LoadsTheProgramsIconsByName) {
+  ResourceIcons icons;
+  const IconHandle main = icons.Load("MAIN");
+  EXPECT_NE(main, 0u);
+  EXPECT_EQ(icons.Load("MAIN"), main) << "LoadIcon shares its icons";
+  EXPECT_NE(icons.Load("NONE"), 0u);
+  EXPECT_NE(icons.Load("NONE"), main);
+  EXPECT_NE(icons.Load("MAINICON"), 0u);
+  EXPECT_EQ(icons.Load("NOSUCHICON"), 0u);
+
+  EXPECT_EQ(NaturalSize(L"MAIN"), (IconSize{16, 16}));
+  EXPECT_EQ(NaturalSize(L"NONE"), (IconSize{32, 32}));
+  EXPECT_EQ(NaturalSize(L"MAINICON"), (IconSize{32, 32}));
+}
+
+// Explorer shows the first icon group of the file: it must be the 32x32 application icon.
+TEST(ResourceIconsTest, TheFirstIconGroupIsTheApplicationIcon) {
+  std::vector<std::wstring> groups;
+  EnumResourceNamesW(GetModuleHandleW(nullptr), RT_GROUP_ICON, CollectName,
+                     reinterpret_cast<LONG_PTR>(&groups));
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(Narrow(groups.front()), "APPICON");
+  EXPECT_EQ(NaturalSize(groups.front().c_str()), (IconSize{32, 32}));
+
+  const WORD russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
+  for (const wchar_t* name : {L"APPICON", L"MAINICON", L"MAIN", L"NONE"}) {
+    EXPECT_NE(FindResourceExW(nullptr, RT_GROUP_ICON, name, russian), nullptr) << Narrow(name);
+  }
+  EXPECT_NE(FindResourceExW(nullptr, RT_VERSION, MAKEINTRESOURCEW(1), russian), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrovane::win32
