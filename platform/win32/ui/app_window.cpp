@@ -1,0 +1,128 @@
+#include "app_window.h"
+
+#include "system/utf.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TApplication";
+constexpr UINT kActivatePopup = WM_APP + 1;
+
+void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(instance, kClassName, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = instance;
+  // The taskbar button shows the application icon; missing in a test build without resources.
+  wc.hIcon = LoadIconW(instance, L"MAINICON");
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+AppWindow::AppWindow(HINSTANCE instance) {
+  RegisterClassOnce(instance, &AppWindow::WindowProc);
+  // No area of its own: the window exists for its taskbar button. It sits at the screen's
+  // centre so that the system's placement of windows it owns starts from there.
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  window_.reset(CreateWindowExW(
+      0, kClassName, L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x,
+      y, 0, 0, nullptr, nullptr, instance, this));
+}
+
+AppWindow::~AppWindow() {
+  // The window outlives nothing of this object: it stops calling back before it goes.
+  SetWindowLongPtrW(Hwnd(), GWLP_USERDATA, 0);
+}
+
+void AppWindow::SetTitle(const std::string& title) {
+  SetWindowTextW(Hwnd(), Widen(title).c_str());
+}
+
+void AppWindow::ShowError(const std::string& message, const std::string& caption) {
+  // Task-modal disables every window of the program while the box is open; top-most keeps it
+  // above the properties window, which is top-most itself.
+  MessageBoxW(nullptr, Widen(message).c_str(), Widen(caption).c_str(),
+              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+}
+
+void AppWindow::Terminate() {
+  PostQuitMessage(0);
+}
+
+void AppWindow::MainWindowShown(bool shown) {
+  mainHiddenByMinimize_ = false;
+  if (!shown) {
+    ShowWindow(Hwnd(), SW_HIDE);
+  } else if (IsIconic(Hwnd())) {
+    ShowWindow(Hwnd(), SW_RESTORE);
+  } else {
+    ShowWindow(Hwnd(), SW_SHOWNOACTIVATE);
+  }
+}
+
+void AppWindow::Minimize() {
+  ShowWindow(Hwnd(), SW_MINIMIZE);
+}
+
+// The application window has no area: whoever activates it (its taskbar button, Alt+Tab) means
+// the window it owns, or the dialog or box open above that.
+void AppWindow::ActivatePopup() {
+  if (IsIconic(Hwnd()) || GetActiveWindow() != Hwnd()) return;
+  HWND popup = GetLastActivePopup(Hwnd());
+  if (popup == Hwnd()) popup = main_;
+  if (popup && IsWindowVisible(popup) && IsWindowEnabled(popup)) SetActiveWindow(popup);
+}
+
+LRESULT CALLBACK AppWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<AppWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(window, message, wParam, lParam);
+}
+
+LRESULT AppWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      // The taskbar button's close command closes the main window; the core decides the rest.
+      if (main_) SendMessageW(main_, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(window, kActivatePopup, 0, 0);
+      break;
+    case kActivatePopup:
+      ActivatePopup();
+      return 0;
+    case WM_SIZE:
+      // Minimised and restored by whatever means: the taskbar button, its menu, the keyboard.
+      if (wParam == SIZE_MINIMIZED && main_ && IsWindowVisible(main_)) {
+        mainHiddenByMinimize_ = true;
+        ShowWindow(main_, SW_HIDE);
+      } else if (wParam != SIZE_MINIMIZED && mainHiddenByMinimize_) {
+        mainHiddenByMinimize_ = false;
+        ShowWindow(main_, SW_SHOW);
+        SetForegroundWindow(main_);
+      }
+      break;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends: nothing is saved and nothing else runs.
+      if (wParam) ExitProcess(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace kestrovane::win32

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/application.h"
+#include "scoped.h"
+
+namespace kestrovane::win32 {
+
+// The application's own hidden top-level window (class "TApplication"): it carries the title
+// and the icon of the taskbar button, owns the properties window, and shows the button exactly
+// while the properties window is visible or the application is minimised.
+class AppWindow : public AppShell {
+ public:
+  explicit AppWindow(HINSTANCE instance);
+  ~AppWindow() override;
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+
+  HWND Hwnd() const { return window_.get(); }
+
+  void SetTitle(const std::string& title) override;
+  void ShowError(const std::string& message, const std::string& caption) override;
+  void Terminate() override;
+
+  // The properties window: the taskbar button's close command closes it, and activating the
+  // application activates it.
+  void SetMainWindow(HWND window) { main_ = window; }
+  // The taskbar button comes and goes with the main window.
+  void MainWindowShown(bool shown);
+  // Minimising the main window minimises the application; the main window is hidden meanwhile
+  // and comes back when the taskbar button restores the application.
+  void Minimize();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ActivatePopup();
+
+  ScopedWindow window_;
+  HWND main_ = nullptr;
+  bool mainHiddenByMinimize_ = false;
+};
+
+}  // namespace kestrovane::win32
