@@ -140,7 +140,31 @@ TEST(ResourceIconsTest, TheFirstIconGroupIsTheApplicationIcon) {
   for (const wchar_t* name : {L"APPICON", L"MAINICON", L"MAIN", L"NONE"}) {
     EXPECT_NE(FindResourceExW(nullptr, RT_GROUP_ICON, name, russian), nullptr) << Narrow(name);
   }
-  EXPECT_NE(FindResourceExW(nullptr, RT_VERSION, MAKEINTRESOURCEW(1), russian), nullptr);
+}
+
+// The version block, filled in from the project's version.
+TEST(ResourceIconsTest, TheVersionBlockIsRussianWithTheProjectsVersion) {
+  const HRSRC found = FindResourceExW(nullptr, RT_VERSION, MAKEINTRESOURCEW(1),
+                                      MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
+  ASSERT_NE(found, nullptr);
+  // VerQueryValue wants a block of its own that it may write to.
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
+  std::vector<BYTE> block(data, data + SizeofResource(nullptr, found));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);  // 1.0
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00030022u);  // 3.34
+  WORD* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &size));
+  EXPECT_EQ(translation[0], 0x0419);
+  EXPECT_EQ(translation[1], 1251);
+  wchar_t* version = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\041904E3\\FileVersion",
+                             reinterpret_cast<void**>(&version), &size));
+  EXPECT_EQ(Narrow(version), "1.0.3.34");
 }
 
 }  // namespace
