@@ -142,6 +142,14 @@ TEST(ResourceIconsTest, TheFirstIconGroupIsTheApplicationIcon) {
   }
 }
 
+// The manifest, found among the Russian resources, puts Common Controls 6 in force.
+TEST(ResourceIconsTest, TheManifestBringsCommonControls6) {
+  ACTCTX_SECTION_KEYED_DATA redirect{};
+  redirect.cbSize = sizeof redirect;
+  EXPECT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
+                                       L"comctl32.dll", &redirect));
+}
+
 // The version block, filled in from the project's version.
 TEST(ResourceIconsTest, TheVersionBlockIsRussianWithTheProjectsVersion) {
   const HRSRC found = FindResourceExW(nullptr, RT_VERSION, MAKEINTRESOURCEW(1),
