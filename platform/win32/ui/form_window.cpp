@@ -66,8 +66,10 @@ FormWindow::FormWindow(TForm& form, HINSTANCE instance, AppWindow& application, 
   const std::wstring className = L"T" + Widen(form.Name());
   RegisterClassOnce(instance, className, &FormWindow::WindowProc);
 
+  // The window's texts are Russian: asking for the Cyrillic character set picks the Cyrillic
+  // variant of the font, or a font that has the letters, whatever the system's code page is.
   font_.reset(CreateFontW(Scale(form.Font.Height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                           DEFAULT_PITCH | FF_DONTCARE, Widen(form.Font.Name).c_str()));
 
   const DWORD style = FormStyle(form);
