@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "app/program.h"
 #include "fake/fake_platform.h"
@@ -181,16 +183,28 @@ TEST_F(QtWindowTest, RadioButtonsFollowTheControlsRules) {
   EXPECT_THAT(fakes.store.writes, ElementsAre("TipTime=3600", "TipTime=60"));
 }
 
-TEST_F(QtWindowTest, TheTimerTicksOnWhileAnErrorBoxIsOpen) {
+TEST_F(QtWindowTest, TheTimerTicksOnWhileAMenuADialogOrAnErrorBoxIsOpen) {
   Start();
+  ShowWindow();
   form().Timer1.Interval = 20;
   form().Timer1.Peer()->Refresh();
-  QTimer::singleShot(400, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) box->close();
-  });
-  const int before = program->Unit1.Elapsed;
-  shell.ShowError("Failed to set data for 'Shell'.", "Kestrovane");
-  EXPECT_GE(program->Unit1.Elapsed - before, 5);
+  const std::pair<const char*, std::function<void()>> openers[] = {
+      {"error box", [this] { shell.ShowError("Failed to set data for 'Shell'.", "Kestrovane"); }},
+      {"tray menu",
+       [this] {
+         modal.Popup(form().PopupMenu1, {10, 10});
+       }},
+      {"file dialog", [this] { modal.ExecuteOpenDialog(form().OpenDialog); }},
+  };
+  for (const auto& [name, open] : openers) {
+    QTimer::singleShot(400, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    const int before = program->Unit1.Elapsed;
+    open();
+    EXPECT_GE(program->Unit1.Elapsed - before, 5) << name;
+  }
 }
 
 TEST_F(QtWindowTest, TheErrorBoxCarriesTheTitleAsItsCaption) {

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Resident cost: CPU seconds over 60 s of ticking with the window hidden, and resident memory,
+# of kestrovane beside a bare Qt program with one tray icon and one hidden window, both running
+# at the same time on one display of their own (Xvfb with trayer). Prints figures only.
+# Usage: resident.sh build/qt-release [seconds]
+set -euo pipefail
+build=$(realpath "$1")
+seconds=${2:-60}
+root=$(mktemp -d /tmp/kestrovane-resident.XXXXXX)
+export XDG_RUNTIME_DIR=$root/runtime XDG_CONFIG_HOME=$root/config
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+for ((n = 800 + $$ % 100; n < 1000; n++)); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
+done
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=:$n
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+trayer --edge top --align left --widthtype pixel --width 200 --height 24 --SetDockType false \
+  --SetPartialStrut false --expand false >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+"$build/platform/qt/kestrovane" &
+ours=$!
+pids+=("$ours")
+"$build/bench/qt/kestrovane_bare_tray" &
+bare=$!
+pids+=("$bare")
+sleep 3  # both started and docked
+
+ticks=$(getconf CLK_TCK)
+cpu() { awk -v t="$ticks" '{print ($14 + $15) / t}' "/proc/$1/stat"; }
+rss() { awk '/^VmRSS/{print $2}' "/proc/$1/status"; }
+ours0=$(cpu "$ours")
+bare0=$(cpu "$bare")
+sleep "$seconds"
+ours1=$(cpu "$ours")
+bare1=$(cpu "$bare")
+printf 'over %s s, window hidden      kestrovane   bare Qt tray\n' "$seconds"
+printf 'CPU seconds                  %10.2f   %12.2f\n' "$(awk "BEGIN{print $ours1 - $ours0}")" \
+  "$(awk "BEGIN{print $bare1 - $bare0}")"
+printf 'resident memory (KiB)        %10d   %12d\n' "$(rss "$ours")" "$(rss "$bare")"

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# End to end: the real program on its own X display (Xvfb), with trayer as the notification area,
+# openbox as the window manager and xdotool as the user. Every test has its own settings folder
+# and scratch folder. Usage: e2e.sh path/to/kestrovane
+set -uo pipefail
+
+program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d /tmp/kestrovane-e2e.XXXXXX)
+export XDG_RUNTIME_DIR=$root/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# Qt's own libraries keep some allocations to the end of the process (the sanitized build).
+export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  [[ -n ${KEEP:-} ]] || rm -rf "$root"  # KEEP=1 keeps the logs and settings for a look
+}
+trap cleanup EXIT
+
+# Polls a command until it succeeds; fails after the timeout (seconds).
+wait_for() {
+  local timeout=$1
+  shift
+  local deadline=$((SECONDS + timeout))
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# The display: a number of our own, tried upwards from one drawn from our process id, so that
+# runs side by side do not meet; Xvfb refuses a number in use and tells when it is ready. It must
+# not reset when its last client leaves, or the next one may find it closed for a moment.
+number=""
+for ((candidate = 200 + $$ % 500; candidate < 800; candidate++)); do
+  [[ -e /tmp/.X11-unix/X$candidate || -e /tmp/.X$candidate-lock ]] && continue
+  exec 3<> <(:)
+  Xvfb ":$candidate" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 &
+  xvfb=$!
+  if read -r -t 10 number <&3 && DISPLAY=:$number wait_for 5 xdpyinfo && kill -0 "$xvfb"; then
+    exec 3<&-
+    pids+=("$xvfb")
+    break
+  fi
+  exec 3<&-
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  number=""
+done
+[[ -n $number ]] || { echo "Xvfb did not start"; cat "$root/xvfb.log"; exit 1; }
+export DISPLAY=:$number
+openbox >"$root/openbox.log" 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for 10 wm_running || { echo "openbox did not start"; cat "$root/openbox.log"; exit 1; }
+trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
+  --SetPartialStrut false --expand false >"$root/trayer.log" 2>&1 &
+pids+=($!)
+wait_for 10 xdotool search --onlyvisible --classname '^panel$' ||
+  { echo "trayer did not start"; cat "$root/trayer.log"; exit 1; }
+
+passed=0
+failed=0
+app=""
+ok() {
+  echo "ok - $1"
+  passed=$((passed + 1))
+}
+not_ok() {
+  echo "not ok - $1: $2"
+  failed=$((failed + 1))
+  [[ -n $app ]] && sed 's/^/    | /' "$dir/program.log" | tail -20
+}
+
+# A fresh user for each test: settings folder, scratch folder, settings file.
+setup() {
+  dir=$root/$1
+  mkdir -p "$dir/config/Tavrel" "$dir/files"
+  conf=$dir/config/Tavrel/Kestrovane.conf
+  printf '%s\n' "[Kestrovane]" "${@:2}" >"$conf"
+}
+start() {
+  XDG_CONFIG_HOME=$dir/config "$program" >"$dir/program.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+}
+# Ends the program (if it still runs) and gives its exit code.
+stop() {
+  kill -TERM "$app" 2>/dev/null
+  wait "$app"
+  local code=$?
+  app=""
+  return $code
+}
+setting() { sed -n "s/^$1=//p" "$conf"; }
+
+# The program's windows by what they show: the docked icon (small), the properties window.
+icon() { xdotool search --all --onlyvisible --pid "$app" --classname '^kestrovane$' 2>/dev/null | head -1; }
+docked_icon() {
+  local w
+  w=$(icon) && [[ -n $w ]] && eval "$(xdotool getwindowgeometry --shell "$w")" && ((WIDTH <= 32))
+}
+properties() { xdotool search --all --onlyvisible --pid "$app" --name '^Свойства: Kestrovane$' | head -1; }
+no_properties() { [[ -z $(properties) ]]; }
+# The icon's middle on the screen.
+icon_at() {
+  local w
+  w=$(icon)
+  eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print "X="$4} /Absolute upper-left Y/{print "Y="$4}')"
+  echo $((X + 11)) $((Y + 11))
+}
+double_click_icon() {
+  read -r x y < <(icon_at)
+  xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+}
+right_click_icon() {
+  read -r x y < <(icon_at)
+  xdotool mousemove "$x" "$y" click 3
+}
+# A point in the properties window's client area.
+click_in_window() {
+  local w
+  w=$(properties)
+  eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print "X="$4} /Absolute upper-left Y/{print "Y="$4}')"
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+}
+backup_exists() { compgen -G "$dir/files/$1" >/dev/null; }
+
+test_docks_and_backs_up_after_the_interval() {
+  setup backup "TipTime=7" "Interval=1" "denCopy=0" "Shell=\"$root/backup/files/report, 1;#.txt\""
+  echo "the text" >"$dir/files/report, 1;#.txt"
+  start
+  wait_for 15 docked_icon || { not_ok docking "no icon in the tray"; return; }
+  # 1 × 7 s: the copy comes 7 ticks after the start.
+  wait_for 20 backup_exists '??.??.??(??-??)report, 1;#.txt' ||
+    { not_ok backup "no copy after the interval"; return; }
+  local made expected_now expected_before
+  made=$(cd "$dir/files" && compgen -G '??.??.??(??-??)report, 1;#.txt')
+  expected_now=$(date +'%d.%m.%y(%H-%M)')"report, 1;#.txt"
+  expected_before=$(date -d '-1 minute' +'%d.%m.%y(%H-%M)')"report, 1;#.txt"
+  [[ $made == "$expected_now" || $made == "$expected_before" ]] ||
+    { not_ok backup "copy named '$made'"; return; }
+  cmp -s "$dir/files/$made" "$dir/files/report, 1;#.txt" || { not_ok backup "copy differs"; return; }
+  ok "the icon docks and a dated copy appears after the interval"
+}
+
+test_double_click_shows_and_close_box_hides_and_saves() {
+  setup window "Interval=45" "denCopy=1"
+  start
+  wait_for 15 docked_icon || { not_ok window "no icon in the tray"; return; }
+  xdotool mousemove "$(icon_at | cut -d' ' -f1)" "$(icon_at | cut -d' ' -f2)" click 1
+  sleep 0.5
+  [[ -z $(properties) ]] || { not_ok window "a single click showed the window"; return; }
+  double_click_icon
+  wait_for 10 properties || { not_ok window "a double click did not show the window"; return; }
+  click_in_window 26 182  # the check box "Хранить только суточную копию"
+  wait_for 5 test "$(setting denCopy)" = 1 || true
+  # The window manager's close command, as its close box sends it.
+  xdotool windowactivate --sync "$(properties)" key --clearmodifiers alt+F4
+  wait_for 10 no_properties || { not_ok window "the close box did not hide the window"; return; }
+  wait_for 5 test "$(setting denCopy)" = 0 || { not_ok window "denCopy not saved"; return; }
+  [[ $(setting Left) == 200 && $(setting Top) == 100 ]] ||
+    { not_ok window "position saved as $(setting Left),$(setting Top)"; return; }
+  kill -0 "$app" || { not_ok window "the program ended"; return; }
+  docked_icon || { not_ok window "the icon went away"; return; }
+  ok "a double click shows the window; its close box hides it and saves"
+  stop
+}
+
+test_menu_close_ends_and_saves() {
+  setup menu "Interval=45"
+  start
+  wait_for 15 docked_icon || { not_ok menu "no icon in the tray"; return; }
+  right_click_icon
+  sleep 0.5
+  xdotool key Up Return  # the last item: "Закрыть"
+  local code=0
+  wait_for 10 bash -c "! kill -0 $app" || { not_ok menu "the program did not end"; return; }
+  wait "$app" || code=$?
+  app=""
+  ((code == 0)) || { not_ok menu "exit code $code"; return; }
+  [[ $(setting denCopy) == 1 && $(setting Shell) == "" && -n $(setting Left) ]] ||
+    { not_ok menu "settings not saved: $(cat "$conf")"; return; }
+  ok "the tray menu's \"Закрыть\" ends the program with exit code 0, settings saved"
+}
+
+test_end_of_session_ends_without_saving() {
+  setup session "Interval=45"
+  start
+  wait_for 15 docked_icon || { not_ok session "no icon in the tray"; return; }
+  local code=0
+  stop || code=$?
+  ((code == 0)) || { not_ok session "exit code $code"; return; }
+  [[ -z $(setting denCopy) ]] || { not_ok session "settings were saved"; return; }
+  ok "SIGTERM ends the program with exit code 0 and saves nothing"
+}
+
+test_docks_and_backs_up_after_the_interval
+[[ -n $app ]] && stop
+test_double_click_shows_and_close_box_hides_and_saves
+[[ -n $app ]] && stop
+test_menu_close_ends_and_saves
+[[ -n $app ]] && stop
+test_end_of_session_ends_without_saving
+
+echo "$passed passed, $failed failed"
+((failed == 0))

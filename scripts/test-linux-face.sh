@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The Linux face (Qt 6): installs what it and its tests need (as root; only what is missing),
+# builds it with the core under AddressSanitizer and UndefinedBehaviorSanitizer, runs every test
+# through CTest, then runs the real program end to end on a display of its own (Xvfb, with
+# trayer as the tray, openbox as the window manager and xdotool as the user).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core
+  xvfb trayer xdotool x11-utils openbox)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "== installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+echo "== Linux face: core and peer tests (offscreen, sanitizers)"
+cmake --preset qt-debug >/dev/null
+cmake --build --preset qt-debug
+ctest --preset qt-debug
+
+echo "== Linux face: end to end (Xvfb, trayer, openbox, xdotool)"
+bash platform/qt/tests/e2e.sh build/qt-debug/platform/qt/kestrovane
