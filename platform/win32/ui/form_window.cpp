@@ -248,6 +248,8 @@ LRESULT FormWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   }
   switch (message) {
     case TrayCallbackMessage:
+      // The dialog keys also send this number (DM_GETDEFID, with LParam 0: no mouse action, so
+      // the core does nothing), and take the 0 returned as "no default button".
       form_.UserMessage({message, wParam, static_cast<std::intptr_t>(lParam)});
       return 0;
     case WM_CLOSE:

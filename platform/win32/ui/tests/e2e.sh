@@ -68,6 +68,12 @@ start() {
   app=$!
   poll 20 exists TForm1
 }
+# As a shortcut whose start state is "minimised" starts it.
+start_minimised() {
+  "$W" start /min /wait /unix "$exe" &
+  app=$!
+  poll 20 exists TForm1
+}
 # The process's exit code once it has ended (it has been waited for only here).
 exit_code() {
   local code=0
@@ -135,6 +141,30 @@ expect "the close box hides the window" poll 10 hidden TForm1
 expect "and its settings are saved" poll 5 has_setting denCopy
 sleep 1
 expect "the program goes on" running
+
+fresh "the end of the session ends the program at once, saving nothing"
+start
+kv post TForm1 0x400 1 0x203
+poll 10 visible TForm1 || true
+kv post TForm1 0x11 0 0 # WM_QUERYENDSESSION
+kv post TForm1 0x16 1 0 # WM_ENDSESSION: the session ends
+if poll 10 ended; then
+  expect "the program ends with exit code 0" test "$(exit_code)" = 0
+  expect "nothing is saved" test -z "$(stored Left)"
+else
+  not_ok "the program did not end with the session"
+fi
+
+fresh "started minimised, the window is minimised the first time it is shown"
+if start_minimised; then
+  kv post TForm1 0x400 1 0x203
+  expect "the application is minimised to its taskbar button" poll 10 kv iconic TApplication
+  expect "and the window waits behind it" hidden TForm1
+  kv post TApplication 0x112 0xF120 0 # the taskbar button restores it (SC_RESTORE)
+  expect "the taskbar button brings the window back" poll 10 visible TForm1
+else
+  not_ok "the program did not start"
+fi
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -1,6 +1,7 @@
 // kvpost: drives a running program from test scripts as the shell and the user would.
 //   kvpost visible CLASS              exit 0 if a visible top-level window of CLASS exists
 //   kvpost exists CLASS               exit 0 if any top-level window of CLASS exists
+//   kvpost iconic CLASS               exit 0 if a window of CLASS is minimised
 //   kvpost post CLASS MSG WPARAM LPARAM   posts a message (numbers in C notation)
 //   kvpost keys CLASS KEY...          posts key presses (down, up, return, escape or a number)
 //   kvpost rect CLASS                 prints the window's left, top, width and height
@@ -44,13 +45,14 @@ WPARAM Key(const char* name) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: kvpost visible|exists|post|keys|rect CLASS ...\n", stderr);
+    std::fputs("usage: kvpost visible|exists|iconic|post|keys|rect CLASS ...\n", stderr);
     return 64;
   }
   const std::string command = argv[1];
-  const HWND window = Find(argv[2], command != "exists" && command != "post");
+  const HWND window = Find(argv[2], command == "visible" || command == "keys" || command == "rect");
   if (!window) return 2;
   if (command == "visible" || command == "exists") return 0;
+  if (command == "iconic") return IsIconic(window) ? 0 : 1;
   if (command == "post" && argc == 6) {
     const auto lParam = static_cast<LPARAM>(Number(argv[5]));
     return PostMessageW(window, static_cast<UINT>(Number(argv[3])), Number(argv[4]), lParam) ? 0

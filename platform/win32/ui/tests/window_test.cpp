@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -225,9 +226,41 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
   EXPECT_EQ(ClientRectOf(Native(form().Label1)).left, 328);
   EXPECT_EQ(WindowText(Native(form().Label1)), L"45") << "the stored interval's default";
 
-  // The pictures come from the program's resources.
+  // The pictures come from the program's resources; the folder's white shows the button face.
   EXPECT_NE(SendMessageW(Native(form().Image1), STM_GETICON, 0, 0), 0);
-  EXPECT_NE(SendMessageW(Native(form().Button3), BM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  const auto glyph =
+      reinterpret_cast<HBITMAP>(SendMessageW(Native(form().Button3), BM_GETIMAGE, IMAGE_BITMAP, 0));
+  ASSERT_NE(glyph, nullptr);
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<DWORD> pixels(16 * 16);
+  const HDC dc = GetDC(nullptr);
+  ASSERT_EQ(GetDIBits(dc, glyph, 0, 16, pixels.data(), &format, DIB_RGB_COLORS), 16);
+  ReleaseDC(nullptr, dc);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const DWORD faceBgr =
+      (DWORD{GetRValue(face)} << 16) | (DWORD{GetGValue(face)} << 8) | DWORD{GetBValue(face)};
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFu), 0) << "no white left";
+  EXPECT_EQ(pixels.front() & 0xFFFFFFu, faceBgr) << "the corner around the folder";
+
+  // Hints as tooltips.
+  HWND tooltip = nullptr;
+  while ((tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
+    if (GetWindow(tooltip, GW_OWNER) == Form()) break;
+  }
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  for (const TControl* control : {static_cast<const TControl*>(&form().Button2),
+                                  static_cast<const TControl*>(&form().Button3)}) {
+    wchar_t text[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = Form();
+    tool.uId = reinterpret_cast<UINT_PTR>(Native(*control));
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(Narrow(text), control->Hint);
+  }
 
   // The slider as designed.
   const HWND bar = Native(form().TrackBar1);
