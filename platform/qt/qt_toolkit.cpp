@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "qt_icons.h"
 
@@ -98,11 +99,6 @@ class FormPeer : public WindowPeer {
     } else {
       window_->setFixedSize(form.Bounds.Width, form.Bounds.Height);
     }
-    // The design's font is a Windows one; the desktop's own sans at the designed pixel height
-    // keeps the texts in the places laid out for them.
-    QFont font = QApplication::font();
-    font.setPixelSize(std::abs(form.Font.Height));
-    window_->setFont(font);
     toolkit_.Register(form_, window_);
   }
   ~FormPeer() override {
@@ -123,7 +119,7 @@ class FormPeer : public WindowPeer {
     const QPoint at(form_.Bounds.Left, form_.Bounds.Top);
     if (window_->pos() != at) window_->move(at);
     if (form_.Visible() && !window_->isVisible()) {
-      if (!tabOrderSet_) SetTabOrder();
+      if (!built_) Build();
       window_->show();
       window_->raise();
       window_->activateWindow();
@@ -133,10 +129,22 @@ class FormPeer : public WindowPeer {
   }
 
  private:
-  // Once every control has its widget: Tab follows the design's order, and controls that the
-  // design leaves out of it take no keyboard focus.
+  // The window's inside is built when it is first shown: a program that stays in the tray
+  // never pays for its widgets and fonts.
+  void Build() {
+    built_ = true;
+    // The design's font is a Windows one; the desktop's own sans at the designed pixel height
+    // keeps the texts in the places laid out for them.
+    QFont font = QApplication::font();
+    font.setPixelSize(std::abs(form_.Font.Height));
+    window_->setFont(font);
+    toolkit_.BuildControls();
+    SetTabOrder();
+  }
+
+  // Tab follows the design's order, and controls that the design leaves out of it take no
+  // keyboard focus.
   void SetTabOrder() {
-    tabOrderSet_ = true;
     const std::vector<TControl*> sequence = form_.TabSequence();
     QWidget* previous = nullptr;
     for (TControl* control : sequence) {
@@ -157,7 +165,7 @@ class FormPeer : public WindowPeer {
   TForm& form_;
   QPointer<FormWindow> window_;
   IconHandle icon_ = 0;
-  bool tabOrderSet_ = false;
+  bool built_ = false;
 };
 
 // The widget of one control, placed in its parent's widget; it shows the control's state again
@@ -382,6 +390,33 @@ class ProgressBarPeer : public ControlPeer {
   }
 };
 
+// A control's peer until its window is first shown: it then makes the real one, which reads
+// the control's state as it is by then.
+class LazyPeer : public ComponentPeer, public PendingPeer {
+ public:
+  LazyPeer(QtToolkit& toolkit, std::function<std::unique_ptr<ComponentPeer>()> make)
+      : toolkit_(toolkit), make_(std::move(make)) {
+    toolkit_.AddPending(this);
+  }
+  ~LazyPeer() override {
+    toolkit_.RemovePending(this);
+    peer_.reset();
+  }
+  void Build() override {
+    if (peer_) return;
+    peer_ = make_();
+    if (peer_) peer_->Refresh();
+  }
+  void Refresh() override {
+    if (peer_) peer_->Refresh();
+  }
+
+ private:
+  QtToolkit& toolkit_;
+  std::function<std::unique_ptr<ComponentPeer>()> make_;
+  std::unique_ptr<ComponentPeer> peer_;
+};
+
 class TimerPeer : public ComponentPeer {
  public:
   explicit TimerPeer(TTimer& timer) : timer_(timer) {
@@ -403,12 +438,6 @@ class TimerPeer : public ComponentPeer {
   QTimer qtimer_;
 };
 
-template <class Peer>
-std::unique_ptr<ComponentPeer> Shown(std::unique_ptr<Peer> peer) {
-  peer->Refresh();  // the design state, set before the peer existed
-  return peer;
-}
-
 }  // namespace
 
 std::unique_ptr<WindowPeer> QtToolkit::CreateWindowPeer(TForm& form) {
@@ -418,27 +447,37 @@ std::unique_ptr<WindowPeer> QtToolkit::CreateWindowPeer(TForm& form) {
 }
 
 std::unique_ptr<ComponentPeer> QtToolkit::CreateControlPeer(TControl& control) {
+  return std::make_unique<LazyPeer>(*this, [this, &control] { return MakeControlPeer(control); });
+}
+
+void QtToolkit::BuildControls() {
+  // In the order the controls were made: parents before their children.
+  const std::vector<PendingPeer*> pending = std::exchange(pending_, {});
+  for (PendingPeer* peer : pending) peer->Build();
+}
+
+std::unique_ptr<ComponentPeer> QtToolkit::MakeControlPeer(TControl& control) {
   switch (control.Kind()) {
     case ControlKind::GroupBox:
-      return Shown(std::make_unique<GroupBoxPeer>(*this, control));
+      return std::make_unique<GroupBoxPeer>(*this, control);
     case ControlKind::Label:
-      return Shown(std::make_unique<LabelPeer>(*this, static_cast<TLabel&>(control)));
+      return std::make_unique<LabelPeer>(*this, static_cast<TLabel&>(control));
     case ControlKind::Image:
-      return Shown(std::make_unique<ImagePeer>(*this, static_cast<TImage&>(control)));
+      return std::make_unique<ImagePeer>(*this, static_cast<TImage&>(control));
     case ControlKind::Button:
-      return Shown(std::make_unique<ButtonPeer>(*this, static_cast<TButton&>(control)));
+      return std::make_unique<ButtonPeer>(*this, static_cast<TButton&>(control));
     case ControlKind::SpeedButton:
-      return Shown(std::make_unique<SpeedButtonPeer>(*this, static_cast<TSpeedButton&>(control)));
+      return std::make_unique<SpeedButtonPeer>(*this, static_cast<TSpeedButton&>(control));
     case ControlKind::RadioButton:
-      return Shown(std::make_unique<RadioButtonPeer>(*this, static_cast<TRadioButton&>(control)));
+      return std::make_unique<RadioButtonPeer>(*this, static_cast<TRadioButton&>(control));
     case ControlKind::CheckBox:
-      return Shown(std::make_unique<CheckBoxPeer>(*this, static_cast<TCheckBox&>(control)));
+      return std::make_unique<CheckBoxPeer>(*this, static_cast<TCheckBox&>(control));
     case ControlKind::Edit:
-      return Shown(std::make_unique<EditPeer>(*this, static_cast<TEdit&>(control)));
+      return std::make_unique<EditPeer>(*this, static_cast<TEdit&>(control));
     case ControlKind::TrackBar:
-      return Shown(std::make_unique<TrackBarPeer>(*this, static_cast<TTrackBar&>(control)));
+      return std::make_unique<TrackBarPeer>(*this, static_cast<TTrackBar&>(control));
     case ControlKind::ProgressBar:
-      return Shown(std::make_unique<ProgressBarPeer>(*this, static_cast<TProgressBar&>(control)));
+      return std::make_unique<ProgressBarPeer>(*this, static_cast<TProgressBar&>(control));
     case ControlKind::Form:
       break;
   }
@@ -446,7 +485,9 @@ std::unique_ptr<ComponentPeer> QtToolkit::CreateControlPeer(TControl& control) {
 }
 
 std::unique_ptr<ComponentPeer> QtToolkit::CreateTimerPeer(TTimer& timer) {
-  return Shown(std::make_unique<TimerPeer>(timer));  // armed now, as the design has it
+  auto peer = std::make_unique<TimerPeer>(timer);
+  peer->Refresh();  // armed now, as the design has it
+  return peer;
 }
 
 QWidget* QtToolkit::WidgetOf(const TControl& control) const {

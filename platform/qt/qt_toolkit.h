@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -11,6 +12,13 @@
 namespace kestrovane::qt {
 
 class QtIcons;
+
+// A peer whose widget is made only when its window is first shown.
+class PendingPeer {
+ public:
+  virtual ~PendingPeer() = default;
+  virtual void Build() = 0;
+};
 
 // Makes a QWidget for each window and control at its designed place and size, and a QTimer for
 // each timer. Each peer owns its widget; child widgets sit inside their parent's widget.
@@ -28,11 +36,18 @@ class QtToolkit : public Toolkit {
   TForm* FormOf(WindowHandle handle) const;
 
   QtIcons& Icons() const { return icons_; }
+  // Makes the widgets of the controls made so far (the window is being shown for the first time).
+  void BuildControls();
+  void AddPending(PendingPeer* peer) { pending_.push_back(peer); }
+  void RemovePending(PendingPeer* peer) { std::erase(pending_, peer); }
   void Register(const TControl& control, QWidget* widget) { widgets_[&control] = widget; }
   void Unregister(const TControl& control) { widgets_.erase(&control); }
 
  private:
+  std::unique_ptr<ComponentPeer> MakeControlPeer(TControl& control);
+
   QtIcons& icons_;
+  std::vector<PendingPeer*> pending_;
   std::map<const TControl*, QPointer<QWidget>> widgets_;
 };
 

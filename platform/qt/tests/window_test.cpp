@@ -58,6 +58,7 @@ TEST_F(QtWindowTest, TheWindowIsBuiltAsDesignedAndStartsHidden) {
   QWidget* window = Window();
   ASSERT_TRUE(window);
   EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(Widget(form().Edit1));  // a window never shown costs no widgets
   ShowWindow();
   EXPECT_EQ(window->windowTitle(), "Свойства: Kestrovane");
   EXPECT_EQ(window->size(), QSize(369, 256));
