@@ -6,17 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core
-  xvfb trayer xdotool x11-utils openbox)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "== installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/install-missing.sh
+install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core xvfb trayer xdotool x11-utils openbox
 
 echo "== Linux face: core and peer tests (offscreen, sanitizers)"
 cmake --preset qt-debug >/dev/null

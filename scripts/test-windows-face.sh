@@ -5,17 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build file g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
-          mingw-w64-tools wine64 xvfb trayer x11-utils)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "== installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source scripts/install-missing.sh
+install_missing cmake ninja-build file g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 xvfb trayer x11-utils
 
 # This kernel runs no 32-bit programs: the 64-bit loader, called directly, runs the tests.
 wine=/usr/lib/wine/wine64
