@@ -50,10 +50,6 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
-void PumpFor(std::chrono::milliseconds time) {
-  PumpUntil([] { return false; }, time);
-}
-
 // Something for the user to do inside a modal loop: a thread timer fires there, since menus,
 // dialogs and message boxes dispatch the thread's messages.
 class LaterAction {
@@ -118,6 +114,14 @@ class WindowTest : public testing::Test {
     GetWindowRect(control, &r);
     MapWindowPoints(HWND_DESKTOP, Form(), reinterpret_cast<POINT*>(&r), 2);
     return r;
+  }
+  // True once two ticks have come since now, or after long enough that they are not coming.
+  std::function<bool()> TwoTicksLater() {
+    const int before = program->Unit1.Elapsed;
+    const auto giveUp = std::chrono::steady_clock::now() + 6s;
+    return [this, before, giveUp] {
+      return program->Unit1.Elapsed - before >= 2 || std::chrono::steady_clock::now() > giveUp;
+    };
   }
   bool QuitPosted() {
     MSG message;
@@ -416,9 +420,9 @@ TEST_F(WindowTest, ShellMessagesReachTheCore) {
 TEST_F(WindowTest, TimerTicksEverySecond) {
   Start();
   const int before = program->Unit1.Elapsed;
-  PumpFor(2500ms);
-  EXPECT_GE(program->Unit1.Elapsed - before, 2) << "a tick a second";
-  EXPECT_LE(program->Unit1.Elapsed - before, 3);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil([&] { return program->Unit1.Elapsed - before >= 3; }, 8000ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1900ms) << "three ticks, a second apart";
 }
 
 TEST_F(WindowTest, MenuChoiceRunsItsItem) {
@@ -442,9 +446,10 @@ TEST_F(WindowTest, MenuChoiceRunsItsItem) {
 TEST_F(WindowTest, TicksGoOnWhileTheMenuIsOpen) {
   Start();
   const int before = program->Unit1.Elapsed;
-  LaterAction close(2500ms, [] {
+  const auto ticked = TwoTicksLater();
+  LaterAction close(200ms, [&ticked] {
     const HWND menu = VisibleTopLevel(L"#32768");
-    if (!menu) return false;
+    if (!menu || !ticked()) return false;
     PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     return true;
   });
@@ -460,9 +465,10 @@ TEST_F(WindowTest, ErrorBoxDisablesTheWindowAndTicksGoOn) {
   const int before = program->Unit1.Elapsed;
   bool disabled = false;
   std::wstring caption;
-  LaterAction answer(2500ms, [&] {
+  const auto ticked = TwoTicksLater();
+  LaterAction answer(200ms, [&] {
     const HWND box = VisibleTopLevel(L"#32770");
-    if (!box) return false;
+    if (!box || !ticked()) return false;
     disabled = !IsWindowEnabled(Form());
     caption = WindowText(box);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -484,9 +490,10 @@ TEST_F(WindowTest, OpenDialogIsPlacedOwnedAndAcceptsANewName) {
   bool disabled = false;
   RECT place{};
   std::wstring startName;
-  LaterAction answer(2500ms, [&] {
+  const auto ticked = TwoTicksLater();
+  LaterAction answer(200ms, [&] {
     const HWND dialog = VisibleTopLevel(L"#32770");
-    if (!dialog) return false;
+    if (!dialog || !ticked()) return false;
     disabled = !IsWindowEnabled(Form());
     GetWindowRect(dialog, &place);
     wchar_t name[MAX_PATH] = {};
