@@ -16,7 +16,7 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = procedure;
   wc.hInstance = instance;
-  // The taskbar button shows the application icon; missing in a test build without resources.
+  // The taskbar button shows the application icon.
   wc.hIcon = LoadIconW(instance, L"MAINICON");
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kClassName;
@@ -27,8 +27,7 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
 
 AppWindow::AppWindow(HINSTANCE instance) {
   RegisterClassOnce(instance, &AppWindow::WindowProc);
-  // No area of its own: the window exists for its taskbar button. It sits at the screen's
-  // centre so that the system's placement of windows it owns starts from there.
+  // No area of its own: the window exists for its taskbar button.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
   window_.reset(CreateWindowExW(

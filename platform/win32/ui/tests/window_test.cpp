@@ -143,6 +143,7 @@ TEST_F(WindowTest, StartsHiddenOwnedByTheApplicationWindow) {
   EXPECT_EQ(owner, application.Hwnd());
   EXPECT_EQ(ClassOf(owner), L"TApplication");
   EXPECT_EQ(WindowText(owner), L"Kestrovane");
+  EXPECT_NE(GetClassLongPtrW(owner, GCLP_HICON), 0u) << "the application icon";
   EXPECT_FALSE(IsWindowVisible(Form()));
   EXPECT_FALSE(IsWindowVisible(owner)) << "no taskbar button while the window is hidden";
   EXPECT_EQ(FindWindowW(L"TForm1", nullptr), Form());
