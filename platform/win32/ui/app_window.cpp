@@ -26,7 +26,7 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 AppWindow::AppWindow(HINSTANCE instance) {
-  RegisterClassOnce(instance, &AppWindow::WindowProc);
+  RegisterClassOnce(instance, &ObjectWindowProc<AppWindow>);
   // No area of its own: the window exists for its taskbar button.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
@@ -79,17 +79,8 @@ void AppWindow::ActivatePopup() {
   if (popup && IsWindowVisible(popup) && IsWindowEnabled(popup)) SetActiveWindow(popup);
 }
 
-LRESULT CALLBACK AppWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<AppWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  return self->Handle(window, message, wParam, lParam);
-}
-
 LRESULT AppWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT answer; AnswerSessionEnd(message, wParam, answer)) return answer;
   switch (message) {
     case WM_CLOSE:
       // The taskbar button's close command closes the main window; the core decides the rest.
@@ -112,12 +103,6 @@ LRESULT AppWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         SetForegroundWindow(main_);
       }
       break;
-    case WM_QUERYENDSESSION:
-      return TRUE;
-    case WM_ENDSESSION:
-      // The session ends: nothing is saved and nothing else runs.
-      if (wParam) ExitProcess(0);
-      return 0;
     default:
       break;
   }

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "scoped.h"
+#include "window_proc.h"
 
 namespace kestrovane::win32 {
 
@@ -35,7 +36,7 @@ class AppWindow : public AppShell {
   void Minimize();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK ObjectWindowProc<AppWindow>(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void ActivatePopup();
 

@@ -64,7 +64,7 @@ FormWindow::FormWindow(TForm& form, HINSTANCE instance, AppWindow& application, 
       onTrayRestarted_(onTrayRestarted),
       dpi_(ScreenDpi()) {
   const std::wstring className = L"T" + Widen(form.Name());
-  RegisterClassOnce(instance, className, &FormWindow::WindowProc);
+  RegisterClassOnce(instance, className, &ObjectWindowProc<FormWindow>);
 
   // The window's texts are Russian: asking for the Cyrillic character set picks the Cyrillic
   // variant of the font, or a font that has the letters, whatever the system's code page is.
@@ -230,17 +230,8 @@ void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, wParam, lParam);
-  return self->Handle(window, message, wParam, lParam);
-}
-
 LRESULT FormWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT answer; AnswerSessionEnd(message, wParam, answer)) return answer;
   if (taskbarCreated_ != 0 && message == taskbarCreated_) {
     // The shell restarted and rebuilt its notification area without our icon.
     if (onTrayRestarted_) onTrayRestarted_();
@@ -297,13 +288,6 @@ LRESULT FormWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (next) SetFocus(next);
       return 0;
     }
-    case WM_QUERYENDSESSION:
-      // Yes, at once: nothing of the program runs when the session ends.
-      return TRUE;
-    case WM_ENDSESSION:
-      // Nothing is saved; the process ends here.
-      if (wParam) ExitProcess(0);
-      return 0;
     default:
       break;
   }

@@ -9,6 +9,7 @@
 #include "app_window.h"
 #include "scoped.h"
 #include "ui/form.h"
+#include "window_proc.h"
 
 namespace kestrovane::win32 {
 
@@ -41,7 +42,7 @@ class FormWindow : public WindowPeer {
   void RemoveTimer(UINT_PTR id) { timers_.erase(id); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK ObjectWindowProc<FormWindow>(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void ReportPosition();
   void Arrange();
