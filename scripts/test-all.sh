@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, on a fresh Debian 12 machine too: installs what is
-# missing (as root), then checks the formatting, runs the tests under the sanitizers and runs
-# the benchmarks once.
+# missing (through sudo when not root), checks the formatting, runs the core's tests under the
+# sanitizers, each face's tests (the Linux one under Xvfb, the Windows one under Wine) and the
+# benchmarks once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
