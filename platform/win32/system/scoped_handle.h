@@ -42,13 +42,24 @@ struct FileHandleTraits {
   static void Close(Handle handle) { ::CloseHandle(handle); }
 };
 
-struct RegKeyTraits {
-  using Handle = HKEY;
+// Handles whose failure value is null, released by `Release`.
+template <typename H, auto Release>
+struct NullHandleTraits {
+  using Handle = H;
   static Handle Invalid() { return nullptr; }
-  static void Close(Handle key) { ::RegCloseKey(key); }
+  static void Close(Handle handle) { Release(handle); }
 };
 
+inline void DeleteGdiObject(HGDIOBJ object) {
+  ::DeleteObject(object);
+}
+
 using ScopedFile = Scoped<FileHandleTraits>;
-using ScopedRegKey = Scoped<RegKeyTraits>;
+using ScopedRegKey = Scoped<NullHandleTraits<HKEY, ::RegCloseKey>>;
+using ScopedWindow = Scoped<NullHandleTraits<HWND, ::DestroyWindow>>;
+using ScopedFont = Scoped<NullHandleTraits<HFONT, DeleteGdiObject>>;
+using ScopedBitmap = Scoped<NullHandleTraits<HBITMAP, DeleteGdiObject>>;
+using ScopedIcon = Scoped<NullHandleTraits<HICON, ::DestroyIcon>>;
+using ScopedMenu = Scoped<NullHandleTraits<HMENU, ::DestroyMenu>>;
 
 }  // namespace kestrovane::win32

@@ -30,7 +30,7 @@ AppWindow::AppWindow(HINSTANCE instance) {
   // No area of its own: the window exists for its taskbar button.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  window_.reset(CreateWindowExW(
+  window_.Reset(CreateWindowExW(
       0, kClassName, L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x,
       y, 0, 0, nullptr, nullptr, instance, this));
 }

@@ -20,7 +20,7 @@ class AppWindow : public AppShell {
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
-  HWND Hwnd() const { return window_.get(); }
+  HWND Hwnd() const { return window_.Get(); }
 
   void SetTitle(const std::string& title) override;
   void ShowError(const std::string& message, const std::string& caption) override;

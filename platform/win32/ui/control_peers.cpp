@@ -55,7 +55,7 @@ ScopedBitmap LoadGlyph(HINSTANCE instance, const std::wstring& name) {
       LoadImageW(instance, name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))};
   if (!source) return {};
   BITMAP info{};
-  GetObjectW(source.get(), sizeof info, &info);
+  GetObjectW(source.Get(), sizeof info, &info);
   BITMAPINFO format{};
   format.bmiHeader.biSize = sizeof format.bmiHeader;
   format.bmiHeader.biWidth = info.bmWidth;
@@ -66,7 +66,7 @@ ScopedBitmap LoadGlyph(HINSTANCE instance, const std::wstring& name) {
   std::vector<DWORD> pixels(static_cast<std::size_t>(info.bmWidth) *
                             static_cast<std::size_t>(info.bmHeight));
   ScreenDc dc;
-  if (!GetDIBits(dc.get(), source.get(), 0, static_cast<UINT>(info.bmHeight), pixels.data(),
+  if (!GetDIBits(dc.get(), source.Get(), 0, static_cast<UINT>(info.bmHeight), pixels.data(),
                  &format, DIB_RGB_COLORS)) {
     return {};
   }
@@ -90,7 +90,7 @@ class SpeedButtonWindow : public ControlWindow {
       : ControlWindow(form, button, WC_BUTTONW, BS_PUSHBUTTON | BS_BITMAP | BS_FLAT | WS_GROUP),
         button_(button),
         glyph_(LoadGlyph(form.Instance(), Widen(button.Glyph))) {
-    SendMessageW(Hwnd(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(glyph_.get()));
+    SendMessageW(Hwnd(), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(glyph_.Get()));
   }
   void Command(WORD code) override {
     if (code == BN_CLICKED) button_.UserClick();
@@ -147,7 +147,7 @@ class ImageWindow : public ControlWindow {
         icon_(static_cast<HICON>(LoadImageW(form.Instance(), Widen(image.Picture).c_str(),
                                             IMAGE_ICON, form.Scale(image.Bounds.Width),
                                             form.Scale(image.Bounds.Height), 0))) {
-    SendMessageW(Hwnd(), STM_SETICON, reinterpret_cast<WPARAM>(icon_.get()), 0);
+    SendMessageW(Hwnd(), STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
   }
 
  private:
@@ -267,7 +267,7 @@ ControlWindow::ControlWindow(FormWindow& form, TControl& control, const wchar_t*
                              DWORD style, DWORD exStyle)
     : form_(form), control_(control) {
   const RECT place = Place();
-  window_.reset(CreateWindowExW(
+  window_.Reset(CreateWindowExW(
       exStyle, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, place.left,
       place.top, place.right - place.left, place.bottom - place.top, form.Hwnd(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(form.NextControlId())), form.Instance(),

@@ -23,7 +23,7 @@ class ControlWindow : public ComponentPeer {
   // Re-reads what every control has (enabled, place), then the kind's own state.
   void Refresh() final;
 
-  HWND Hwnd() const { return window_.get(); }
+  HWND Hwnd() const { return window_.Get(); }
   const TControl& Control() const { return control_; }
 
   // Notifications the form's window passes on: WM_COMMAND codes and WM_HSCROLL.

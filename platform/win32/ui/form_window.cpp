@@ -68,7 +68,7 @@ FormWindow::FormWindow(TForm& form, HINSTANCE instance, AppWindow& application, 
 
   // The window's texts are Russian: asking for the Cyrillic character set picks the Cyrillic
   // variant of the font, or a font that has the letters, whatever the system's code page is.
-  font_.reset(CreateFontW(Scale(form.Font.Height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  font_.Reset(CreateFontW(Scale(form.Font.Height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                           RUSSIAN_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                           DEFAULT_PITCH | FF_DONTCARE, Widen(form.Font.Name).c_str()));
 
@@ -77,14 +77,14 @@ FormWindow::FormWindow(TForm& form, HINSTANCE instance, AppWindow& application, 
   RECT outer{0, 0, Scale(form.Bounds.Width), Scale(form.Bounds.Height)};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   // Hidden, where the system places new windows; the core moves it to its stored place.
-  window_.reset(CreateWindowExW(exStyle, className.c_str(), Widen(form.Caption()).c_str(), style,
+  window_.Reset(CreateWindowExW(exStyle, className.c_str(), Widen(form.Caption()).c_str(), style,
                                 CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
                                 outer.bottom - outer.top, application.Hwnd(), nullptr, instance,
                                 this));
   application.SetMainWindow(Hwnd());
 
   if (form.ShowHint) {
-    tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+    tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr,
                                    instance, nullptr));
@@ -170,7 +170,7 @@ void FormWindow::AddControl(TControl& control, HWND child) {
     tool.hwnd = Hwnd();
     tool.uId = reinterpret_cast<UINT_PTR>(child);
     tool.lpszText = const_cast<wchar_t*>(hint.c_str());  // copied by the tooltip
-    SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
   controls_.emplace_back(&control, child);
   Arrange();

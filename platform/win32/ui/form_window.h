@@ -27,9 +27,9 @@ class FormWindow : public WindowPeer {
   WindowHandle Handle() override { return reinterpret_cast<WindowHandle>(Hwnd()); }
   void Refresh() override;
 
-  HWND Hwnd() const { return window_.get(); }
+  HWND Hwnd() const { return window_.Get(); }
   HINSTANCE Instance() const { return instance_; }
-  HFONT Font() const { return font_.get(); }
+  HFONT Font() const { return font_.Get(); }
   // Design pixels (96 dpi) to screen pixels.
   int Scale(int pixels) const;
 

@@ -63,9 +63,9 @@ void ModalUi::Popup(TPopupMenu& menu, TPoint at) {
   for (const TMenuItem* item : menu.Items) {
     ++id;  // 0 is "nothing chosen"
     if (item->IsSeparator()) {
-      AppendMenuW(popup.get(), MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(popup.Get(), MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuW(popup.get(), MF_STRING, id, Widen(item->Caption).c_str());
+      AppendMenuW(popup.Get(), MF_STRING, id, Widen(item->Caption).c_str());
     }
   }
   const HWND owner = WindowOf(menu);
@@ -74,7 +74,7 @@ void ModalUi::Popup(TPopupMenu& menu, TPoint at) {
   // message it would close at once the next time it is opened.
   SetForegroundWindow(owner);
   const auto chosen = static_cast<UINT>(
-      TrackPopupMenu(popup.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+      TrackPopupMenu(popup.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
                      at.x, at.y, 0, owner, nullptr));
   PostMessageW(owner, WM_NULL, 0, 0);
   if (chosen > 0 && chosen <= menu.Items.size()) menu.Items[chosen - 1]->UserClick();
