@@ -5,7 +5,7 @@
 namespace kestrovane {
 
 // Copies a file under a new name, replacing a file of that name only once the new copy is
-// complete. The result is for the platform's own tests: the program ignores it.
+// complete; false when no copy was made.
 class Copier {
  public:
   virtual ~Copier() = default;

@@ -1,0 +1,12 @@
+#pragma once
+
+// The program's texts that the presenter shows; each face holds the texts of its own window and
+// menu with the window's design.
+
+namespace kestrovane::texts {
+
+inline constexpr char kAppTitle[] = "Kestrovane";
+inline constexpr char kWindowCaption[] = "Свойства: Kestrovane";
+inline constexpr char kTrayTip[] = "Kestrovane";
+
+}  // namespace kestrovane::texts

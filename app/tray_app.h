@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/views.h"
+#include "backup/backup_job.h"
+#include "backup/clock.h"
+#include "backup/copier.h"
+#include "backup/schedule.h"
+#include "settings/settings.h"
+#include "settings/value_store.h"
+
+namespace kestrovane {
+
+// Everything the program needs of a face: its views and the system's services.
+struct Ports {
+  TrayView& tray;
+  PropertiesView& properties;
+  Dialogs& dialogs;
+  EventLoop& loop;
+  Clock& clock;
+  Copier& copier;
+  ValueStore& store;
+  std::string_view pathSeparators;  // the characters that end the folder part of a path
+};
+
+// The program: a backup scheduler with a tray icon and a properties window. It owns the
+// schedule, the backup job and the settings, tells the views what to show and answers the
+// user's and the system's events. A settings error in any event is shown in the error box and
+// skips the rest of that event; the program goes on.
+class TrayApp {
+ public:
+  // Starts the program: the tray icon, then the stored settings; the window stays hidden unless
+  // the desktop has no notification area.
+  explicit TrayApp(const Ports& ports);
+
+  // From the tray.
+  void BackupNow();       // a copy now; the next one a full interval later
+  void ShowProperties();  // also a double click on the icon
+  void Quit();            // ends the program after saving the window's settings
+
+  // From the system.
+  void Tick();            // once a second
+  void TrayRestarted();   // the notification area was rebuilt without our icon
+  void SessionEnding();   // log-off or shut-down: ends at once, saving nothing
+
+  // From the properties window.
+  void IntervalMoved(int count);  // every step of the user's, moved or not
+  void UnitChosen(Unit unit);
+  void BrowseForFile();
+  void SourceEdited(const std::string& path);
+  void DailyOnlyToggled(bool dailyOnly);
+  void HideRequested();   // the window's "Закрыть" button or Esc: hide and save
+  void CloseRequested();  // its close box: the same, or the end where there is no tray
+
+  bool Ended() const { return ended_; }
+
+ private:
+  template <class Event>
+  void Guarded(Event&& event);
+  void ShowError(const std::string& message);
+  void SetTitle(const std::string& title);
+  void LoadSettings();
+  void ShowInterval(int count);
+  void SetUnit(Unit unit);
+  void Backup();
+  void ShowFeedback();
+  void HideAndSave();
+  void EndAfterSaving();
+
+  TrayView& tray_;
+  PropertiesView& properties_;
+  Dialogs& dialogs_;
+  EventLoop& loop_;
+  Schedule schedule_;
+  BackupJob job_;
+  Settings settings_;
+
+  std::string title_;
+  TrayIcon trayIcon_ = TrayIcon::Normal;
+  Unit shownUnit_ = Unit::Minutes;
+  std::string lastChosenFile_;  // the file dialog starts from it
+  bool propertiesShown_ = false;
+  bool quitting_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace kestrovane
