@@ -41,9 +41,9 @@ class TrayApp {
   void Quit();            // ends the program after saving the window's settings
 
   // From the system.
-  void Tick();            // once a second
-  void TrayRestarted();   // the notification area was rebuilt without our icon
-  void SessionEnding();   // log-off or shut-down: ends at once, saving nothing
+  void Tick();           // once a second
+  void TrayRestarted();  // the notification area was rebuilt without our icon
+  void SessionEnding();  // log-off or shut-down: ends at once, saving nothing
 
   // From the properties window.
   void IntervalMoved(int count);  // every step of the user's, moved or not
@@ -62,7 +62,7 @@ class TrayApp {
   void ShowError(const std::string& message);
   void SetTitle(const std::string& title);
   void LoadSettings();
-  void ShowInterval(int count);
+  void ChangeInterval(int count);
   void SetUnit(Unit unit);
   void Backup();
   void ShowFeedback();

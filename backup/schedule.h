@@ -37,6 +37,8 @@ class Schedule {
     bool lastTenth = false;
   };
   Progress NextProgress();
+  // What the progress bar shows now.
+  Progress ShownProgress() const { return {shownMaximum_, elapsed_, false}; }
 
  private:
   int interval_ = 10;

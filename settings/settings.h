@@ -14,12 +14,12 @@ class Settings {
  public:
   explicit Settings(ValueStore& store);
 
-  int Interval();                  // "Interval": the interval count, default 45, not clamped
-  std::int32_t SecondsPerUnit();   // "TipTime": default 60
-  std::string Source();            // "Shell": the file to back up, default empty
-  int Left();                      // "Left": the window's left edge, default 200
-  int Top();                       // "Top": default 100
-  bool DailyOnly();                // "denCopy": default true
+  int Interval();                 // "Interval": the interval count, default 45, not clamped
+  std::int32_t SecondsPerUnit();  // "TipTime": default 60
+  std::string Source();           // "Shell": the file to back up, default empty
+  int Left();                     // "Left": the window's left edge, default 200
+  int Top();                      // "Top": default 100
+  bool DailyOnly();               // "denCopy": default true
 
   void SetInterval(int count);
   void SetSecondsPerUnit(std::int32_t seconds);

@@ -1,0 +1,202 @@
+#include "app/tray_app.h"
+
+#include <algorithm>
+
+#include "app/texts.h"
+
+namespace kestrovane {
+namespace {
+
+constexpr int kFewestUnits = 1;
+constexpr int kMostUnits = 60;
+
+// The error box's text: a full stop after a message whose last byte sorts above it (compared as
+// unsigned, so a message ending in a Cyrillic letter gets one too).
+std::string ErrorBoxText(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  return message;
+}
+
+}  // namespace
+
+TrayApp::TrayApp(const Ports& ports)
+    : tray_(ports.tray),
+      properties_(ports.properties),
+      dialogs_(ports.dialogs),
+      loop_(ports.loop),
+      job_(ports.clock, ports.copier, ports.pathSeparators),
+      settings_(ports.store) {
+  SetTitle(texts::kAppTitle);
+  // The window as it stands until the settings fill it in.
+  properties_.ShowInterval(schedule_.Interval());
+  properties_.ShowUnit(shownUnit_);
+  properties_.ShowSource(job_.source);
+  properties_.ShowDailyOnly(job_.dailyOnly);
+  const Schedule::Progress progress = schedule_.ShownProgress();
+  properties_.ShowProgress(progress.maximum, progress.position);
+
+  tray_.ShowIcon(trayIcon_, texts::kTrayTip);
+  Guarded([this] { LoadSettings(); });
+  // The program lives in the tray; only a desktop without one gets the window at start.
+  if (!tray_.Available()) ShowProperties();
+}
+
+template <class Event>
+void TrayApp::Guarded(Event&& event) {
+  try {
+    event();
+  } catch (const SettingsError& error) {
+    ShowError(error.what());
+  }
+}
+
+void TrayApp::ShowError(const std::string& message) {
+  dialogs_.ShowError(ErrorBoxText(message), title_);
+}
+
+void TrayApp::SetTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  properties_.ShowTitle(title_);
+}
+
+void TrayApp::LoadSettings() {
+  // In this order: an error skips every read after it. The interval and the hours are written
+  // back as the window takes them.
+  const int interval = std::clamp(settings_.Interval(), kFewestUnits, kMostUnits);
+  if (interval != schedule_.Interval()) ChangeInterval(interval);
+  const std::int32_t secondsPerUnit = settings_.SecondsPerUnit();
+  if (secondsPerUnit == kSecondsPerHour) SetUnit(Unit::Hours);
+  // Any other number is counted as stored, while the window goes on offering minutes.
+  schedule_.SetSecondsPerUnit(secondsPerUnit);
+  job_.source = settings_.Source();
+  properties_.ShowSource(job_.source);
+  const int left = settings_.Left();
+  properties_.MoveTo({left, settings_.Top()});
+  job_.dailyOnly = settings_.DailyOnly();
+  properties_.ShowDailyOnly(job_.dailyOnly);
+}
+
+void TrayApp::BackupNow() {
+  if (quitting_) return;
+  Backup();
+  ShowFeedback();
+}
+
+void TrayApp::ShowProperties() {
+  if (propertiesShown_) return;
+  propertiesShown_ = true;
+  properties_.Open();
+}
+
+void TrayApp::Quit() {
+  quitting_ = true;
+  tray_.RemoveIcon();
+  EndAfterSaving();
+}
+
+void TrayApp::Tick() {
+  // Ticks go on inside the error box of a failed save on the way out: the icon stays removed.
+  if (quitting_) return;
+  if (schedule_.Advance()) Backup();
+  ShowFeedback();
+}
+
+void TrayApp::TrayRestarted() {
+  // Without its icon the program would run on unreachable.
+  if (!quitting_) tray_.ShowIcon(trayIcon_, texts::kTrayTip);
+}
+
+void TrayApp::SessionEnding() {
+  ended_ = true;
+  loop_.Quit();
+}
+
+void TrayApp::IntervalMoved(int count) {
+  Guarded([&] { ChangeInterval(std::clamp(count, kFewestUnits, kMostUnits)); });
+}
+
+void TrayApp::UnitChosen(Unit unit) {
+  if (unit == shownUnit_) return;
+  Guarded([&] { SetUnit(unit); });
+}
+
+void TrayApp::BrowseForFile() {
+  // The dialog starts from the file chosen last in this run, not from the typed path.
+  const auto chosen = dialogs_.ChooseFile(lastChosenFile_);
+  if (!chosen) return;
+  lastChosenFile_ = *chosen;
+  job_.source = *chosen;
+  properties_.ShowSource(job_.source);
+}
+
+void TrayApp::SourceEdited(const std::string& path) {
+  job_.source = path;  // used by the next copy at once, stored when the window is hidden
+}
+
+void TrayApp::DailyOnlyToggled(bool dailyOnly) {
+  job_.dailyOnly = dailyOnly;
+}
+
+void TrayApp::HideRequested() {
+  Guarded([this] { HideAndSave(); });
+}
+
+void TrayApp::CloseRequested() {
+  // Without a notification area the window is the only way to end the program.
+  if (!tray_.Available()) {
+    EndAfterSaving();
+  } else {
+    HideRequested();
+  }
+}
+
+void TrayApp::ChangeInterval(int count) {
+  schedule_.SetInterval(count);
+  properties_.ShowInterval(count);
+  settings_.SetInterval(count);
+}
+
+void TrayApp::SetUnit(Unit unit) {
+  const std::int32_t seconds = unit == Unit::Hours ? kSecondsPerHour : kSecondsPerMinute;
+  shownUnit_ = unit;
+  properties_.ShowUnit(unit);
+  settings_.SetSecondsPerUnit(seconds);
+  schedule_.SetSecondsPerUnit(seconds);
+}
+
+void TrayApp::Backup() {
+  // The outcome changes nothing: a failed copy is tried again one full interval later.
+  (void)job_.Run();
+  schedule_.Restart();
+}
+
+void TrayApp::ShowFeedback() {
+  SetTitle(texts::kWindowCaption);
+  const Schedule::Progress progress = schedule_.NextProgress();
+  // In the last tenth the icon goes blank every other second.
+  trayIcon_ =
+      trayIcon_ == TrayIcon::Normal && progress.lastTenth ? TrayIcon::Blank : TrayIcon::Normal;
+  tray_.ShowIcon(trayIcon_, texts::kTrayTip);
+  properties_.ShowProgress(progress.maximum, progress.position);
+}
+
+void TrayApp::HideAndSave() {
+  const ScreenPoint at = properties_.Position();
+  propertiesShown_ = false;
+  properties_.Close();
+  settings_.SetDailyOnly(job_.dailyOnly);
+  settings_.SetLeft(at.x);
+  settings_.SetTop(at.y);
+  settings_.SetSource(job_.source);
+}
+
+void TrayApp::EndAfterSaving() {
+  // A failed save must not keep an ending program running with neither icon nor window: the
+  // error is shown, then the program ends.
+  Guarded([this] { HideAndSave(); });
+  ended_ = true;
+  loop_.Quit();
+}
+
+}  // namespace kestrovane
