@@ -3,26 +3,33 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/program.h"
+#include <memory>
+
+#include "app/tray_app.h"
 #include "backup/backup_name.h"
-#include "fake/fake_platform.h"
+#include "fake/fakes.h"
 
 namespace kestrovane {
 namespace {
 
 void TickWithoutCopy(benchmark::State& state) {
-  fake::FakePlatform platform;
-  platform.store.PutText(fake::kSettingsKey, "Interval", "60");
-  platform.store.PutText(fake::kSettingsKey, "TipTime", "3600");
-  Program program(platform.Get());
+  fake::FakePorts ports;
+  ports.store.PutText(fake::kSettingsKey, "Interval", "60");
+  ports.store.PutText(fake::kSettingsKey, "TipTime", "3600");
+  // A fresh program every 3000 ticks keeps the count well short of the interval.
+  auto app = std::make_unique<TrayApp>(ports.Get());
+  int ticks = 0;
   for (auto _ : state) {
-    program.Form1->Timer1.Tick();
-    if (platform.tray.calls.size() > 4096) {
-      platform.tray.calls.clear();  // the fake's own record
-      program.Unit1.Elapsed = 0;    // keep well short of the interval
+    app->Tick();
+    if (++ticks == 3000) {
+      state.PauseTiming();
+      ticks = 0;
+      ports.tray.shown.clear();  // the fake's own record
+      app = std::make_unique<TrayApp>(ports.Get());
+      state.ResumeTiming();
     }
   }
-  if (!platform.copier.copies.empty()) state.SkipWithError("a tick copied");
+  if (!ports.copier.copies.empty()) state.SkipWithError("a tick copied");
 }
 BENCHMARK(TickWithoutCopy);
 

@@ -1,9 +1,9 @@
-// Start-up: the window and tray icon are made hidden, then the settings are loaded in order.
+// Start-up: the tray icon first, then the settings, loaded in order, the window hidden.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fake/program_fixture.h"
+#include "tray_app_fixture.h"
 
 namespace kestrovane {
 namespace {
@@ -11,53 +11,40 @@ namespace {
 using testing::ElementsAre;
 using testing::Pair;
 
-class StartupTest : public fake::ProgramTest {};
+class StartupTest : public TrayAppTest {};
 
 TEST_F(StartupTest, FirstStartUsesTheDefaultsAndStoresTheInterval) {
   Start();
-  EXPECT_FALSE(form().Visible());
-  EXPECT_FALSE(program->Application.ShowMainForm);
-  EXPECT_EQ(program->Application.Title(), "Kestrovane");
-  EXPECT_EQ(unit().Form1, &form());
-  EXPECT_EQ(form().TrackBar1.Position(), 45);
-  EXPECT_EQ(form().Label1.Caption(), "45");
-  EXPECT_EQ(unit().TipTime, 60);
-  EXPECT_TRUE(form().RadioButton2.Checked());
-  EXPECT_EQ(form().Edit1.Text(), "");
-  EXPECT_EQ(form().Bounds.Left, 200);
-  EXPECT_EQ(form().Bounds.Top, 100);
-  EXPECT_TRUE(form().CheckBox1.Checked());
-  EXPECT_THAT(platform.store.writes, ElementsAre("Interval=45"));
-  EXPECT_TRUE(platform.shell.errors.empty());
+  const auto& window = ports.properties;
+  EXPECT_FALSE(window.visible);
+  EXPECT_THAT(window.titles, ElementsAre("Kestrovane"));
+  EXPECT_EQ(window.interval, 45);
+  EXPECT_EQ(window.unit, Unit::Minutes);
+  EXPECT_EQ(window.source, "");
+  EXPECT_EQ(window.position, (ScreenPoint{200, 100}));
+  EXPECT_TRUE(window.dailyOnly);
+  EXPECT_EQ(window.progressMax, 100);  // the bar's range until the first second is counted
+  EXPECT_THAT(ports.store.writes, ElementsAre("Interval=45"));
+  EXPECT_TRUE(ports.dialogs.errors.empty());
+  EXPECT_FALSE(app->Ended());
 }
 
 TEST_F(StartupTest, AddsTheTrayIconBeforeReadingTheSettings) {
   Store("Interval", "10");
-  platform.store.failQuery.insert("Interval");  // the load fails at once
+  ports.store.failQuery.insert("Interval");  // the load fails at once
   Start();
-  EXPECT_EQ(platform.shell.errors.size(), 1u);
-  ASSERT_EQ(platform.tray.calls.size(), 1u);
-  const auto& [op, data] = platform.tray.calls[0];
-  EXPECT_EQ(op, TrayOp::Add);
-  EXPECT_EQ(data.cbSize, 88u);
-  EXPECT_EQ(data.hWnd, fake::FakeToolkit::kWindow);
-  EXPECT_EQ(data.uID, 1u);
-  EXPECT_EQ(data.uFlags, 7u);
-  EXPECT_EQ(data.uCallbackMessage, 0x400u);
-  EXPECT_EQ(data.hIcon, platform.icons.Load("MAIN"));
-  EXPECT_EQ(form().Icon(), data.hIcon);
-  EXPECT_EQ(data.Tip(), "Kestrovane");
-  EXPECT_TRUE(std::all_of(data.szTip.begin() + 10, data.szTip.end(), [](char c) { return !c; }));
+  EXPECT_EQ(ports.dialogs.errors.size(), 1u);
+  ASSERT_EQ(ports.tray.shown.size(), 1u);
+  EXPECT_EQ(ports.tray.shown[0].icon, TrayIcon::Normal);
+  EXPECT_EQ(ports.tray.shown[0].tip, "Kestrovane");
 }
 
-struct LoadCase {
-  const char* interval;  // nullptr: not stored
-  int position;
-  std::vector<std::string> writes;
-};
-
-TEST_F(StartupTest, IntervalIsClampedAndWrittenBackOnlyWhenTheSliderMoves) {
-  const LoadCase cases[] = {
+TEST_F(StartupTest, IntervalIsClampedAndWrittenBackOnlyWhenItDiffersFromTheWindowsTen) {
+  const struct {
+    const char* stored;
+    int shown;
+    std::vector<std::string> writes;
+  } cases[] = {
       {"100", 60, {"Interval=60"}},
       {"abc", 45, {"Interval=45"}},
       {"010", 10, {}},
@@ -67,33 +54,40 @@ TEST_F(StartupTest, IntervalIsClampedAndWrittenBackOnlyWhenTheSliderMoves) {
       {"0x1E", 30, {"Interval=30"}},
       {"-3", 1, {"Interval=1"}},
   };
-  for (const LoadCase& c : cases) {
+  for (const auto& c : cases) {
     Reset();
-    Store("Interval", c.interval);
+    Store("Interval", c.stored);
     Start();
-    EXPECT_EQ(form().TrackBar1.Position(), c.position) << c.interval;
-    EXPECT_EQ(form().Label1.Caption(), std::to_string(c.position)) << c.interval;
-    EXPECT_EQ(platform.store.writes, c.writes) << c.interval;
+    EXPECT_EQ(ports.properties.interval, c.shown) << c.stored;
+    EXPECT_EQ(ports.store.writes, c.writes) << c.stored;
     if (c.writes.empty()) {
-      EXPECT_EQ(Stored("Interval"), c.interval);
+      EXPECT_EQ(Stored("Interval"), c.stored);
     }
   }
 }
 
-TEST_F(StartupTest, TheUnitChecksItsRadioButtonOrIsUsedUnchanged) {
-  const std::tuple<const char*, int, bool, std::vector<std::string>> cases[] = {
-      {"60", 60, false, {"Interval=45"}},
-      {"3600", 3600, true, {"Interval=45", "TipTime=3600"}},  // the hours handler writes again
-      {"7", 7, false, {"Interval=45"}},
+TEST_F(StartupTest, TheUnitShowsAsHoursOrMinutesOrIsCountedUnchanged) {
+  const struct {
+    const char* stored;
+    Unit shown;
+    int ticksToCopy;  // with the interval at 1
+    std::vector<std::string> writes;
+  } cases[] = {
+      {"60", Unit::Minutes, 60, {"Interval=1"}},
+      {"3600", Unit::Hours, 3600, {"Interval=1", "TipTime=3600"}},  // written again
+      {"7", Unit::Minutes, 7, {"Interval=1"}},
   };
-  for (const auto& [stored, unit, hours, writes] : cases) {
+  for (const auto& c : cases) {
     Reset();
-    Store("TipTime", stored);
+    Store("Interval", "1");
+    Store("TipTime", c.stored);
     Start();
-    EXPECT_EQ(this->unit().TipTime, unit) << stored;
-    EXPECT_EQ(form().RadioButton1.Checked(), hours) << stored;
-    EXPECT_EQ(form().RadioButton2.Checked(), !hours) << stored;
-    EXPECT_EQ(platform.store.writes, writes) << stored;
+    EXPECT_EQ(ports.properties.unit, c.shown) << c.stored;
+    EXPECT_EQ(ports.store.writes, c.writes) << c.stored;
+    Tick(c.ticksToCopy - 1);
+    EXPECT_EQ(Copies(), 0u) << c.stored;
+    Tick();
+    EXPECT_EQ(Copies(), 1u) << c.stored;
   }
 }
 
@@ -104,52 +98,39 @@ TEST_F(StartupTest, LoadsThePathPositionAndDailyChoice) {
   Store("Top", "2000");  // off the desktop: used unchanged
   Store("denCopy", "0");
   Start();
-  EXPECT_EQ(form().Edit1.Text(), "C:\\Отчёты\\план.xls");
-  EXPECT_EQ(form().Bounds.Left, -300);
-  EXPECT_EQ(form().Bounds.Top, 2000);
-  EXPECT_FALSE(form().CheckBox1.Checked());
-  EXPECT_TRUE(platform.store.writes.empty());
+  EXPECT_EQ(ports.properties.source, "C:\\Отчёты\\план.xls");
+  EXPECT_EQ(ports.properties.position, (ScreenPoint{-300, 2000}));
+  EXPECT_FALSE(ports.properties.dailyOnly);
+  EXPECT_TRUE(ports.store.writes.empty());
 }
 
 TEST_F(StartupTest, AnIntervalOfAnotherTypeSkipsTheRestOfTheLoad) {
-  platform.store.Put(fake::kSettingsKey, "Interval", {ValueType::Dword, std::string(4, '\x1e')});
+  ports.store.Put(fake::kSettingsKey, "Interval", {ValueType::Dword, std::string(4, '\x1e')});
   Store("TipTime", "3600");
   Store("Shell", "x.txt");
   Start();
-  EXPECT_THAT(platform.shell.errors,
+  EXPECT_THAT(ports.dialogs.errors,
               ElementsAre(Pair("Invalid data type for 'Interval'", "Kestrovane")));
-  EXPECT_EQ(form().TrackBar1.Position(), 10);
-  EXPECT_EQ(form().Label1.Caption(), "10");
-  EXPECT_EQ(unit().TipTime, 0);
-  EXPECT_EQ(form().Edit1.Text(), "");
-  EXPECT_FALSE(form().CheckBox1.Checked());
-  EXPECT_FALSE(form().Visible());
+  const auto& window = ports.properties;
+  EXPECT_EQ(window.interval, 10);
+  EXPECT_EQ(window.unit, Unit::Minutes);
+  EXPECT_EQ(window.source, "");
+  EXPECT_FALSE(window.dailyOnly);
+  EXPECT_EQ(window.position, (ScreenPoint{-1, -1}));  // where the system put it
+  EXPECT_FALSE(window.visible);
+}
+
+TEST_F(StartupTest, TheErrorBoxEndsAMessageWithAFullStopWhereItHasNone) {
+  ports.store.failCreate.insert(fake::kSettingsKey);  // the first write, "Interval", fails
+  Start();
+  EXPECT_THAT(ports.dialogs.errors,
+              ElementsAre(Pair("Failed to create key Kestrovane.", "Kestrovane")));
 }
 
 TEST_F(StartupTest, WithoutANotificationAreaTheWindowShowsAtStart) {
-  platform.tray.available = false;
+  ports.tray.available = false;
   Start();
-  EXPECT_TRUE(program->Application.ShowMainForm);
-  EXPECT_TRUE(form().Visible());
-}
-
-TEST_F(StartupTest, TheWindowIsLaidOutAsDesigned) {
-  Start();
-  EXPECT_EQ(form().Caption(), "Свойства: Kestrovane");
-  EXPECT_EQ(form().Bounds.Width, 369);
-  EXPECT_EQ(form().Bounds.Height, 256);
-  EXPECT_EQ(form().Button2.Bounds, (TBounds{288, 219, 73, 22}));
-  EXPECT_EQ(form().TrackBar1.Parent(), &form().GroupBox1);
-  std::vector<std::string> tabs;
-  for (TControl* control : form().TabSequence()) tabs.push_back(control->Name());
-  EXPECT_THAT(tabs, ElementsAre("Button2", "RadioButton1", "RadioButton2", "TrackBar1", "Edit1",
-                                "CheckBox1", "ProgressBar1"));
-  std::vector<std::string> menu;
-  for (TMenuItem* item : form().PopupMenu1.Items) menu.push_back(item->Caption);
-  EXPECT_THAT(menu, ElementsAre("Резервирование", "Свойства...", "-", "Закрыть"));
-  // Peers are made in the order the window declares its parts, parents first.
-  EXPECT_EQ(platform.toolkit.created.front(), "Form1");
-  EXPECT_EQ(platform.toolkit.created.size(), 16u);
+  EXPECT_TRUE(ports.properties.visible);
 }
 
 }  // namespace

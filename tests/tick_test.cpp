@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "fake/program_fixture.h"
+#include "tray_app_fixture.h"
 
 namespace kestrovane {
 namespace {
@@ -13,9 +13,8 @@ namespace {
 using testing::ElementsAre;
 using testing::Pair;
 
-class TickTest : public fake::ProgramTest {
+class TickTest : public TrayAppTest {
  protected:
-  std::size_t Copies() const { return platform.copier.copies.size(); }
   // Ticks until the next copy attempt; the number of ticks it took.
   int TicksToCopy(int limit) {
     const std::size_t before = Copies();
@@ -25,9 +24,6 @@ class TickTest : public fake::ProgramTest {
     }
     return -1;
   }
-  IconHandle TrayIcon() const { return platform.tray.calls.back().second.hIcon; }
-  IconHandle Main() { return platform.icons.Load("MAIN"); }
-  IconHandle Blank() { return platform.icons.Load("NONE"); }
 };
 
 TEST_F(TickTest, CopiesOnceEveryIntervalInSeconds) {
@@ -49,50 +45,49 @@ TEST_F(TickTest, NamesTheCopyFromOneReadingOfTheClock) {
   Store("Interval", "1");
   Store("Shell", "C:\\Data\\report.doc");
   Store("denCopy", "0");
-  platform.clock.now = {2024, 3, 6, 0, 0, 0};
+  ports.clock.now = {2024, 3, 6, 0, 0, 0};
   Start();
   Tick(60);
-  form().CheckBox1.UserToggle(true);  // the controls are the live settings
-  form().Edit1.UserEdit("D:\\plan.txt");
+  app->DailyOnlyToggled(true);  // the window's values act on the next copy at once
+  app->SourceEdited("D:\\plan.txt");
   Tick(60);
-  EXPECT_THAT(platform.copier.copies,
+  EXPECT_THAT(ports.copier.copies,
               ElementsAre(Pair("C:\\Data\\report.doc", "C:\\Data\\06.03.24(00-00)report.doc"),
                           Pair("D:\\plan.txt", "D:\\06.03.24plan.txt")));
-  EXPECT_EQ(platform.clock.reads, 2);
+  EXPECT_EQ(ports.clock.reads, 2);
 }
 
 TEST_F(TickTest, AFailedCopyWaitsAFullIntervalLikeASuccess) {
   Store("Interval", "1");
-  platform.copier.fail = true;
+  ports.copier.fail = true;
   Start();  // the path is empty: the copy fails
   EXPECT_EQ(TicksToCopy(100), 60);
-  EXPECT_EQ(unit().Elapsed, 0);
+  EXPECT_EQ(ports.properties.progressPosition, 0);
   EXPECT_EQ(TicksToCopy(100), 60);
-  EXPECT_TRUE(platform.shell.errors.empty());
+  EXPECT_TRUE(ports.dialogs.errors.empty());
 }
 
 TEST_F(TickTest, ShorteningTheIntervalCopiesAtTheNextTick) {
   Store("Interval", "10");
   Start();
   Tick(100);
-  form().TrackBar1.UserScroll(1);
-  EXPECT_EQ(unit().Elapsed, 100);  // changing the interval never resets the count
+  app->IntervalMoved(1);
+  EXPECT_EQ(ports.properties.progressPosition, 100);  // changing the interval keeps the count
   Tick();
   EXPECT_EQ(Copies(), 1u);
-  EXPECT_EQ(form().ProgressBar1.Max(), 60);
-  EXPECT_EQ(form().ProgressBar1.Position(), 0);
+  EXPECT_EQ(ports.properties.progressMax, 60);
+  EXPECT_EQ(ports.properties.progressPosition, 0);
 }
 
 TEST_F(TickTest, BackupFromTheTrayCopiesNow) {
   Store("Shell", "a.txt");
   Start();
   Tick(10);
-  form().N1.UserClick();
-  EXPECT_THAT(platform.copier.copies, ElementsAre(Pair("a.txt", "05.03.24a.txt")));
-  EXPECT_EQ(unit().Elapsed, 0);
-  EXPECT_EQ(form().ProgressBar1.Position(), 0);
-  EXPECT_EQ(platform.tray.calls.size(),
-            12u);                      // the add, then a modification per tick and for the command
+  app->BackupNow();
+  EXPECT_THAT(ports.copier.copies, ElementsAre(Pair("a.txt", "05.03.24a.txt")));
+  EXPECT_EQ(ports.properties.progressPosition, 0);
+  // The icon is shown at the start, then once a tick and once for the command.
+  EXPECT_EQ(ports.tray.shown.size(), 12u);
   EXPECT_EQ(TicksToCopy(5000), 2700);  // the next copy a full interval later
 }
 
@@ -103,19 +98,18 @@ TEST_F(TickTest, AUnitOfZeroOrLessCountsAsMinutes) {
     Store("TipTime", stored);
     Start();
     EXPECT_EQ(TicksToCopy(1000), 120) << stored;
-    EXPECT_EQ(form().ProgressBar1.Max(), 120) << stored;
-    EXPECT_TRUE(platform.shell.errors.empty()) << stored;
-    EXPECT_EQ(platform.store.Text(fake::kSettingsKey, "TipTime"), stored);  // stored as it was
+    EXPECT_EQ(ports.properties.progressMax, 120) << stored;
+    EXPECT_TRUE(ports.dialogs.errors.empty()) << stored;
+    EXPECT_EQ(Stored("TipTime"), stored);  // stored as it was
   }
 
   // A load that stopped early leaves the unit unread.
   Reset();
   Store("Interval", "10");
-  platform.store.failQuery.insert("Interval");
+  ports.store.failQuery.insert("Interval");
   Start();
-  ASSERT_EQ(unit().TipTime, 0);
   EXPECT_EQ(TicksToCopy(1000), 600);
-  EXPECT_EQ(platform.shell.errors.size(), 1u);  // the load's own error only
+  EXPECT_EQ(ports.dialogs.errors.size(), 1u);  // the load's own error only
 }
 
 TEST_F(TickTest, AnOutlandishUnitNeverWrapsTheThresholdRound) {
@@ -124,47 +118,43 @@ TEST_F(TickTest, AnOutlandishUnitNeverWrapsTheThresholdRound) {
   Start();
   Tick(3);
   EXPECT_EQ(Copies(), 0u);
-  EXPECT_EQ(form().ProgressBar1.Max(), INT_MAX);
-  EXPECT_TRUE(platform.shell.errors.empty());
+  EXPECT_EQ(ports.properties.progressMax, INT_MAX);
 }
 
 TEST_F(TickTest, TheProgressBarAndTitleFollowTheCountWhileHidden) {
   Start();
-  EXPECT_EQ(program->Application.Title(), "Kestrovane");
   Tick(30);
-  EXPECT_FALSE(form().Visible());
-  EXPECT_EQ(form().ProgressBar1.Max(), 2700);
-  EXPECT_EQ(form().ProgressBar1.Position(), 30);
-  EXPECT_THAT(platform.shell.titles, ElementsAre("Kestrovane", "Свойства: Kestrovane"));
+  EXPECT_FALSE(ports.properties.visible);
+  EXPECT_EQ(ports.properties.progressMax, 2700);
+  EXPECT_EQ(ports.properties.progressPosition, 30);
+  EXPECT_THAT(ports.properties.titles, ElementsAre("Kestrovane", "Свойства: Kestrovane"));
 }
 
 TEST_F(TickTest, TheIconBlinksThroughTheLastTenthAndReturnsAfterTheCopy) {
   Store("Interval", "1");  // 60 s: blinking once the count passes 54
   Start();
   Tick(54);
-  EXPECT_EQ(TrayIcon(), Main());
-  std::vector<IconHandle> icons;
+  EXPECT_EQ(ShownIcon(), TrayIcon::Normal);
+  std::vector<TrayIcon> icons;
   for (int i = 0; i < 7; ++i) {
     Tick();
-    icons.push_back(TrayIcon());
+    icons.push_back(ShownIcon());
   }
   // 55 blank, 56 back, 57 blank, 58 back, 59 blank, 60 copies and is back, 1 stays.
-  EXPECT_THAT(icons, ElementsAre(Blank(), Main(), Blank(), Main(), Blank(), Main(), Main()));
-  const auto& last = platform.tray.calls.back();
-  EXPECT_EQ(last.first, TrayOp::Modify);
-  EXPECT_EQ(last.second.uFlags, 7u);
-  EXPECT_EQ(last.second.Tip(), "Kestrovane");
+  using enum TrayIcon;
+  EXPECT_THAT(icons, ElementsAre(Blank, Normal, Blank, Normal, Blank, Normal, Normal));
+  EXPECT_EQ(ports.tray.shown.back().tip, "Kestrovane");
 }
 
 TEST_F(TickTest, TheBlinkTestUsesThePreviousTicksThreshold) {
   Store("Interval", "2");  // 120 s: blinking past 108
   Start();
   Tick(56);
-  form().TrackBar1.UserScroll(1);  // now 60 s: blinking past 54
+  app->IntervalMoved(1);  // now 60 s: blinking past 54
   Tick();
-  EXPECT_EQ(TrayIcon(), Main());  // 57 was tested against 108
+  EXPECT_EQ(ShownIcon(), TrayIcon::Normal);  // 57 was tested against 108
   Tick();
-  EXPECT_EQ(TrayIcon(), Blank());  // 58 against 54
+  EXPECT_EQ(ShownIcon(), TrayIcon::Blank);  // 58 against 54
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The properties window and the tray: showing, closing, saving and the menu.
+// The properties window and the tray: showing, hiding, saving, the menu's commands and the
+// window's own controls.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fake/program_fixture.h"
+#include "tray_app_fixture.h"
 
 namespace kestrovane {
 namespace {
@@ -12,154 +13,149 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
 
-class WindowTest : public fake::ProgramTest {
+class WindowTest : public TrayAppTest {
  protected:
   void SetUp() override {
     Store("Interval", "10");
     Start();
-    platform.store.writes.clear();
-  }
-  void TrayMouse(std::intptr_t mouse, std::uint32_t message = TrayCallbackMessage) {
-    form().UserMessage({message, 1, mouse});
+    ports.store.writes.clear();
   }
 };
 
-TEST_F(WindowTest, TheTrayOpensTheWindowOnADoubleClickAndTheMenuOnARightPress) {
-  for (std::intptr_t ignored : {0x200, 0x201, 0x202, 0x205}) TrayMouse(ignored);
-  TrayMouse(0x203, 0x401);  // another message
-  EXPECT_FALSE(form().Visible());
-  EXPECT_THAT(platform.modal.popups, IsEmpty());
-
-  TrayMouse(0x203);
-  EXPECT_TRUE(form().Visible());
-  const int refreshes = platform.toolkit.refreshes["Form1"];
-  TrayMouse(0x203);  // already shown: nothing changes
-  EXPECT_EQ(platform.toolkit.refreshes["Form1"], refreshes);
-
-  platform.tray.cursor = {1010, 740};
-  TrayMouse(0x204);
-  EXPECT_THAT(platform.modal.popups, ElementsAre(TPoint{1010, 740}));
+TEST_F(WindowTest, ShowingTheWindowTwiceOpensItOnce) {
+  app->ShowProperties();
+  app->ShowProperties();
+  EXPECT_TRUE(ports.properties.visible);
+  EXPECT_EQ(ports.properties.opened, 1);
 }
 
-TEST_F(WindowTest, TheIconComesBackWhenTheTrayIsRebuilt) {
+TEST_F(WindowTest, TheIconComesBackWhenTheTrayIsRebuiltButNotOnceEnded) {
   Tick(3);
-  form().TrayRestarted();
-  const auto& [op, data] = platform.tray.calls.back();
-  EXPECT_EQ(op, TrayOp::Add);
-  EXPECT_EQ(data.uFlags, 7u);
-  EXPECT_EQ(data.hIcon, platform.tray.calls.front().second.hIcon);
-  EXPECT_EQ(data.Tip(), "Kestrovane");
+  const std::size_t shown = ports.tray.shown.size();
+  app->TrayRestarted();
+  ASSERT_EQ(ports.tray.shown.size(), shown + 1);
+  EXPECT_EQ(ports.tray.shown.back().icon, TrayIcon::Normal);
+  EXPECT_EQ(ports.tray.shown.back().tip, "Kestrovane");
 
-  form().N5.UserClick();  // once ended from the menu it stays gone
-  const std::size_t calls = platform.tray.calls.size();
-  form().TrayRestarted();
-  EXPECT_EQ(platform.tray.calls.size(), calls);
+  app->Quit();
+  app->TrayRestarted();
+  Tick();  // ticks still delivered inside a last error box bring nothing back
+  EXPECT_EQ(ports.tray.shown.size(), shown + 1);
 }
 
 TEST_F(WindowTest, HidingSavesTheWindowsSettingsInOrder) {
-  form().N3.UserClick();
-  form().Edit1.UserEdit("C:\\new.txt");
-  form().CheckBox1.UserToggle(false);
-  form().UserMoved(321, 45);
-  form().Button2.UserClick();
-  EXPECT_FALSE(form().Visible());
-  EXPECT_THAT(platform.store.writes,
+  app->ShowProperties();
+  app->SourceEdited("C:\\new.txt");
+  app->DailyOnlyToggled(false);
+  ports.properties.position = {321, 45};  // the user moved it
+  app->HideRequested();
+  EXPECT_FALSE(ports.properties.visible);
+  EXPECT_THAT(ports.store.writes,
               ElementsAre("denCopy=0", "Left=321", "Top=45", "Shell=C:\\new.txt"));
-  EXPECT_EQ(Stored("Shell"), "C:\\new.txt");
 
-  platform.store.writes.clear();
-  form().N3.UserClick();
-  form().UserEscape();
-  EXPECT_FALSE(form().Visible());
-  EXPECT_EQ(platform.store.writes.size(), 4u);
+  ports.store.writes.clear();
+  app->ShowProperties();
+  EXPECT_TRUE(ports.properties.visible);  // it opens again after hiding
+  app->CloseRequested();
+  EXPECT_FALSE(ports.properties.visible);
+  EXPECT_EQ(ports.store.writes.size(), 4u);
+  EXPECT_FALSE(ports.loop.quit);  // the close box only hides: the program runs on
+  Tick();
+  EXPECT_EQ(ports.properties.progressPosition, 1);
 }
 
-TEST_F(WindowTest, TheCloseBoxHidesAndSavesButTheProgramRunsOn) {
-  form().N3.UserClick();
-  form().UserClose();
-  EXPECT_FALSE(form().Visible());
-  EXPECT_FALSE(program->Application.Terminated());
-  EXPECT_FALSE(platform.shell.terminated);
-  EXPECT_EQ(platform.store.writes.size(), 4u);
-  Tick();  // still resident
-  EXPECT_EQ(form().ProgressBar1.Position(), 1);
+TEST_F(WindowTest, QuitRemovesTheIconSavesAndEnds) {
+  app->ShowProperties();
+  app->Quit();
+  EXPECT_EQ(ports.tray.removals, 1);
+  EXPECT_FALSE(ports.properties.visible);
+  EXPECT_EQ(ports.store.writes.size(), 4u);
+  EXPECT_TRUE(ports.loop.quit);
+  EXPECT_TRUE(app->Ended());
 }
 
-TEST_F(WindowTest, CloseFromTheMenuRemovesTheIconSavesAndEnds) {
-  form().N3.UserClick();
-  form().N5.UserClick();
-  EXPECT_TRUE(unit().ClosingFromMenu);
-  const auto& [op, data] = platform.tray.calls.back();
-  EXPECT_EQ(op, TrayOp::Delete);
-  EXPECT_EQ(data.uFlags, 0u);
-  EXPECT_FALSE(form().Visible());
-  EXPECT_EQ(platform.store.writes.size(), 4u);
-  EXPECT_TRUE(platform.shell.terminated);
-  EXPECT_TRUE(program->Application.Terminated());
-}
-
-TEST_F(WindowTest, CloseFromTheMenuEndsEvenWhenSavingFails) {
-  platform.store.failSet.insert("Left");
-  form().N5.UserClick();
-  EXPECT_THAT(platform.store.writes, ElementsAre("denCopy=1"));  // the rest skipped
-  EXPECT_THAT(platform.shell.errors,
+TEST_F(WindowTest, AFailedSaveIsShownAndThenQuitStillEnds) {
+  ports.store.failSet.insert("Left");
+  app->Quit();
+  EXPECT_THAT(ports.store.writes, ElementsAre("denCopy=1"));  // the rest skipped
+  EXPECT_THAT(ports.dialogs.errors,
               ElementsAre(Pair("Failed to set data for 'Left'", "Kestrovane")));
-  EXPECT_TRUE(platform.shell.terminated);
+  EXPECT_TRUE(ports.loop.quit);
 }
 
-TEST_F(WindowTest, AFailedSaveFromTheCloseBoxShowsTheErrorAndRunsOn) {
-  platform.store.failSet.insert("denCopy");
-  form().N3.UserClick();
-  form().UserClose();
-  EXPECT_FALSE(form().Visible());
-  EXPECT_EQ(platform.shell.errors.size(), 1u);
-  EXPECT_FALSE(platform.shell.terminated);
+TEST_F(WindowTest, AFailedSaveFromTheCloseBoxIsShownAndTheProgramRunsOn) {
+  ports.store.failSet.insert("denCopy");
+  app->ShowProperties();
+  Tick();  // the title is the window's caption from the first second on
+  app->CloseRequested();
+  EXPECT_FALSE(ports.properties.visible);
+  EXPECT_THAT(ports.dialogs.errors,
+              ElementsAre(Pair("Failed to set data for 'denCopy'", "Свойства: Kestrovane")));
+  EXPECT_FALSE(ports.loop.quit);
 }
 
 TEST_F(WindowTest, WithoutANotificationAreaTheCloseBoxEndsTheProgramAfterSaving) {
-  platform.tray.available = false;
-  form().UserClose();
-  EXPECT_EQ(platform.store.writes.size(), 4u);
-  EXPECT_TRUE(platform.shell.terminated);
+  ports.tray.available = false;
+  app->HideRequested();  // the window's own button still only hides
+  EXPECT_FALSE(ports.loop.quit);
+  app->CloseRequested();
+  EXPECT_EQ(ports.store.writes.size(), 8u);
+  EXPECT_TRUE(ports.loop.quit);
+}
+
+TEST_F(WindowTest, TheEndOfTheSessionEndsAtOnceSavingNothing) {
+  app->ShowProperties();
+  app->SessionEnding();
+  EXPECT_TRUE(ports.loop.quit);
+  EXPECT_THAT(ports.store.writes, IsEmpty());
+  EXPECT_EQ(ports.tray.removals, 0);
 }
 
 TEST_F(WindowTest, TheSliderWritesTheIntervalAtEveryStepOfAMove) {
-  for (int step : {11, 12, 12}) form().TrackBar1.UserScroll(step);
-  EXPECT_EQ(form().Label1.Caption(), "12");
-  EXPECT_THAT(platform.store.writes, ElementsAre("Interval=11", "Interval=12", "Interval=12"));
+  for (int step : {11, 12, 12, 99}) app->IntervalMoved(step);
+  EXPECT_EQ(ports.properties.interval, 60);
+  EXPECT_THAT(ports.store.writes,
+              ElementsAre("Interval=11", "Interval=12", "Interval=12", "Interval=60"));
 }
 
-TEST_F(WindowTest, TheRadioButtonsWriteAndSetTheUnit) {
-  form().RadioButton1.UserCheck();
-  EXPECT_EQ(unit().TipTime, 3600);
-  form().RadioButton1.UserCheck();  // already checked
-  form().RadioButton2.UserCheck();
-  EXPECT_EQ(unit().TipTime, 60);
-  EXPECT_THAT(platform.store.writes, ElementsAre("TipTime=3600", "TipTime=60"));
-  EXPECT_TRUE(form().Edit1.Enabled());
+TEST_F(WindowTest, ChoosingAUnitWritesItOnlyWhenItChanges) {
+  app->UnitChosen(Unit::Minutes);  // already shown
+  app->UnitChosen(Unit::Hours);
+  app->UnitChosen(Unit::Hours);
+  EXPECT_EQ(ports.properties.unit, Unit::Hours);
+  app->UnitChosen(Unit::Minutes);
+  EXPECT_EQ(ports.properties.unit, Unit::Minutes);
+  EXPECT_THAT(ports.store.writes, ElementsAre("TipTime=3600", "TipTime=60"));
 }
 
 TEST_F(WindowTest, TheFileDialogFillsThePathOnlyWhenConfirmed) {
-  form().Edit1.UserEdit("typed.txt");
-  form().Button3.UserClick();  // cancelled
-  EXPECT_EQ(form().Edit1.Text(), "typed.txt");
-  platform.modal.nextChoice = "C:\\Docs\\chosen.doc";
-  form().Button3.UserClick();
-  EXPECT_EQ(form().Edit1.Text(), "C:\\Docs\\chosen.doc");
-  form().Button3.UserClick();
-  // The dialog starts from the last file chosen in this run, not from the edit field.
-  EXPECT_THAT(platform.modal.dialogStartedWith, ElementsAre("", "", "C:\\Docs\\chosen.doc"));
-  EXPECT_THAT(platform.store.writes, IsEmpty());  // the path is stored only on hiding
+  app->SourceEdited("typed.txt");
+  app->BrowseForFile();                    // cancelled
+  EXPECT_EQ(ports.properties.source, "");  // the typed text stays as the user left it
+  ports.dialogs.nextChoice = "C:\\Docs\\chosen.doc";
+  app->BrowseForFile();
+  EXPECT_EQ(ports.properties.source, "C:\\Docs\\chosen.doc");
+  app->BrowseForFile();
+  // The dialog starts from the last file chosen in this run, not from the typed path.
+  EXPECT_THAT(ports.dialogs.startedWith, ElementsAre("", "", "C:\\Docs\\chosen.doc"));
+  EXPECT_THAT(ports.store.writes, IsEmpty());  // the path is stored only on hiding
+  app->BackupNow();
+  EXPECT_EQ(ports.copier.copies.back().first, "C:\\Docs\\chosen.doc");
 }
 
-TEST_F(WindowTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
-  platform.store.failSet.insert("Interval");
-  form().TrackBar1.UserScroll(20);
-  EXPECT_THAT(platform.shell.errors,
-              ElementsAre(Pair("Failed to set data for 'Interval'", "Kestrovane")));
-  EXPECT_EQ(form().Label1.Caption(), "20");  // done before the failing write
-  Tick();
-  EXPECT_EQ(platform.shell.errors.size(), 1u);
+TEST_F(WindowTest, AnErrorInAnEventIsShownAndSkipsOnlyTheRestOfIt) {
+  ports.store.failSet.insert("Interval");
+  ports.store.failSet.insert("TipTime");
+  app->IntervalMoved(20);
+  app->UnitChosen(Unit::Hours);
+  EXPECT_THAT(ports.dialogs.errors,
+              ElementsAre(Pair("Failed to set data for 'Interval'", "Kestrovane"),
+                          Pair("Failed to set data for 'TipTime'", "Kestrovane")));
+  // Shown before the failing write; the unit in use stays the one that was stored.
+  EXPECT_EQ(ports.properties.interval, 20);
+  EXPECT_EQ(ports.properties.unit, Unit::Hours);
+  Tick(1200);
+  EXPECT_EQ(Copies(), 1u);  // 20 minutes, not 20 hours
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ class FakeProperties : public PropertiesView {
   void ShowUnit(Unit shown) override { unit = shown; }
   void ShowSource(const std::string& path) override { source = path; }
   void ShowDailyOnly(bool on) override { dailyOnly = on; }
-  void ShowProgress(std::int32_t max, std::int32_t position) override {
+  void ShowProgress(std::int32_t max, std::int32_t at) override {
     progressMax = max;
-    progressPosition = position;
+    progressPosition = at;
   }
   void ShowTitle(const std::string& title) override { titles.push_back(title); }
   void Open() override {
