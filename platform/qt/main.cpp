@@ -1,22 +1,32 @@
-// kestrovane: the Linux face. It supplies the Qt peers of the core's ports, starts the program
-// hidden in the tray and runs Qt's event loop until the program ends.
+// kestrovane: the Linux face. It makes the Qt views and system services, starts the program
+// in the tray and runs Qt's event loop until the program ends.
 
 #include <QApplication>
+#include <QTimer>
 
-#include "app/program.h"
+#include "app/tray_app.h"
 #include "posix_copier.h"
+#include "presenter_wiring.h"
+#include "properties_window.h"
 #include "qt_clock.h"
-#include "qt_icons.h"
-#include "qt_modal.h"
+#include "qt_dialogs.h"
 #include "qt_session.h"
 #include "qt_settings_store.h"
-#include "qt_shell.h"
-#include "qt_toolkit.h"
 #include "qt_tray.h"
+
+namespace {
+
+class QtEventLoop : public kestrovane::EventLoop {
+ public:
+  // Ends nested loops too (an error box open at the time), then the main one.
+  void Quit() override { QCoreApplication::exit(0); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kestrovane;
-  QApplication app(argc, argv);
+  QApplication application(argc, argv);
   // Also the window class that the desktop (and the tests) know the program's windows by.
   QCoreApplication::setApplicationName(QStringLiteral("kestrovane"));
   QGuiApplication::setDesktopFileName(QStringLiteral("kestrovane"));
@@ -25,17 +35,21 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   qt::SessionEnd sessionEnd;
 
-  qt::QtShell shell;
-  qt::QtIcons icons;
-  qt::QtToolkit toolkit(icons);
-  qt::QtModal modal;
-  qt::QtTray tray(icons, toolkit);
+  qt::QtTray tray;
+  qt::PropertiesWindow properties;
+  qt::QtDialogs dialogs(properties);
+  QtEventLoop loop;
   qt::QtClock clock;
   qt::PosixCopier copier;
   qt::QtSettingsStore store(qt::QtSettingsStore::DefaultConfigHome());
-  const Platform platform{shell, toolkit, modal, tray, icons, clock, copier, store, "/"};
 
-  Program program(platform);
-  if (!program.Application.Terminated()) QApplication::exec();
-  return Program::kExitCode;
+  TrayApp app({tray, properties, dialogs, loop, clock, copier, store, "/"});
+  qt::ConnectToPresenter(tray, properties, app);
+  QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&app] { app.Tick(); });
+  ticker.start(1000);
+
+  if (!app.Ended()) QApplication::exec();
+  return 0;
 }

@@ -4,13 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
 #include <utility>
-
-#include "app/program.h"
 
 namespace kestrovane::qt {
 namespace {
@@ -30,11 +27,11 @@ extern "C" void OnTerminate(int) {
 SessionEnd::SessionEnd() {
   if (::pipe2(pipeFds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(pipeFds[0], QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+  connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
     char byte = 0;
     while (::read(pipeFds[0], &byte, 1) > 0) {
     }
-    QCoreApplication::exit(Program::kExitCode);
+    emit ending();
   });
   struct sigaction action {};
   action.sa_handler = OnTerminate;

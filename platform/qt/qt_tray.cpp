@@ -1,62 +1,45 @@
 #include "qt_tray.h"
 
-#include <QCursor>
-
 #include "qt_icons.h"
-#include "qt_toolkit.h"
-#include "ui/form.h"
 
 namespace kestrovane::qt {
 
-QtTray::~QtTray() = default;
-
-bool QtTray::Notify(TrayOp op, const TTrayData& data) {
-  if (op == TrayOp::Delete) {
-    if (icon_) icon_->hide();
-    return true;
-  }
-  if (!icon_) {
-    icon_ = std::unique_ptr<QSystemTrayIcon>{new QSystemTrayIcon{icons_.Icon(data.hIcon)}};
-    ++iconChanges_;
-    QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
-                     [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
-  } else if (data.hIcon != data_.hIcon) {
-    // Each change costs the desktop a round trip: the icon is set only when it changes.
-    icon_->setIcon(icons_.Icon(data.hIcon));
-    ++iconChanges_;
-  }
-  const QString tip = QString::fromStdString(data.Tip());
-  if (icon_->toolTip() != tip) icon_->setToolTip(tip);
-  data_ = data;
-  if (op == TrayOp::Add) icon_->show();
-  return true;
+QtTray::QtTray() {
+  // Each command runs after the menu has closed (queued), so its work, such as ending the
+  // program, never runs inside the menu's own handling of the click.
+  const auto addCommand = [this](const QString& text, void (QtTray::*chosen)()) {
+    connect(menu_.addAction(text), &QAction::triggered, this, chosen, Qt::QueuedConnection);
+  };
+  addCommand(QStringLiteral("Резервирование"), &QtTray::backupNowChosen);
+  addCommand(QStringLiteral("Свойства..."), &QtTray::propertiesChosen);
+  menu_.addSeparator();
+  addCommand(QStringLiteral("Закрыть"), &QtTray::quitChosen);
+  icon_.setContextMenu(&menu_);
+  connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    // Qt reports a double click as Trigger, then DoubleClick.
+    if (why == QSystemTrayIcon::DoubleClick) emit propertiesChosen();
+  });
 }
 
-TPoint QtTray::CursorPos() {
-  const QPoint at = QCursor::pos();
-  return {at.x(), at.y()};
+void QtTray::ShowIcon(TrayIcon icon, const std::string& tip) {
+  // Each change costs the desktop a round trip: the icon and the tip are set only when they
+  // change, not at every tick.
+  if (shown_ != icon) {
+    icon_.setIcon(TrayIconImage(icon));
+    shown_ = icon;
+    ++iconChanges_;
+  }
+  const QString tipText = QString::fromStdString(tip);
+  if (icon_.toolTip() != tipText) icon_.setToolTip(tipText);
+  if (!icon_.isVisible()) icon_.show();
 }
 
-bool QtTray::IsAvailable() {
+void QtTray::RemoveIcon() {
+  icon_.hide();
+}
+
+bool QtTray::Available() {
   return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-void QtTray::Activated(QSystemTrayIcon::ActivationReason reason) {
-  // Qt reports a double click as Trigger, then DoubleClick; a single click does nothing.
-  std::intptr_t mouse = 0;
-  if (reason == QSystemTrayIcon::DoubleClick) mouse = kMouseLeftDoubleClick;
-  if (reason == QSystemTrayIcon::Context) mouse = kMouseRightDown;
-  if (mouse == 0) return;
-  const TMessage message{data_.uCallbackMessage, data_.uID, mouse};
-  const WindowHandle window = data_.hWnd;
-  // Posted, not sent: the menu's own event loop then runs from the main loop, not from inside
-  // the tray icon's mouse handler.
-  QMetaObject::invokeMethod(
-      icon_.get(),
-      [this, window, message] {
-        if (TForm* form = toolkit_.FormOf(window)) form->UserMessage(message);
-      },
-      Qt::QueuedConnection);
 }
 
 }  // namespace kestrovane::qt

@@ -1,38 +1,42 @@
 #pragma once
 
+#include <QMenu>
+#include <QObject>
 #include <QSystemTrayIcon>
-#include <memory>
+#include <optional>
+#include <string>
 
-#include "ui/tray.h"
+#include "app/views.h"
 
 namespace kestrovane::qt {
 
-class QtIcons;
-class QtToolkit;
+// The program's icon as a QSystemTrayIcon (a StatusNotifierItem on desktops that have one, an
+// XEmbed icon in older trays) with its menu. The menu's commands and a double click on the icon
+// come out as signals; a single click does nothing.
+class QtTray : public QObject, public TrayView {
+  Q_OBJECT
 
-// The tray icon as a QSystemTrayIcon (a StatusNotifierItem on desktops that have one, an XEmbed
-// icon in older trays). Mouse actions reach the window as the record's callback message, posted
-// like the Windows shell posts it: a double click, and a right-button press.
-class QtTray : public TrayShell {
  public:
-  QtTray(QtIcons& icons, QtToolkit& toolkit) : icons_(icons), toolkit_(toolkit) {}
-  ~QtTray() override;
+  QtTray();
 
-  bool Notify(TrayOp op, const TTrayData& data) override;
-  TPoint CursorPos() override;
-  bool IsAvailable() override;
+  void ShowIcon(TrayIcon icon, const std::string& tip) override;
+  void RemoveIcon() override;
+  bool Available() override;
 
-  // For the tests: the icon as shown, or nullptr before the first add.
-  const QSystemTrayIcon* Icon() const { return icon_.get(); }
+  // For the tests: what the desktop is shown.
+  QSystemTrayIcon& Icon() { return icon_; }
+  QMenu& Menu() { return menu_; }
   int IconChanges() const { return iconChanges_; }
 
- private:
-  void Activated(QSystemTrayIcon::ActivationReason reason);
+ signals:
+  void backupNowChosen();
+  void propertiesChosen();
+  void quitChosen();
 
-  QtIcons& icons_;
-  QtToolkit& toolkit_;
-  std::unique_ptr<QSystemTrayIcon> icon_;
-  TTrayData data_{};
+ private:
+  QMenu menu_;
+  QSystemTrayIcon icon_;
+  std::optional<TrayIcon> shown_;
   int iconChanges_ = 0;
 };
 

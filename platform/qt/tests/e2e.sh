@@ -121,12 +121,9 @@ right_click_icon() {
   read -r x y < <(icon_at)
   xdotool mousemove "$x" "$y" click 3
 }
-# A point in the properties window's client area.
-click_in_window() {
-  local w
-  w=$(properties)
-  eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print "X="$4} /Absolute upper-left Y/{print "Y="$4}')"
-  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+# Keys typed into the properties window, which has the keyboard on "Закрыть" when it opens.
+keys_in_window() {
+  xdotool windowactivate --sync "$(properties)" key --clearmodifiers "$@"
 }
 backup_exists() { compgen -G "$dir/files/$1" >/dev/null; }
 
@@ -157,7 +154,8 @@ test_double_click_shows_and_close_box_hides_and_saves() {
   [[ -z $(properties) ]] || { not_ok window "a single click showed the window"; return; }
   double_click_icon
   wait_for 10 properties || { not_ok window "a double click did not show the window"; return; }
-  click_in_window 26 182  # the check box "Хранить только суточную копию"
+  # Shift+Tab goes round from "Закрыть" back to the check box "Хранить только суточную копию".
+  keys_in_window shift+Tab space
   wait_for 5 test "$(setting denCopy)" = 1 || true
   # The window manager's close command, as its close box sends it.
   xdotool windowactivate --sync "$(properties)" key --clearmodifiers alt+F4

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "scratch.h"
-#include "settings/reg_ini_file.h"
+#include "settings/ini_store.h"
 
 namespace kestrovane::qt {
 namespace {
@@ -35,28 +35,28 @@ class SettingsStoreTest : public ::testing::Test {
 
 TEST_F(SettingsStoreTest, EveryValueLivesInTheProgramsFileAndIsOnDiskAtOnce) {
   {
-    TRegIniFile ini(store, "Software\\Tavrel");
-    ini.WriteInteger("Kestrovane", "Interval", 45);
+    IniStore ini(store, "Software\\Tavrel");
+    ini.WriteInt("Kestrovane", "Interval", 45);
     EXPECT_TRUE(FileText().contains("[Kestrovane]\nInterval=45\n"));  // synced by the write
-    ini.WriteInteger("Kestrovane", "TipTime", 3600);
-    ini.WriteString("Kestrovane", "Shell", "/home/я/Отчёт за март.doc");
-    ini.WriteInteger("Kestrovane", "Left", -8);
-    ini.WriteInteger("Kestrovane", "Top", 100);
+    ini.WriteInt("Kestrovane", "TipTime", 3600);
+    ini.WriteText("Kestrovane", "Shell", "/home/я/Отчёт за март.doc");
+    ini.WriteInt("Kestrovane", "Left", -8);
+    ini.WriteInt("Kestrovane", "Top", 100);
     ini.WriteBool("Kestrovane", "denCopy", false);
     EXPECT_EQ(store.OpenKeys(), 1u);  // only the vendor key stays open
   }
   EXPECT_EQ(store.OpenKeys(), 0u);
 
   QtSettingsStore later(home.path());  // a later run of the program
-  TRegIniFile ini(later, "Software\\Tavrel");
-  EXPECT_EQ(ini.ReadInteger("Kestrovane", "Interval", 0), 45);
-  EXPECT_EQ(ini.ReadInteger("Kestrovane", "TipTime", 0), 3600);
-  EXPECT_EQ(ini.ReadString("Kestrovane", "Shell", ""), "/home/я/Отчёт за март.doc");
-  EXPECT_EQ(ini.ReadInteger("Kestrovane", "Left", 0), -8);
-  EXPECT_EQ(ini.ReadInteger("Kestrovane", "Top", 0), 100);
+  IniStore ini(later, "Software\\Tavrel");
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 0), 45);
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "TipTime", 0), 3600);
+  EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", ""), "/home/я/Отчёт за март.doc");
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Left", 0), -8);
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Top", 0), 100);
   EXPECT_FALSE(ini.ReadBool("Kestrovane", "denCopy", true));
-  EXPECT_EQ(ini.ReadInteger("Kestrovane", "Missing", 7), 7);
-  EXPECT_EQ(ini.ReadInteger("Other", "Interval", 7), 7);  // a section of its own file
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Missing", 7), 7);
+  EXPECT_EQ(ini.ReadInt("Other", "Interval", 7), 7);  // a section of its own file
 }
 
 TEST_F(SettingsStoreTest, TextsComeBackExactly) {
@@ -73,9 +73,9 @@ TEST_F(SettingsStoreTest, TextsComeBackExactly) {
       "%TEMP%/x",
   };
   for (const std::string& text : texts) {
-    TRegIniFile(store, "Software\\Tavrel").WriteString("Kestrovane", "Shell", text);
+    IniStore(store, "Software\\Tavrel").WriteText("Kestrovane", "Shell", text);
     QtSettingsStore later(home.path());
-    EXPECT_EQ(TRegIniFile(later, "Software\\Tavrel").ReadString("Kestrovane", "Shell", "?"), text)
+    EXPECT_EQ(IniStore(later, "Software\\Tavrel").ReadText("Kestrovane", "Shell", "?"), text)
         << FileText().constData();
   }
 }
@@ -112,38 +112,38 @@ TEST_F(SettingsStoreTest, ReadsHandWrittenValuesAsTextWithTheirZero) {
 TEST_F(SettingsStoreTest, AnUnreadableFileIsAnErrorNotDefaults) {
   // A folder where the file should be: unreadable and unwritable even for root.
   ASSERT_TRUE(QDir().mkpath(FilePath()));
-  TRegIniFile ini(store, "Software\\Tavrel");
+  IniStore ini(store, "Software\\Tavrel");
   EXPECT_THROW(
       {
         try {
-          ini.ReadInteger("Kestrovane", "Interval", 45);
-        } catch (const ERegistryException& e) {
+          ini.ReadInt("Kestrovane", "Interval", 45);
+        } catch (const SettingsError& e) {
           EXPECT_STREQ(e.what(), "Failed to get data for 'Interval'");
           throw;
         }
       },
-      ERegistryException);
-  EXPECT_THROW(ini.WriteInteger("Kestrovane", "Interval", 45), ERegistryException);
+      SettingsError);
+  EXPECT_THROW(ini.WriteInt("Kestrovane", "Interval", 45), SettingsError);
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndKeepsTheFileAsItWas) {
   WriteFile("[Kestrovane]\nInterval=10\n");
-  TRegIniFile ini(store, "Software\\Tavrel");
+  IniStore ini(store, "Software\\Tavrel");
   {
     testing::FileSizeLimit full(0);  // the disk is full
     EXPECT_THROW(
         {
           try {
-            ini.WriteString("Kestrovane", "Shell", "/tmp/report.doc");
-          } catch (const ERegistryException& e) {
+            ini.WriteText("Kestrovane", "Shell", "/tmp/report.doc");
+          } catch (const SettingsError& e) {
             EXPECT_STREQ(e.what(), "Failed to set data for 'Shell'");
             throw;
           }
         },
-        ERegistryException);
+        SettingsError);
   }
   EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=10\n");
-  EXPECT_EQ(ini.ReadString("Kestrovane", "Shell", "none"), "none");
+  EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", "none"), "none");
   EXPECT_EQ(QDir(home.path() + "/Tavrel").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -153,9 +153,9 @@ TEST_F(SettingsStoreTest, WithoutTheVendorFolderTheSectionsLiveInTheConfiguratio
   blocker.close();
   EXPECT_FALSE(store.OpenKey(kRootKey, "Software\\Tavrel", true));
   {
-    TRegIniFile ini(store, "Software\\Tavrel");
-    ini.WriteInteger("Kestrovane", "Interval", 45);
-    EXPECT_EQ(ini.ReadInteger("Kestrovane", "Interval", 0), 45);
+    IniStore ini(store, "Software\\Tavrel");
+    ini.WriteInt("Kestrovane", "Interval", 45);
+    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 0), 45);
   }
   EXPECT_TRUE(QFile::exists(home.path() + "/Kestrovane.conf"));
   EXPECT_EQ(store.OpenKeys(), 0u);

@@ -1,270 +1,366 @@
-// The window as Qt draws it and the user's actions as they reach the program: the real Qt peers
-// of the window, its controls, its timer, the error box and the tray, over the core's fakes for
-// the store and the copier.
+// The Linux face as the user meets it: the properties window, the tray's menu and icon, the
+// file dialog and the error box, over the real presenter with the core's fakes for the settings
+// store, the clock and the copier.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
-#include <utility>
+#include <memory>
+#include <optional>
+#include <string>
 
-#include "app/program.h"
-#include "fake/fake_platform.h"
-#include "qt_icons.h"
-#include "qt_modal.h"
-#include "qt_shell.h"
-#include "qt_toolkit.h"
+#include "app/tray_app.h"
+#include "fake/fakes.h"
+#include "presenter_wiring.h"
+#include "properties_window.h"
+#include "qt_dialogs.h"
 #include "qt_tray.h"
+
+// gtest shows texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kestrovane::qt {
 namespace {
 
-using ::testing::Contains;
+using fake::kSettingsKey;
 using ::testing::ElementsAre;
 
-class QtWindowTest : public ::testing::Test {
+// Answers the next modal window (a dialog or an error box) once it is open; `answer` gets it
+// and closes it.
+void WhenModalOpens(std::function<void(QWidget*)> answer) {
+  QTimer::singleShot(0, [answer = std::move(answer)] {
+    QWidget* box = nullptr;
+    if (QTest::qWaitFor([&box] { return (box = QApplication::activeModalWidget()) != nullptr; })) {
+      answer(box);
+    }
+  });
+}
+
+class QtFaceTest : public ::testing::Test {
  protected:
   void Start() {
-    program = std::make_unique<Program>(Platform{shell, toolkit, modal, fakes.tray, icons,
-                                                 fakes.clock, fakes.copier, fakes.store, "/"});
+    app = std::make_unique<TrayApp>(
+        Ports{shownTray, window, dialogs, loop, clock, copier, store, "/"});
+    ConnectToPresenter(tray, window, *app);
   }
-  TForm1& form() { return *program->Form1; }
-  QWidget* Widget(const TControl& control) { return toolkit.WidgetOf(control); }
-  QWidget* Window() { return Widget(form()); }
-  void ShowWindow() {
-    form().N3Click();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+  void Open() {
+    app->ShowProperties();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  template <class Widget>
+  Widget& Find(const char* name) {
+    auto* widget = window.findChild<Widget*>(QLatin1String(name));
+    if (!widget) throw std::runtime_error(std::string("no widget ") + name);
+    return *widget;
   }
 
-  fake::FakePlatform fakes;
-  QtShell shell;
-  QtIcons icons;
-  QtToolkit toolkit{icons};
-  QtModal modal;
-  std::unique_ptr<Program> program;
+  fake::FakeClock clock;
+  fake::FakeCopier copier;
+  fake::MemoryStore store;
+  fake::FakeLoop loop;
+  fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
+  QtTray tray;               // whose menu and clicks are the real tray's
+  PropertiesWindow window;
+  QtDialogs dialogs{window};
+  std::unique_ptr<TrayApp> app;
 };
 
-TEST_F(QtWindowTest, TheWindowIsBuiltAsDesignedAndStartsHidden) {
+TEST_F(QtFaceTest, TheWindowIsBuiltWhenFirstOpenedAndShowsTheSettings) {
+  store.PutText(kSettingsKey, "Interval", "30");
+  store.PutText(kSettingsKey, "TipTime", "3600");
+  store.PutText(kSettingsKey, "Shell", "/home/я/отчёт.doc");
+  store.PutText(kSettingsKey, "denCopy", "0");
   Start();
-  QWidget* window = Window();
-  ASSERT_TRUE(window);
-  EXPECT_FALSE(window->isVisible());
-  EXPECT_FALSE(Widget(form().Edit1));  // a window never shown costs no widgets
-  ShowWindow();
-  EXPECT_EQ(window->windowTitle(), "Свойства: Kestrovane");
-  EXPECT_EQ(window->size(), QSize(369, 256));
-  EXPECT_EQ(window->minimumSize(), window->maximumSize());
-  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());  // a window never shown costs nothing
+
+  Open();
+  EXPECT_EQ(window.windowTitle(), "Свойства: Kestrovane");
+  const Qt::WindowFlags flags = window.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(window->pos(), QPoint(200, 100));  // the stored place (the defaults here)
-  EXPECT_EQ(window->font().pixelSize(), 11);
-  EXPECT_EQ(Widget(form().Button2)->toolTip(), "Сохранение настроек");
-  EXPECT_EQ(Widget(form().Button3)->toolTip(), "Обзор файлов");
-  EXPECT_EQ(Widget(form().Edit1)->geometry(), QRect(104, 17, 212, 20));
-  EXPECT_EQ(Widget(form().Edit1)->parentWidget(), Widget(form().GroupBox2));
-  EXPECT_FALSE(static_cast<QLabel*>(Widget(form().Image1))->pixmap().isNull());
-  EXPECT_FALSE(static_cast<QAbstractButton*>(Widget(form().Button3))->icon().isNull());
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_EQ(window.size(), window.minimumSize());
+  EXPECT_EQ(window.pos(), QPoint(200, 100));  // the stored place (the defaults here)
+
+  const auto& slider = Find<QSlider>("intervalSlider");
+  EXPECT_EQ(slider.value(), 30);
+  EXPECT_EQ(std::make_pair(slider.minimum(), slider.maximum()), std::make_pair(1, 60));
+  EXPECT_EQ(std::make_pair(slider.singleStep(), slider.pageStep()), std::make_pair(1, 2));
+  EXPECT_EQ(slider.tickPosition(), QSlider::NoTicks);
+  EXPECT_EQ(Find<QLabel>("intervalCount").text(), "30");
+  EXPECT_TRUE(Find<QRadioButton>("hoursRadio").isChecked());
+  EXPECT_FALSE(Find<QRadioButton>("minutesRadio").isChecked());
+  EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), "/home/я/отчёт.doc");
+  EXPECT_FALSE(Find<QCheckBox>("dailyOnlyCheck").isChecked());
+  EXPECT_FALSE(Find<QProgressBar>("progressBar").isTextVisible());
+  EXPECT_EQ(Find<QPushButton>("closeButton").toolTip(), "Сохранение настроек");
+  EXPECT_EQ(Find<QToolButton>("browseButton").toolTip(), "Обзор файлов");
+  EXPECT_FALSE(Find<QToolButton>("browseButton").icon().isNull());
+  EXPECT_FALSE(Find<QLabel>("picture").pixmap().isNull());
 }
 
-TEST_F(QtWindowTest, EveryTextFitsItsPlace) {
-  Start();
-  ShowWindow();
-  for (QLabel* label : Window()->findChildren<QLabel*>()) {
-    if (label->text().isEmpty()) continue;
-    const QFontMetricsF metrics(label->font());
-    if (label->wordWrap()) {
-      const QRectF room(0, 0, label->width(), 1e6);
-      EXPECT_LE(metrics.boundingRect(room, Qt::TextWordWrap, label->text()).height(),
-                label->height())
-          << label->text().toStdString();
-    } else {
-      EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
-          << label->text().toStdString();
+// Qt's layouts size the window for the desktop's font: at any size every text is whole.
+TEST_F(QtFaceTest, EveryTextIsShownWholeAtAnyFontSize) {
+  const QFont desktopFont = QApplication::font();
+  QSize previous;
+  for (const int pixels : {11, 13, 20}) {
+    QFont font = desktopFont;
+    font.setPixelSize(pixels);
+    QApplication::setFont(font);
+    PropertiesWindow sized;
+    sized.Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sized));
+    for (QLabel* label : sized.findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      if (label->wordWrap()) {
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << pixels;
+      } else {
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+      }
     }
+    for (QAbstractButton* button : sized.findChildren<QAbstractButton*>()) {
+      EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+      EXPECT_LE(button->sizeHint().height(), button->height()) << button->text().toStdString();
+    }
+    for (QGroupBox* box : sized.findChildren<QGroupBox*>()) {
+      EXPECT_LT(box->fontMetrics().horizontalAdvance(box->title()), box->width());
+    }
+    EXPECT_TRUE(previous.isEmpty() ||
+                (sized.width() > previous.width() && sized.height() > previous.height()))
+        << pixels;
+    previous = sized.size();
   }
-  // Label3 must end before the edit field begins.
-  EXPECT_LE(Widget(form().Label3)->geometry().right(), Widget(form().Edit1)->x());
-  for (QAbstractButton* button : Window()->findChildren<QAbstractButton*>()) {
-    EXPECT_LE(QFontMetricsF(button->font()).horizontalAdvance(button->text()), button->width())
-        << button->text().toStdString();
-  }
+  QApplication::setFont(desktopFont);
 }
 
-TEST_F(QtWindowTest, TabFollowsTheDesignedOrder) {
+TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
   Start();
-  ShowWindow();
-  // The next widget that Tab reaches, as Qt's own focus chain walk does.
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(QApplication::focusWidget(), &Find<QPushButton>("closeButton"))
+      << QApplication::focusWidget()->objectName().toStdString();
+  // The next widget that Tab reaches, as Qt's own walk of the focus chain finds it.
   const auto nextTabStop = [](QWidget* widget) {
     do {
       widget = widget->nextInFocusChain();
     } while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled());
     return widget;
   };
-  const std::vector<QWidget*> expected = {Widget(form().Button2),      Widget(form().RadioButton1),
-                                          Widget(form().RadioButton2), Widget(form().TrackBar1),
-                                          Widget(form().Edit1),        Widget(form().CheckBox1)};
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(nextTabStop(expected[i]), expected[(i + 1) % expected.size()]) << i;
-  }
-  EXPECT_EQ(Widget(form().Button3)->focusPolicy(), Qt::NoFocus);
-}
-
-TEST_F(QtWindowTest, TheCloseBoxAndEscHideAndSaveAndTheProgramRunsOn) {
-  Start();
-  for (const bool byEscape : {false, true}) {
-    ShowWindow();
-    fakes.store.writes.clear();
-    if (byEscape) {
-      QTest::keyClick(Widget(form().Edit1), Qt::Key_Escape);
-    } else {
-      Window()->close();
-    }
-    EXPECT_FALSE(Window()->isVisible()) << byEscape;
-    EXPECT_FALSE(form().Visible());
-    // The window's frame position as the platform reports it.
-    const std::string left = "Left=" + std::to_string(Window()->x());
-    const std::string top = "Top=" + std::to_string(Window()->y());
-    EXPECT_THAT(fakes.store.writes, ElementsAre("denCopy=1", left, top, "Shell="));
-    EXPECT_FALSE(program->Application.Terminated());
+  const std::vector<QWidget*> order = {
+      &Find<QPushButton>("closeButton"),   &Find<QRadioButton>("hoursRadio"),
+      &Find<QRadioButton>("minutesRadio"), &Find<QSlider>("intervalSlider"),
+      &Find<QLineEdit>("sourceEdit"),      &Find<QCheckBox>("dailyOnlyCheck")};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
 }
 
-TEST_F(QtWindowTest, TheUsersEditsReachTheControls) {
+TEST_F(QtFaceTest, TheCloseBoxEscAndCloseHideAndSaveAndTheProgramRunsOn) {
   Start();
-  ShowWindow();
-  QWidget* edit = Widget(form().Edit1);
-  QTest::keyClicks(edit, "/tmp/");
+  const std::pair<const char*, std::function<void()>> closers[] = {
+      {"the close box", [this] { window.close(); }},
+      {"Esc", [this] { QTest::keyClick(&Find<QLineEdit>("sourceEdit"), Qt::Key_Escape); }},
+      {"Закрыть", [this] { QTest::mouseClick(&Find<QPushButton>("closeButton"), Qt::LeftButton); }},
+  };
+  for (const auto& [name, close] : closers) {
+    Open();
+    store.writes.clear();
+    close();
+    EXPECT_FALSE(window.isVisible()) << name;
+    EXPECT_THAT(store.writes, ElementsAre("denCopy=1", "Left=200", "Top=100", "Shell=")) << name;
+    EXPECT_FALSE(loop.quit) << name;
+  }
+}
+
+TEST_F(QtFaceTest, TheUsersEditsReachTheProgram) {
+  Start();
+  Open();
+  auto& edit = Find<QLineEdit>("sourceEdit");
+  QTest::keyClicks(&edit, "/tmp/");
   QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "отчёт");
-  QApplication::sendEvent(edit, &typed);
-  EXPECT_EQ(form().Edit1.Text(), "/tmp/отчёт");
+  QApplication::sendEvent(&edit, &typed);
+  QTest::mouseClick(&Find<QCheckBox>("dailyOnlyCheck"), Qt::LeftButton);
+  app->BackupNow();
+  ASSERT_EQ(copier.copies.size(), 1U);
+  EXPECT_EQ(copier.copies[0].first, "/tmp/отчёт");
+  EXPECT_EQ(copier.copies[0].second, "/tmp/05.03.24(09-07)отчёт");  // not only a daily copy
 
-  QTest::mouseClick(Widget(form().CheckBox1), Qt::LeftButton);
-  EXPECT_FALSE(form().CheckBox1.Checked());
-
-  fakes.store.writes.clear();
-  auto* slider = static_cast<QSlider*>(Widget(form().TrackBar1));
-  QTest::keyClick(slider, Qt::Key_Right);
-  QTest::keyClick(slider, Qt::Key_PageUp);
-  QTest::keyClick(slider, Qt::Key_End);
-  QTest::keyClick(slider, Qt::Key_Right);  // at the end: the slider reports the step anyway
-  EXPECT_THAT(fakes.store.writes,
+  store.writes.clear();
+  auto& slider = Find<QSlider>("intervalSlider");
+  QTest::keyClick(&slider, Qt::Key_Right);
+  QTest::keyClick(&slider, Qt::Key_PageUp);
+  QTest::keyClick(&slider, Qt::Key_End);
+  QTest::keyClick(&slider, Qt::Key_Right);  // at the end: the slider reports the step anyway
+  EXPECT_THAT(store.writes,
               ElementsAre("Interval=46", "Interval=48", "Interval=60", "Interval=60"));
-  EXPECT_EQ(static_cast<QLabel*>(Widget(form().Label1))->text(), "60");
+  EXPECT_EQ(Find<QLabel>("intervalCount").text(), "60");
 }
 
-TEST_F(QtWindowTest, RadioButtonsFollowTheControlsRules) {
+TEST_F(QtFaceTest, TheFileDialogStartsFromTheLastChoiceAndAcceptsANewName) {
+  QTemporaryDir folder;
+  const QString chosen = folder.path() + "/новый.doc";  // does not exist yet
   Start();
-  ShowWindow();
-  auto* hours = static_cast<QAbstractButton*>(Widget(form().RadioButton1));
-  auto* minutes = static_cast<QAbstractButton*>(Widget(form().RadioButton2));
-  fakes.store.writes.clear();
-  QTest::mouseClick(minutes, Qt::LeftButton);  // already checked: nothing happens
-  EXPECT_TRUE(minutes->isChecked());
-  EXPECT_TRUE(fakes.store.writes.empty());
-
-  QTest::mouseClick(hours, Qt::LeftButton);
-  EXPECT_TRUE(hours->isChecked());
-  EXPECT_FALSE(minutes->isChecked());
-  EXPECT_EQ(program->Unit1.TipTime, 3600);
-
-  minutes->setFocus(Qt::TabFocusReason);  // the keyboard's focus checks it
-  EXPECT_TRUE(minutes->isChecked());
-  EXPECT_FALSE(hours->isChecked());
-  EXPECT_THAT(fakes.store.writes, ElementsAre("TipTime=3600", "TipTime=60"));
+  Open();
+  auto& browse = Find<QToolButton>("browseButton");
+  QString startedWith;
+  const auto choose = [&](bool accept) {
+    WhenModalOpens([&](QWidget* box) {
+      auto* dialog = qobject_cast<QFileDialog*>(box);
+      ASSERT_TRUE(dialog);
+      EXPECT_EQ(dialog->parentWidget(), &window);
+      startedWith = dialog->selectedFiles().value(0);
+      if (accept) {
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();  // checks the name as the Open button does
+      } else {
+        dialog->reject();
+      }
+    });
+    QTest::mouseClick(&browse, Qt::LeftButton);
+  };
+  choose(true);
+  EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), chosen);
+  choose(false);  // cancelled: the file stays
+  EXPECT_EQ(startedWith, chosen);
+  EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), chosen);
 }
 
-TEST_F(QtWindowTest, TheTimerTicksOnWhileAMenuADialogOrAnErrorBoxIsOpen) {
+TEST_F(QtFaceTest, AUnitIsChosenByAClickOrByTabAndShownAsTheProgramHasIt) {
   Start();
-  ShowWindow();
-  form().Timer1.Interval = 20;
-  form().Timer1.Peer()->Refresh();
+  Open();
+  auto& hours = Find<QRadioButton>("hoursRadio");
+  auto& minutes = Find<QRadioButton>("minutesRadio");
+  store.writes.clear();
+  QTest::mouseClick(&minutes, Qt::LeftButton);  // already chosen: Qt's toggle is undone
+  EXPECT_TRUE(minutes.isChecked());
+  EXPECT_FALSE(hours.isChecked());
+  EXPECT_TRUE(store.writes.empty());
+
+  QTest::mouseClick(&hours, Qt::LeftButton);
+  EXPECT_TRUE(hours.isChecked());
+  EXPECT_FALSE(minutes.isChecked());
+
+  minutes.setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(minutes.isChecked());
+  EXPECT_FALSE(hours.isChecked());
+  hours.setFocus(Qt::MouseFocusReason);  // focus alone, not by the keyboard, chooses nothing
+  EXPECT_TRUE(minutes.isChecked());
+  EXPECT_THAT(store.writes, ElementsAre("TipTime=3600", "TipTime=60"));
+}
+
+TEST_F(QtFaceTest, TicksGoOnWhileADialogOrAnErrorBoxIsOpen) {
+  Start();
+  Open();
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [this] { app->Tick(); });
+  ticker.start(20);
+  const auto& progress = Find<QProgressBar>("progressBar");
   const std::pair<const char*, std::function<void()>> openers[] = {
-      {"error box", [this] { shell.ShowError("Failed to set data for 'Shell'.", "Kestrovane"); }},
-      {"tray menu",
-       [this] {
-         modal.Popup(form().PopupMenu1, {10, 10});
-       }},
-      {"file dialog", [this] { modal.ExecuteOpenDialog(form().OpenDialog); }},
+      {"error box", [this] { dialogs.ShowError("Failed to set data for 'Shell'.", "Kestrovane"); }},
+      {"file dialog", [this] { dialogs.ChooseFile(""); }},
   };
   for (const auto& [name, open] : openers) {
     QTimer::singleShot(400, [] {
-      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
       if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
-    const int before = program->Unit1.Elapsed;
+    const int before = progress.value();
     open();
-    EXPECT_GE(program->Unit1.Elapsed - before, 5) << name;
+    EXPECT_GE(progress.value() - before, 5) << name;
   }
 }
 
-TEST_F(QtWindowTest, TheErrorBoxCarriesTheTitleAsItsCaption) {
+TEST_F(QtFaceTest, ASettingsErrorShowsAnErrorBoxOverTheWindow) {
   Start();
+  store.failSet.insert("Interval");
+  Open();
+  app->Tick();  // the title as the program shows it from the first second on
   QString caption, text;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
+  QWidget* parent = nullptr;
+  Qt::WindowModality modality = Qt::NonModal;
+  WhenModalOpens([&](QWidget* box) {
     caption = box->windowTitle();
-    text = box->text();
+    if (auto* message = qobject_cast<QMessageBox*>(box)) text = message->text();
+    parent = box->parentWidget();
+    modality = box->windowModality();
     box->close();
   });
-  shell.ShowError("Сообщение.", "Свойства: Kestrovane");
+  QTest::keyClick(&Find<QSlider>("intervalSlider"), Qt::Key_Right);
+  EXPECT_EQ(text, "Failed to set data for 'Interval'");
   EXPECT_EQ(caption, "Свойства: Kestrovane");
-  EXPECT_EQ(text, "Сообщение.");
+  EXPECT_EQ(parent, &window);
+  EXPECT_EQ(modality, Qt::ApplicationModal);
 }
 
-TEST_F(QtWindowTest, FileFiltersAreQtsForm) {
-  EXPECT_EQ(NameFilters("Все файлы|*.*"), QStringList{"Все файлы (*)"});
-  EXPECT_EQ(NameFilters("Text|*.txt;*.doc|All|*.*"),
-            (QStringList{"Text (*.txt *.doc)", "All (*)"}));
-}
-
-class QtTrayTest : public QtWindowTest {
- protected:
-  void Activate(QSystemTrayIcon::ActivationReason reason) {
-    emit const_cast<QSystemTrayIcon*>(tray.Icon())->activated(reason);
-    QCoreApplication::processEvents();  // the message is posted, as the shell posts it
-  }
-  QtTray tray{icons, toolkit};
-};
-
-TEST_F(QtTrayTest, ADoubleClickShowsTheWindowAndASingleClickDoesNothing) {
+TEST_F(QtFaceTest, TheTrayMenusCommandsRunOnceTheMenuHasClosed) {
+  store.PutText(kSettingsKey, "Shell", "/tmp/report.doc");
   Start();
-  // The tray record names the window; the fake tray took the program's own add.
-  TTrayData data = fakes.tray.calls.at(0).second;
-  tray.Notify(TrayOp::Add, data);
-  ASSERT_TRUE(tray.Icon());
-  EXPECT_EQ(tray.Icon()->toolTip(), "Kestrovane");
+  QStringList texts;
+  for (QAction* action : tray.Menu().actions()) texts << action->text();
+  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "", "Закрыть"}));
+  EXPECT_TRUE(tray.Menu().actions()[2]->isSeparator());
 
-  Activate(QSystemTrayIcon::Trigger);
-  EXPECT_FALSE(form().Visible());
-  Activate(QSystemTrayIcon::DoubleClick);
-  EXPECT_TRUE(form().Visible());
-  EXPECT_TRUE(Window()->isVisible());
+  const std::pair<const char*, std::function<bool()>> commands[] = {
+      {"Резервирование", [this] { return copier.copies.size() == 1; }},
+      {"Свойства...", [this] { return window.isVisible(); }},
+      {"Закрыть", [this] { return loop.quit; }},
+  };
+  for (const auto& [text, done] : commands) {
+    for (QAction* action : tray.Menu().actions()) {
+      if (action->text() == text) action->trigger();
+    }
+    EXPECT_FALSE(done()) << text;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(done()) << text;
+  }
 }
 
-TEST_F(QtTrayTest, TheIconIsSetOnlyWhenItChanges) {
-  TTrayData data{};
-  data.hIcon = icons.Load("MAIN");
-  tray.Notify(TrayOp::Add, data);
-  for (int i = 0; i < 3; ++i) tray.Notify(TrayOp::Modify, data);
+TEST_F(QtFaceTest, ADoubleClickOnTheIconOpensTheWindowAndASingleClickDoesNothing) {
+  Start();
+  emit tray.Icon().activated(QSystemTrayIcon::Trigger);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.isVisible());
+  emit tray.Icon().activated(QSystemTrayIcon::DoubleClick);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(QtFaceTest, TheIconAndItsTipAreSetOnlyWhenTheyChange) {
+  for (int i = 0; i < 3; ++i) tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
   EXPECT_EQ(tray.IconChanges(), 1);
-  data.hIcon = icons.Load("NONE");
-  tray.Notify(TrayOp::Modify, data);
-  tray.Notify(TrayOp::Modify, data);
+  EXPECT_EQ(tray.Icon().toolTip(), "Kestrovane");
+  EXPECT_TRUE(tray.Icon().isVisible());
+  tray.ShowIcon(TrayIcon::Blank, "Kestrovane");
+  tray.ShowIcon(TrayIcon::Blank, "Kestrovane");
   EXPECT_EQ(tray.IconChanges(), 2);
-  EXPECT_EQ(icons.Load("NONE"), data.hIcon);  // the same name, the same handle
-  EXPECT_FALSE(icons.Icon(data.hIcon).isNull());
+  for (const TrayIcon icon : {TrayIcon::Normal, TrayIcon::Blank, TrayIcon::Warning}) {
+    tray.ShowIcon(icon, "Kestrovane");
+    EXPECT_FALSE(tray.Icon().icon().isNull());
+  }
+  tray.RemoveIcon();
+  EXPECT_FALSE(tray.Icon().isVisible());
+  tray.ShowIcon(TrayIcon::Warning, "Kestrovane");  // the tray came back
+  EXPECT_TRUE(tray.Icon().isVisible());
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "presenter_wiring.h"
+
+#include "app/tray_app.h"
+#include "properties_window.h"
+#include "qt_tray.h"
+
+namespace kestrovane::qt {
+
+void ConnectToPresenter(QtTray& tray, PropertiesWindow& window, TrayApp& app) {
+  QObject::connect(&tray, &QtTray::backupNowChosen, [&app] { app.BackupNow(); });
+  QObject::connect(&tray, &QtTray::propertiesChosen, [&app] { app.ShowProperties(); });
+  QObject::connect(&tray, &QtTray::quitChosen, [&app] { app.Quit(); });
+
+  QObject::connect(&window, &PropertiesWindow::intervalMoved,
+                   [&app](int count) { app.IntervalMoved(count); });
+  QObject::connect(&window, &PropertiesWindow::unitChosen,
+                   [&app](Unit unit) { app.UnitChosen(unit); });
+  QObject::connect(&window, &PropertiesWindow::browseRequested, [&app] { app.BrowseForFile(); });
+  QObject::connect(&window, &PropertiesWindow::sourceEdited,
+                   [&app](const QString& path) { app.SourceEdited(path.toStdString()); });
+  QObject::connect(&window, &PropertiesWindow::dailyOnlyToggled,
+                   [&app](bool dailyOnly) { app.DailyOnlyToggled(dailyOnly); });
+  QObject::connect(&window, &PropertiesWindow::hideRequested, [&app] { app.HideRequested(); });
+  QObject::connect(&window, &PropertiesWindow::closeRequested, [&app] { app.CloseRequested(); });
+}
+
+}  // namespace kestrovane::qt

@@ -1,0 +1,278 @@
+#include "properties_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <iterator>
+
+#include "app/texts.h"
+
+namespace kestrovane::qt {
+
+// The widgets that show the presenter's state; the window owns them as its children.
+struct PropertiesWindow::Controls {
+  QRadioButton* hours = nullptr;
+  QRadioButton* minutes = nullptr;
+  QSlider* interval = nullptr;
+  QLabel* intervalCount = nullptr;
+  QLineEdit* source = nullptr;
+  QCheckBox* dailyOnly = nullptr;
+  QProgressBar* progress = nullptr;
+};
+
+namespace {
+
+template <class Widget, class... Args>
+Widget* Make(const char* name, Args&&... args) {
+  auto* widget = new Widget(std::forward<Args>(args)...);
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
+}  // namespace
+
+PropertiesWindow::PropertiesWindow() {
+  setObjectName(QStringLiteral("propertiesWindow"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
+  setWindowTitle(QString::fromUtf8(texts::kWindowCaption));
+}
+
+PropertiesWindow::~PropertiesWindow() = default;
+
+void PropertiesWindow::Build() {
+  controls_ = std::make_unique<Controls>();
+  auto* windowLayout = new QVBoxLayout(this);
+  windowLayout->setSizeConstraint(QLayout::SetFixedSize);
+  windowLayout->addWidget(MakeIntervalBox());
+  windowLayout->addWidget(MakeSourceBox());
+  auto* bottomRow = new QHBoxLayout;
+  controls_->progress = Make<QProgressBar>("progressBar");
+  controls_->progress->setTextVisible(false);
+  controls_->progress->setMaximumHeight(fontMetrics().height() / 2);  // a thin line
+  bottomRow->addWidget(controls_->progress, 1);
+  auto* closeButton = Make<QPushButton>("closeButton", QStringLiteral("Закрыть"));
+  closeButton->setToolTip(QStringLiteral("Сохранение настроек"));
+  connect(closeButton, &QPushButton::clicked, this, &PropertiesWindow::hideRequested);
+  bottomRow->addWidget(closeButton);
+  windowLayout->addLayout(bottomRow);
+
+  // Tab goes round in this order and the keyboard starts on "Закрыть". The button is made
+  // last, so Tab comes back round to "Часы" even in Qt 6.4, which does not move a widget
+  // behind the last one of the chain.
+  const Controls& c = *controls_;
+  QWidget* const tabOrder[] = {closeButton, c.hours, c.minutes, c.interval, c.source, c.dailyOnly};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  closeButton->setFocus();
+
+  ShowInterval(interval_);
+  ShowCheckedUnit();
+  ShowSource(source_.toStdString());
+  ShowDailyOnly(dailyOnly_);
+  ShowProgress(progressMaximum_, progressPosition_);
+}
+
+QGroupBox* PropertiesWindow::MakeIntervalBox() {
+  Controls& c = *controls_;
+  auto* box = Make<QGroupBox>("intervalBox", QStringLiteral("Интервал"));
+  auto* boxLayout = new QVBoxLayout(box);
+
+  auto* introRow = new QHBoxLayout;
+  auto* picture = Make<QLabel>("picture");
+  picture->setPixmap(QPixmap(QStringLiteral(":/icons/MAINICON")));
+  introRow->addWidget(picture, 0, Qt::AlignTop);
+  auto* description = Make<QLabel>(
+      "description",
+      QStringLiteral(
+          "Здесь задаётся интервал, через который выбранный файл будет резервироваться."));
+  description->setWordWrap(true);
+  // The sentence wraps to the width the controls below it need instead of widening the window
+  // to one line.
+  description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  introRow->addWidget(description, 1);
+  boxLayout->addLayout(introRow);
+
+  // The unit shown is the presenter's: Qt's own toggling of a clicked button is undone unless
+  // the presenter shows the new unit. Tab arriving on a button chooses it too (eventFilter).
+  const auto makeUnitButton = [this](const char* name, const QString& text, Unit unit) {
+    auto* button = Make<QRadioButton>(name, text);
+    button->setAutoExclusive(false);
+    button->installEventFilter(this);
+    connect(button, &QRadioButton::clicked, this, [this, unit] {
+      emit unitChosen(unit);
+      ShowCheckedUnit();
+    });
+    return button;
+  };
+  c.hours = makeUnitButton("hoursRadio", QStringLiteral("Часы"), Unit::Hours);
+  boxLayout->addWidget(c.hours, 0, Qt::AlignLeft);  // a click beside its text misses it
+
+  auto* sliderRow = new QHBoxLayout;
+  c.minutes = makeUnitButton("minutesRadio", QStringLiteral("Минуты"), Unit::Minutes);
+  sliderRow->addWidget(c.minutes);
+  c.interval = Make<QSlider>("intervalSlider", Qt::Horizontal);
+  c.interval->setRange(1, 60);
+  c.interval->setSingleStep(1);
+  c.interval->setPageStep(2);
+  c.interval->setTickPosition(QSlider::NoTicks);
+  // Every step of the user's (keys, wheel, each move of a drag), moved or not, and once more
+  // when a drag ends.
+  connect(c.interval, &QSlider::actionTriggered, this,
+          [this](int) { emit intervalMoved(controls_->interval->sliderPosition()); });
+  connect(c.interval, &QSlider::sliderReleased, this,
+          [this] { emit intervalMoved(controls_->interval->sliderPosition()); });
+  sliderRow->addWidget(c.interval, 1);
+  c.intervalCount = Make<QLabel>("intervalCount");
+  c.intervalCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // As wide as the widest number, so the slider keeps its length as the number changes.
+  c.intervalCount->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("60")));
+  sliderRow->addWidget(c.intervalCount);
+  boxLayout->addLayout(sliderRow);
+  return box;
+}
+
+QGroupBox* PropertiesWindow::MakeSourceBox() {
+  Controls& c = *controls_;
+  auto* box = Make<QGroupBox>("sourceBox");
+  auto* grid = new QGridLayout(box);
+  grid->addWidget(Make<QLabel>("sourceLabel", QStringLiteral("Выбранный файл")), 0, 0);
+  c.source = Make<QLineEdit>("sourceEdit");
+  // Room for a usual path; the window's width follows from it.
+  c.source->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
+  connect(c.source, &QLineEdit::textEdited, this, &PropertiesWindow::sourceEdited);
+  grid->addWidget(c.source, 0, 1);
+  auto* browse = Make<QToolButton>("browseButton");
+  browse->setIcon(QIcon(QStringLiteral(":/icons/FOLDER")));
+  browse->setToolTip(QStringLiteral("Обзор файлов"));
+  browse->setFocusPolicy(Qt::NoFocus);  // Tab passes it, as it passes a toolbar's button
+  connect(browse, &QToolButton::clicked, this, &PropertiesWindow::browseRequested);
+  grid->addWidget(browse, 0, 2);
+  c.dailyOnly = Make<QCheckBox>("dailyOnlyCheck", QStringLiteral("Хранить только суточную копию"));
+  connect(c.dailyOnly, &QCheckBox::clicked, this, &PropertiesWindow::dailyOnlyToggled);
+  grid->addWidget(c.dailyOnly, 1, 0, 1, 3, Qt::AlignLeft);
+  return box;
+}
+
+void PropertiesWindow::ShowInterval(int count) {
+  interval_ = count;
+  if (!controls_) return;
+  controls_->interval->setValue(count);
+  controls_->intervalCount->setNum(count);
+}
+
+void PropertiesWindow::ShowUnit(Unit unit) {
+  unit_ = unit;
+  ShowCheckedUnit();
+}
+
+void PropertiesWindow::ShowCheckedUnit() {
+  if (!controls_) return;
+  controls_->hours->setChecked(unit_ == Unit::Hours);
+  controls_->minutes->setChecked(unit_ == Unit::Minutes);
+}
+
+void PropertiesWindow::ShowSource(const std::string& path) {
+  source_ = QString::fromStdString(path);
+  // Only a change: setting the same text would move the cursor of the user typing it.
+  if (controls_ && controls_->source->text() != source_) controls_->source->setText(source_);
+}
+
+void PropertiesWindow::ShowDailyOnly(bool dailyOnly) {
+  dailyOnly_ = dailyOnly;
+  if (controls_) controls_->dailyOnly->setChecked(dailyOnly);
+}
+
+void PropertiesWindow::ShowProgress(std::int32_t maximum, std::int32_t position) {
+  progressMaximum_ = maximum;
+  progressPosition_ = position;
+  if (!controls_) return;
+  QProgressBar& bar = *controls_->progress;
+  if (bar.maximum() != maximum) bar.setRange(0, maximum);
+  bar.setValue(position);
+}
+
+void PropertiesWindow::ShowTitle(const std::string& title) {
+  // Qt shows the display name in the task switcher and after a window's own title, unless that
+  // title already ends with it.
+  const QString name = QString::fromStdString(title);
+  if (QGuiApplication::applicationDisplayName() != name) {
+    QGuiApplication::setApplicationDisplayName(name);
+  }
+}
+
+void PropertiesWindow::Open() {
+  if (!controls_) {
+    Build();
+    CreateAtFramePosition();
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void PropertiesWindow::Close() {
+  hide();
+}
+
+void PropertiesWindow::MoveTo(ScreenPoint topLeft) {
+  if (QWindow* native = windowHandle()) {
+    native->setFramePosition({topLeft.x, topLeft.y});
+  } else {
+    move(topLeft.x, topLeft.y);
+  }
+}
+
+void PropertiesWindow::CreateAtFramePosition() {
+  // Showing a window for the first time, Qt places its inside where it was moved to; the
+  // settings mean its frame. The native window is made at its final size and placed by its
+  // frame before it is shown, so the window manager puts the frame there.
+  layout()->activate();
+  const QPoint place = pos();
+  winId();
+  if (testAttribute(Qt::WA_Moved)) windowHandle()->setFramePosition(place);
+}
+
+ScreenPoint PropertiesWindow::Position() {
+  return {pos().x(), pos().y()};  // the frame's top-left corner, as the settings keep it
+}
+
+void PropertiesWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  emit closeRequested();
+}
+
+void PropertiesWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    emit hideRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool PropertiesWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Tab bringing the keyboard to a unit chooses it, as Windows' radio buttons do.
+  if (event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+      emit unitChosen(watched == controls_->hours ? Unit::Hours : Unit::Minutes);
+      ShowCheckedUnit();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kestrovane::qt

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/views.h"
+
+class QGroupBox;
+
+namespace kestrovane::qt {
+
+// The properties window: the interval and its unit, the file and the daily choice, the progress
+// towards the next copy. Qt's layouts size it for the desktop's font. Its widgets are made when
+// it is first opened, so a program that stays in the tray never pays for them; until then it
+// keeps what it was told to show. The user's actions come out as signals, and closing it only
+// asks: the presenter hides it.
+class PropertiesWindow : public QWidget, public PropertiesView {
+  Q_OBJECT
+
+ public:
+  PropertiesWindow();
+  ~PropertiesWindow() override;
+
+  void ShowInterval(int count) override;
+  void ShowUnit(Unit unit) override;
+  void ShowSource(const std::string& path) override;
+  void ShowDailyOnly(bool dailyOnly) override;
+  void ShowProgress(std::int32_t maximum, std::int32_t position) override;
+  void ShowTitle(const std::string& title) override;
+  void Open() override;
+  void Close() override;
+  void MoveTo(ScreenPoint topLeft) override;
+  ScreenPoint Position() override;
+
+ signals:
+  void intervalMoved(int count);  // every step of the user's, moved or not
+  void unitChosen(kestrovane::Unit unit);
+  void browseRequested();
+  void sourceEdited(const QString& path);
+  void dailyOnlyToggled(bool dailyOnly);
+  void hideRequested();   // "Закрыть" or Esc
+  void closeRequested();  // the window manager's close
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Controls;
+  void Build();
+  QGroupBox* MakeIntervalBox();
+  QGroupBox* MakeSourceBox();
+  void CreateAtFramePosition();
+  void ShowCheckedUnit();
+
+  std::unique_ptr<Controls> controls_;  // none until first opened
+  int interval_ = 1;
+  Unit unit_ = Unit::Minutes;
+  QString source_;
+  bool dailyOnly_ = false;
+  int progressMaximum_ = 100;
+  int progressPosition_ = 0;
+};
+
+}  // namespace kestrovane::qt
