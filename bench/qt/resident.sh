@@ -39,8 +39,9 @@ bare=$!
 pids+=("$bare")
 sleep 3  # both started and docked
 
-ticks=$(getconf CLK_TCK)
-cpu() { awk -v t="$ticks" '{print ($14 + $15) / t}' "/proc/$1/stat"; }
+# The scheduler's count of time on a CPU, in nanoseconds, summed over the process's threads:
+# finer than the 10 ms steps of /proc/<pid>/stat.
+cpu() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {print ns / 1e9}'; }
 rss() { awk '/^VmRSS/{print $2}' "/proc/$1/status"; }
 ours0=$(cpu "$ours")
 bare0=$(cpu "$bare")
@@ -48,6 +49,6 @@ sleep "$seconds"
 ours1=$(cpu "$ours")
 bare1=$(cpu "$bare")
 printf 'over %s s, window hidden      kestrovane   bare Qt tray\n' "$seconds"
-printf 'CPU seconds                  %10.2f   %12.2f\n' "$(awk "BEGIN{print $ours1 - $ours0}")" \
+printf 'CPU seconds                  %10.3f   %12.3f\n' "$(awk "BEGIN{print $ours1 - $ours0}")" \
   "$(awk "BEGIN{print $bare1 - $bare0}")"
 printf 'resident memory (KiB)        %10d   %12d\n' "$(rss "$ours")" "$(rss "$bare")"
