@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/reg_ini_file.h"
+#include "settings/ini_store.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -80,7 +80,7 @@ TEST_F(RegistryStoreTest, EveryValueTypeReadsAsTheSettingsRulesSay) {
     DWORD type;
     Bytes data;
     std::optional<std::string> stored;  // the bytes the store reports
-    std::optional<std::string> text;    // what ReadString gives; none: it raises
+    std::optional<std::string> text;    // what ReadText gives; none: it raises
   };
   using namespace std::string_literals;
   const Case cases[] = {
@@ -115,14 +115,14 @@ TEST_F(RegistryStoreTest, EveryValueTypeReadsAsTheSettingsRulesSay) {
     }
     store.CloseKey(*section);
 
-    TRegIniFile settings(store, "Software\\Tavrel");
+    IniStore settings(store, "Software\\Tavrel");
     if (c.text) {
-      EXPECT_EQ(settings.ReadString("Kestrovane", "Shell", "default"), *c.text);
+      EXPECT_EQ(settings.ReadText("Kestrovane", "Shell", "default"), *c.text);
     } else {
       try {
-        settings.ReadString("Kestrovane", "Shell", "default");
+        settings.ReadText("Kestrovane", "Shell", "default");
         ADD_FAILURE() << "no error raised";
-      } catch (const ERegistryException& error) {
+      } catch (const SettingsError& error) {
         EXPECT_STREQ(error.what(), "Invalid data type for 'Shell'");
       }
     }
@@ -131,16 +131,16 @@ TEST_F(RegistryStoreTest, EveryValueTypeReadsAsTheSettingsRulesSay) {
 
 TEST_F(RegistryStoreTest, MissingKeyGivesDefaultsAndWritesCreateTheSection) {
   RegistryStore store(scratch_.Get());
-  TRegIniFile settings(store, "Software\\Tavrel");
-  EXPECT_EQ(settings.ReadInteger("Kestrovane", "Interval", 45), 45);
-  EXPECT_EQ(settings.ReadString("Kestrovane", "Shell", ""), "");
+  IniStore settings(store, "Software\\Tavrel");
+  EXPECT_EQ(settings.ReadInt("Kestrovane", "Interval", 45), 45);
+  EXPECT_EQ(settings.ReadText("Kestrovane", "Shell", ""), "");
   EXPECT_TRUE(settings.ReadBool("Kestrovane", "denCopy", true));
   EXPECT_FALSE(OpenSection()) << "reading created the section";
 
-  settings.WriteInteger("Kestrovane", "Interval", -45);
-  settings.WriteString("Kestrovane", "Shell", "");
+  settings.WriteInt("Kestrovane", "Interval", -45);
+  settings.WriteText("Kestrovane", "Shell", "");
   settings.WriteBool("Kestrovane", "denCopy", false);
-  settings.WriteString("Kestrovane", "Left", "C:\\Документы\\Σχέδιο 報告.doc");
+  settings.WriteText("Kestrovane", "Left", "C:\\Документы\\Σχέδιο 報告.doc");
 
   // REG_SZ with the terminating zero: an empty text is one wide zero.
   EXPECT_EQ(Raw(L"Interval"), std::make_pair(DWORD{REG_SZ}, Utf16({L"-45", 4})));
@@ -149,11 +149,11 @@ TEST_F(RegistryStoreTest, MissingKeyGivesDefaultsAndWritesCreateTheSection) {
   const std::wstring path = L"C:\\Документы\\Σχέδιο 報告.doc";
   EXPECT_EQ(Raw(L"Left"), std::make_pair(DWORD{REG_SZ}, Utf16({path.c_str(), path.size() + 1})));
 
-  TRegIniFile again(store, "Software\\Tavrel");
-  EXPECT_EQ(again.ReadInteger("Kestrovane", "Interval", 45), -45);
-  EXPECT_EQ(again.ReadString("Kestrovane", "Shell", "default"), "");
+  IniStore again(store, "Software\\Tavrel");
+  EXPECT_EQ(again.ReadInt("Kestrovane", "Interval", 45), -45);
+  EXPECT_EQ(again.ReadText("Kestrovane", "Shell", "default"), "");
   EXPECT_FALSE(again.ReadBool("Kestrovane", "denCopy", true));
-  EXPECT_EQ(again.ReadString("Kestrovane", "Left", ""), "C:\\Документы\\Σχέδιο 報告.doc");
+  EXPECT_EQ(again.ReadText("Kestrovane", "Left", ""), "C:\\Документы\\Σχέδιο 報告.doc");
 }
 
 // The registry refuses a lasting key below a volatile one, and a value name over 16383
@@ -162,22 +162,22 @@ TEST_F(RegistryStoreTest, RegistryRefusalsRaiseTheProgramsErrors) {
   ScopedRegKey volatileRoot(CreateKey(scratch_.Get(), L"Volatile", REG_OPTION_VOLATILE));
   ASSERT_TRUE(volatileRoot);
   RegistryStore unwritable(volatileRoot.Get());
-  TRegIniFile withoutVendorKey(unwritable, "Software\\Tavrel");
-  EXPECT_EQ(withoutVendorKey.ReadInteger("Kestrovane", "Interval", 45), 45);
+  IniStore withoutVendorKey(unwritable, "Software\\Tavrel");
+  EXPECT_EQ(withoutVendorKey.ReadInt("Kestrovane", "Interval", 45), 45);
   try {
-    withoutVendorKey.WriteInteger("Kestrovane", "Interval", 45);
+    withoutVendorKey.WriteInt("Kestrovane", "Interval", 45);
     ADD_FAILURE() << "no error raised";
-  } catch (const ERegistryException& error) {
+  } catch (const SettingsError& error) {
     EXPECT_STREQ(error.what(), "Failed to create key Kestrovane");
   }
 
   RegistryStore store(scratch_.Get());
-  TRegIniFile settings(store, "Software\\Tavrel");
+  IniStore settings(store, "Software\\Tavrel");
   const std::string longName(16384, 'n');
   try {
-    settings.WriteString("Kestrovane", longName, "x");
+    settings.WriteText("Kestrovane", longName, "x");
     ADD_FAILURE() << "no error raised";
-  } catch (const ERegistryException& error) {
+  } catch (const SettingsError& error) {
     EXPECT_EQ(error.what(), "Failed to set data for '" + longName + "'");
   }
 }

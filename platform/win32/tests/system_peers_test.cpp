@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "system/local_clock.h"
-#include "system/resource_icons.h"
 #include "system/shell_tray.h"
 #include "system/utf.h"
 
@@ -31,18 +30,6 @@ TEST(LocalClockTest, AgreesWithTheRunTimesLocalTime) {
   FAIL() << "the clock never held still for a second";
 }
 
-TTrayData KestrovaneRecord() {
-  TTrayData data;
-  data.cbSize = kTrayDataSize;
-  data.hWnd = 0x1234;
-  data.uID = kTrayIconId;
-  data.uFlags = kTrayFlagsAll;
-  data.uCallbackMessage = TrayCallbackMessage;
-  data.hIcon = 0x5678;
-  std::memcpy(data.szTip.data(), "Kestrovane", 10);
-  return data;
-}
-
 // The first layout: a 32-bit size, a window handle, three 32-bit fields, an icon handle and a
 // 64-byte tip, each handle aligned to its own width. 88 bytes with 32-bit handles, 104 with 64.
 TEST(ShellTrayTest, TheRecordHasTheFirstLayout) {
@@ -55,33 +42,56 @@ TEST(ShellTrayTest, TheRecordHasTheFirstLayout) {
   static_assert(offsetof(NOTIFYICONDATAA, szTip) == (P == 4 ? 24 : 40));
   static_assert(kFirstTrayRecordSize == (P == 4 ? 88 : 104));
 
-  const NOTIFYICONDATAA record = NativeTrayRecord(KestrovaneRecord());
+  const auto window = reinterpret_cast<HWND>(0x1234);
+  const auto icon = reinterpret_cast<HICON>(0x5678);
+  const NOTIFYICONDATAA record = FirstLayoutTrayRecord(window, icon, "Kestrovane");
   EXPECT_EQ(record.cbSize, kFirstTrayRecordSize);
-  EXPECT_EQ(record.hWnd, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(record.hWnd, window);
   EXPECT_EQ(record.uID, 1u);
   EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
   EXPECT_EQ(record.uCallbackMessage, 0x400u);
-  EXPECT_EQ(record.hIcon, reinterpret_cast<HICON>(0x5678));
+  EXPECT_EQ(record.hIcon, icon);
   EXPECT_EQ(std::string(record.szTip, 64), std::string("Kestrovane") + std::string(54, '\0'));
+
+  // A longer tip is cut to the layout's 63 bytes and its zero.
+  const NOTIFYICONDATAA longTip = FirstLayoutTrayRecord(window, icon, std::string(80, 'k'));
+  EXPECT_EQ(std::string(longTip.szTip, 64), std::string(63, 'k') + '\0');
 }
 
-// Wine's shell takes the record: added, switched to the blank icon, removed.
-TEST(ShellTrayTest, TheShellTakesTheRecord) {
+// Whether the shell holds our icon for `window`: it changes only an icon it has.
+bool ShellHasIcon(HWND window) {
+  NOTIFYICONDATAA probe =
+      FirstLayoutTrayRecord(window, LoadIconW(GetModuleHandleW(nullptr), L"MAIN"), "Kestrovane");
+  return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+}
+
+// Wine's shell takes the icon: added, switched to the blank one, removed; and added anew after
+// the shell restarted without it.
+TEST(ShellTrayTest, TheShellShowsTheIcon) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: Wine has no tray";
   const HWND window = CreateWindowExW(0, L"STATIC", L"Kestrovane", 0, 0, 0, 0, 0, nullptr, nullptr,
                                       GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
-  ResourceIcons icons;
-  ShellTray tray;
-  TTrayData data = KestrovaneRecord();
-  data.hWnd = reinterpret_cast<WindowHandle>(window);
-  data.hIcon = icons.Load("MAIN");
-  EXPECT_TRUE(tray.Notify(TrayOp::Add, data));
-  data.hIcon = icons.Load("NONE");
-  EXPECT_TRUE(tray.Notify(TrayOp::Modify, data));
-  data.uFlags = 0;
-  EXPECT_TRUE(tray.Notify(TrayOp::Delete, data));
-  EXPECT_FALSE(tray.Notify(TrayOp::Modify, data)) << "the icon is still there";
+  {
+    ShellTray tray(GetModuleHandleW(nullptr), window);
+    EXPECT_TRUE(tray.Available());
+    EXPECT_FALSE(ShellHasIcon(window));
+    tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
+    EXPECT_TRUE(ShellHasIcon(window));
+    tray.ShowIcon(TrayIcon::Blank, "Kestrovane");
+    tray.RemoveIcon();
+    EXPECT_FALSE(ShellHasIcon(window));
+
+    tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
+    NOTIFYICONDATAA lost = FirstLayoutTrayRecord(window, nullptr, "");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));  // as a restarted shell forgets it
+    tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
+    EXPECT_FALSE(ShellHasIcon(window)) << "unchanged, so not sent";
+    tray.ShellRestarted();
+    tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
+    EXPECT_TRUE(ShellHasIcon(window));
+  }
+  EXPECT_FALSE(ShellHasIcon(window)) << "removed with the tray object";
   DestroyWindow(window);
 }
 
@@ -112,23 +122,14 @@ BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
 }
 
 // The resources of the program, linked into this test as into kestrovane.exe.
-TEST(ResourceIconsTest, LoadsTheProgramsIconsByName) {
-  ResourceIcons icons;
-  const IconHandle main = icons.Load("MAIN");
-  EXPECT_NE(main, 0u);
-  EXPECT_EQ(icons.Load("MAIN"), main) << "LoadIcon shares its icons";
-  EXPECT_NE(icons.Load("NONE"), 0u);
-  EXPECT_NE(icons.Load("NONE"), main);
-  EXPECT_NE(icons.Load("MAINICON"), 0u);
-  EXPECT_EQ(icons.Load("NOSUCHICON"), 0u);
-
+TEST(ResourcesTest, TheIconsHaveTheirSizes) {
   EXPECT_EQ(NaturalSize(L"MAIN"), (IconSize{16, 16}));
   EXPECT_EQ(NaturalSize(L"NONE"), (IconSize{32, 32}));
   EXPECT_EQ(NaturalSize(L"MAINICON"), (IconSize{32, 32}));
 }
 
 // Explorer shows the first icon group of the file: it must be the 32x32 application icon.
-TEST(ResourceIconsTest, TheFirstIconGroupIsTheApplicationIcon) {
+TEST(ResourcesTest, TheFirstIconGroupIsTheApplicationIcon) {
   std::vector<std::wstring> groups;
   EnumResourceNamesW(GetModuleHandleW(nullptr), RT_GROUP_ICON, CollectName,
                      reinterpret_cast<LONG_PTR>(&groups));
@@ -143,7 +144,7 @@ TEST(ResourceIconsTest, TheFirstIconGroupIsTheApplicationIcon) {
 }
 
 // The manifest, found among the Russian resources, puts Common Controls 6 in force.
-TEST(ResourceIconsTest, TheManifestBringsCommonControls6) {
+TEST(ResourcesTest, TheManifestBringsCommonControls6) {
   ACTCTX_SECTION_KEYED_DATA redirect{};
   redirect.cbSize = sizeof redirect;
   EXPECT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION,
@@ -151,7 +152,7 @@ TEST(ResourceIconsTest, TheManifestBringsCommonControls6) {
 }
 
 // The version block, filled in from the project's version.
-TEST(ResourceIconsTest, TheVersionBlockIsRussianWithTheProjectsVersion) {
+TEST(ResourcesTest, TheVersionBlockIsRussianWithTheProjectsVersion) {
   const HRSRC found = FindResourceExW(nullptr, RT_VERSION, MAKEINTRESOURCEW(1),
                                       MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT));
   ASSERT_NE(found, nullptr);

@@ -1,20 +1,21 @@
 #include "app_window.h"
 
+#include "resource.h"
 #include "system/utf.h"
 
 namespace kestrovane::win32 {
 namespace {
 
-constexpr wchar_t kClassName[] = L"TApplication";
+constexpr wchar_t kClassName[] = L"" APPLICATION_WINDOW_CLASS;
 constexpr UINT kActivatePopup = WM_APP + 1;
 
-void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
+void RegisterClassOnce(HINSTANCE instance) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   if (GetClassInfoExW(instance, kClassName, &existing)) return;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = procedure;
+  wc.lpfnWndProc = &ObjectWindowProc<AppWindow>;
   wc.hInstance = instance;
   // The taskbar button shows the application icon.
   wc.hIcon = LoadIconW(instance, L"MAINICON");
@@ -26,7 +27,7 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC procedure) {
 }  // namespace
 
 AppWindow::AppWindow(HINSTANCE instance) {
-  RegisterClassOnce(instance, &ObjectWindowProc<AppWindow>);
+  RegisterClassOnce(instance);
   // No area of its own: the window exists for its taskbar button.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
@@ -42,17 +43,6 @@ AppWindow::~AppWindow() {
 
 void AppWindow::SetTitle(const std::string& title) {
   SetWindowTextW(Hwnd(), Widen(title).c_str());
-}
-
-void AppWindow::ShowError(const std::string& message, const std::string& caption) {
-  // Task-modal disables every window of the program while the box is open; top-most keeps it
-  // above the properties window, which is top-most itself.
-  MessageBoxW(nullptr, Widen(message).c_str(), Widen(caption).c_str(),
-              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
-}
-
-void AppWindow::Terminate() {
-  PostQuitMessage(0);
 }
 
 void AppWindow::MainWindowShown(bool shown) {
@@ -80,10 +70,15 @@ void AppWindow::ActivatePopup() {
 }
 
 LRESULT AppWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (LRESULT answer; AnswerSessionEnd(message, wParam, answer)) return answer;
   switch (message) {
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The main window ends the program, whichever of the two hears of it first.
+      if (main_) SendMessageW(main_, message, wParam, lParam);
+      return 0;
     case WM_CLOSE:
-      // The taskbar button's close command closes the main window; the core decides the rest.
+      // The taskbar button's close command closes the main window; the program decides the rest.
       if (main_) SendMessageW(main_, WM_CLOSE, 0, 0);
       return 0;
     case WM_ACTIVATE:

@@ -4,30 +4,26 @@
 
 #include <string>
 
-#include "app/application.h"
-#include "scoped.h"
+#include "system/scoped_handle.h"
 #include "window_proc.h"
 
 namespace kestrovane::win32 {
 
-// The application's own hidden top-level window (class "TApplication"): it carries the title
-// and the icon of the taskbar button, owns the properties window, and shows the button exactly
-// while the properties window is visible or the application is minimised.
-class AppWindow : public AppShell {
+// The application's own hidden top-level window (class APPLICATION_WINDOW_CLASS): it carries
+// the title and the icon of the taskbar button, owns the properties window, and shows the
+// button exactly while the properties window is shown or the application is minimised.
+class AppWindow {
  public:
   explicit AppWindow(HINSTANCE instance);
-  ~AppWindow() override;
+  ~AppWindow();
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
   HWND Hwnd() const { return window_.Get(); }
+  void SetTitle(const std::string& title);
 
-  void SetTitle(const std::string& title) override;
-  void ShowError(const std::string& message, const std::string& caption) override;
-  void Terminate() override;
-
-  // The properties window: the taskbar button's close command closes it, and activating the
-  // application activates it.
+  // The properties window: the taskbar button's close command closes it, activating the
+  // application activates it, and the end of the session reaches it.
   void SetMainWindow(HWND window) { main_ = window; }
   // The taskbar button comes and goes with the main window.
   void MainWindowShown(bool shown);

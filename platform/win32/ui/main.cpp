@@ -1,19 +1,36 @@
-// kestrovane.exe: the Win32 peers around the portable program, and the message loop.
+// kestrovane.exe: the Windows views and services around the program, and the message loop.
 
 #include <windows.h>
 
 #include <commctrl.h>
 
-#include "app/platform.h"
-#include "app/program.h"
+#include "app/tray_app.h"
 #include "app_window.h"
-#include "modal_ui.h"
+#include "properties_dialog.h"
 #include "system/file_copier.h"
 #include "system/local_clock.h"
 #include "system/registry_store.h"
-#include "system/resource_icons.h"
 #include "system/shell_tray.h"
-#include "toolkit.h"
+#include "system_dialogs.h"
+
+namespace {
+
+class MessageLoop final : public kestrovane::EventLoop {
+ public:
+  void Quit() override { PostQuitMessage(0); }
+
+  // Until Quit. Tab, the arrow keys, Esc and Enter move through `dialog` as through any dialog.
+  void Run(HWND dialog) {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (IsDialogMessageW(dialog, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+};
+
+}  // namespace
 
 // The program takes no arguments and reads no environment.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -24,27 +41,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   using namespace kestrovane;
   win32::AppWindow application(instance);
-  win32::Toolkit toolkit(instance, application);
-  win32::ModalUi modal;
-  win32::ShellTray tray;
-  win32::ResourceIcons icons;
+  win32::PropertiesDialog properties(instance, application);
+  win32::ShellTray tray(instance, properties.Hwnd());
+  win32::SystemDialogs dialogs(properties.Hwnd());
+  MessageLoop loop;
   win32::LocalClock clock;
   win32::FileCopier copier;
   win32::RegistryStore store;
-  const Platform platform{application, toolkit, modal, tray, icons, clock, copier, store, "\\:"};
 
-  Program program(platform);
-  toolkit.SetTrayRestartedHandler([&program] {
-    program.Application.HandleEvent([&program] { program.Form1->TrayRestarted(); });
-  });
-
-  const auto form = reinterpret_cast<HWND>(program.Form1->Handle());
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Tab, the arrow keys, Esc and Enter move through the properties window like a dialog.
-    if (IsDialogMessageW(form, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return Program::kExitCode;
+  TrayApp app({tray, properties, dialogs, loop, clock, copier, store, "\\:"});
+  properties.Attach(app, tray);
+  properties.StartTicking();
+  loop.Run(properties.Hwnd());
+  properties.Detach();
+  return 0;
 }

@@ -17,20 +17,4 @@ LRESULT CALLBACK ObjectWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   return owner->Handle(window, message, wParam, lParam);
 }
 
-// Log-off and shut-down, as every top-level window of the program answers them: yes at once,
-// and then the process ends, so nothing of the program runs and nothing is saved. True when
-// `message` was one of the two, with `result` its answer.
-inline bool AnswerSessionEnd(UINT message, WPARAM wParam, LRESULT& result) {
-  if (message == WM_QUERYENDSESSION) {
-    result = TRUE;
-    return true;
-  }
-  if (message == WM_ENDSESSION) {
-    if (wParam) ExitProcess(0);
-    result = 0;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace kestrovane::win32

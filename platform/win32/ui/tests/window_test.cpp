@@ -1,5 +1,6 @@
-// The window side against the real Windows API (Wine): the program's core on fake system
-// services, with the real application window, form window, controls, timer, menu and dialogs.
+// The Windows views against the real Windows API (Wine): the program's presenter on fake system
+// services (store, clock, copier), with the real application window, properties dialog, tray
+// icon, timer, menu and system dialogs.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,17 +12,19 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "app/texts.h"
+#include "app/tray_app.h"
 #include "app_window.h"
-#include "control_peers.h"
-#include "fake/fake_platform.h"
-#include "modal_ui.h"
-#include "system/resource_icons.h"
+#include "fake/fakes.h"
+#include "properties_dialog.h"
+#include "resource.h"
+#include "system/shell_tray.h"
 #include "system/utf.h"
-#include "toolkit.h"
+#include "system_dialogs.h"
 #include "window_text.h"
 
 namespace kestrovane::win32 {
@@ -84,24 +87,37 @@ HWND VisibleTopLevel(const wchar_t* className) {
   return nullptr;
 }
 
+// Whether the shell holds the program's icon for `window`: it changes only an icon it has.
+bool ShellHasIcon(HWND window) {
+  NOTIFYICONDATAA probe = FirstLayoutTrayRecord(window, nullptr, "Kestrovane");
+  probe.uFlags = NIF_TIP;
+  return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+}
+
 class WindowTest : public testing::Test {
  protected:
   void Start() {
-    program = std::make_unique<Program>(Platform{application, toolkit, modal, fakes.tray, icons,
-                                                 fakes.clock, fakes.copier, fakes.store, "\\:"});
-    toolkit.SetTrayRestartedHandler([this] { program->Form1->TrayRestarted(); });
+    app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.clock,
+                                          fakes.copier, fakes.store, "\\:"});
+    properties.Attach(*app, tray);
+    properties.StartTicking();
   }
   void TearDown() override {
-    program.reset();
+    properties.Detach();
+    app.reset();
+    properties.Close();
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   }
 
-  TForm1& form() { return *program->Form1; }
-  HWND Form() { return reinterpret_cast<HWND>(form().Handle()); }
-  static HWND Native(const TControl& control) {
-    return dynamic_cast<ControlWindow*>(control.Peer())->Hwnd();
+  HWND Dialog() const { return properties.Hwnd(); }
+  HWND Item(int id) const { return GetDlgItem(Dialog(), id); }
+  void Click(int id) { SendMessageW(Item(id), BM_CLICK, 0, 0); }
+  bool Checked(int id) const { return IsDlgButtonChecked(Dialog(), id) == BST_CHECKED; }
+  // The tray icon's report of a mouse message, as the shell sends it. A right-button press
+  // returns when the menu has closed.
+  void TrayMouse(UINT mouseMessage) {
+    SendMessageW(Dialog(), kTrayCallbackMessage, kTrayIconId, mouseMessage);
   }
   std::optional<std::string> Stored(const std::string& name) const {
     return fakes.store.Text(fake::kSettingsKey, name);
@@ -109,138 +125,142 @@ class WindowTest : public testing::Test {
   void Store(const std::string& name, const std::string& text) {
     fakes.store.PutText(fake::kSettingsKey, name, text);
   }
-  RECT ClientRectOf(HWND control) {
+  RECT PlaceOf(HWND control) const {
     RECT r{};
     GetWindowRect(control, &r);
-    MapWindowPoints(HWND_DESKTOP, Form(), reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(HWND_DESKTOP, Dialog(), reinterpret_cast<POINT*>(&r), 2);
     return r;
+  }
+  // The seconds counted since the last copy, as the progress bar shows them.
+  int Counted() const {
+    return static_cast<int>(SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0));
   }
   // True once two ticks have come since now, or after long enough that they are not coming.
   std::function<bool()> TwoTicksLater() {
-    const int before = program->Unit1.Elapsed;
+    const int before = Counted();
     const auto giveUp = std::chrono::steady_clock::now() + 6s;
     return [this, before, giveUp] {
-      return program->Unit1.Elapsed - before >= 2 || std::chrono::steady_clock::now() > giveUp;
+      return Counted() - before >= 2 || std::chrono::steady_clock::now() > giveUp;
     };
   }
-  bool QuitPosted() {
-    MSG message;
-    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-  }
 
-  fake::FakePlatform fakes;
-  ResourceIcons icons;
-  AppWindow application{GetModuleHandleW(nullptr)};
-  Toolkit toolkit{GetModuleHandleW(nullptr), application};
-  ModalUi modal;
-  std::unique_ptr<Program> program;
+  fake::FakePorts fakes;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  AppWindow application{instance};
+  PropertiesDialog properties{instance, application};
+  ShellTray tray{instance, properties.Hwnd()};
+  SystemDialogs dialogs{properties.Hwnd()};
+  std::unique_ptr<TrayApp> app;
 };
 
-TEST_F(WindowTest, StartsHiddenOwnedByTheApplicationWindow) {
+TEST_F(WindowTest, StartsHiddenOwnedByTheApplicationWindowWithItsTrayIcon) {
   Start();
-  EXPECT_EQ(ClassOf(Form()), L"TForm1");
-  const HWND owner = GetWindow(Form(), GW_OWNER);
+  EXPECT_EQ(ClassOf(Dialog()), L"" PROPERTIES_WINDOW_CLASS);
+  const HWND owner = GetWindow(Dialog(), GW_OWNER);
   EXPECT_EQ(owner, application.Hwnd());
-  EXPECT_EQ(ClassOf(owner), L"TApplication");
-  EXPECT_EQ(WindowText(owner), L"Kestrovane");
+  EXPECT_EQ(ClassOf(owner), L"" APPLICATION_WINDOW_CLASS);
+  EXPECT_EQ(WindowText(owner), Widen(texts::kAppTitle));
   EXPECT_NE(GetClassLongPtrW(owner, GCLP_HICON), 0u) << "the application icon";
-  EXPECT_FALSE(IsWindowVisible(Form()));
+  EXPECT_NE(GetClassLongPtrW(Dialog(), GCLP_HICON), 0u) << "the window's own icon";
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
   EXPECT_FALSE(IsWindowVisible(owner)) << "no taskbar button while the window is hidden";
-  EXPECT_EQ(FindWindowW(L"TForm1", nullptr), Form());
+  EXPECT_EQ(FindWindowW(L"" PROPERTIES_WINDOW_CLASS, nullptr), Dialog());
+  EXPECT_TRUE(ShellHasIcon(Dialog()));
 }
 
 TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
   Store("Left", "250");
   Store("Top", "120");
   Start();
+  // Dialog units of MS Sans Serif 8 at 96 dpi, as on Windows; the test command puts the font
+  // into Wine's prefix.
+  RECT units{0, 0, 4, 8};
+  MapDialogRect(Dialog(), &units);
+  ASSERT_EQ(units.right, 6) << "MS Sans Serif is missing";
+  ASSERT_EQ(units.bottom, 13);
+
   RECT client{};
-  GetClientRect(Form(), &client);
-  EXPECT_EQ(client.right, 369);
-  EXPECT_EQ(client.bottom, 256);
-  const auto style = static_cast<DWORD>(GetWindowLongW(Form(), GWL_STYLE));
+  GetClientRect(Dialog(), &client);
+  EXPECT_NEAR(client.right, 369, 1);
+  EXPECT_NEAR(client.bottom, 256, 1);
+  const auto style = static_cast<DWORD>(GetWindowLongW(Dialog(), GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  EXPECT_FALSE(style & WS_THICKFRAME) << "fixed single border";
-  EXPECT_TRUE(GetWindowLongW(Form(), GWL_EXSTYLE) & WS_EX_TOPMOST);
-  EXPECT_EQ(WindowText(Form()), L"Свойства: Kestrovane");
+  EXPECT_FALSE(style & WS_THICKFRAME) << "fixed border";
+  EXPECT_TRUE(GetWindowLongW(Dialog(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(WindowText(Dialog()), Widen(texts::kWindowCaption));
 
   RECT outer{};
-  GetWindowRect(Form(), &outer);
+  GetWindowRect(Dialog(), &outer);
   EXPECT_EQ(outer.left, 250);
   EXPECT_EQ(outer.top, 120);
 
+  // The controls' texts in MS Sans Serif 8, in its Cyrillic character set.
   LOGFONTW font{};
-  const auto hfont =
-      reinterpret_cast<HFONT>(SendMessageW(Native(form().Button2), WM_GETFONT, 0, 0));
+  const auto hfont = reinterpret_cast<HFONT>(SendMessageW(Item(IDCANCEL), WM_GETFONT, 0, 0));
   ASSERT_TRUE(GetObjectW(hfont, sizeof font, &font));
   EXPECT_EQ(font.lfHeight, -11);
+  EXPECT_EQ(font.lfCharSet, RUSSIAN_CHARSET);
   EXPECT_STREQ(font.lfFaceName, L"MS Sans Serif");
-}
-
-TEST_F(WindowTest, UserMovesReachTheCore) {
-  Start();
-  SetWindowPos(Form(), nullptr, 333, 222, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  form().Button2.UserClick();  // hides and saves the position
-  EXPECT_EQ(Stored("Left"), "333");
-  EXPECT_EQ(Stored("Top"), "222");
 }
 
 struct Placement {
   const char* name;
+  int id;
   const wchar_t* className;
-  const wchar_t* text;
-  RECT place;  // in the form's client area
+  const wchar_t* text;  // null: not checked here
+  RECT design;          // pixels at 96 dpi in the client area
 };
 
-TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
+TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   Start();
-  const std::vector<std::pair<const TControl*, Placement>> table = {
-      {&form().Button2, {"Button2", L"Button", L"Закрыть", {288, 219, 361, 241}}},
-      {&form().GroupBox1, {"GroupBox1", L"Button", L"Интервал", {8, 8, 361, 121}}},
-      {&form().Image1, {"Image1", L"Static", L"", {18, 28, 50, 60}}},
-      {&form().Label4, {"Label4", L"Static", nullptr, {56, 28, 353, 61}}},
-      {&form().RadioButton1, {"RadioButton1", L"Button", L"Часы", {18, 64, 75, 81}}},
-      {&form().RadioButton2, {"RadioButton2", L"Button", L"Минуты", {18, 88, 83, 105}}},
-      {&form().TrackBar1, {"TrackBar1", TRACKBAR_CLASSW, L"", {88, 86, 321, 111}}},
-      {&form().GroupBox2, {"GroupBox2", L"Button", L"", {8, 126, 361, 201}}},
-      {&form().Edit1, {"Edit1", L"Edit", L"", {112, 143, 324, 163}}},
-      {&form().Button3, {"Button3", L"Button", L"", {330, 143, 352, 163}}},
-      {&form().CheckBox1,
-       {"CheckBox1", L"Button", L"Хранить только суточную копию", {20, 174, 353, 191}}},
-      {&form().ProgressBar1, {"ProgressBar1", PROGRESS_CLASSW, L"", {8, 225, 279, 233}}},
+  const Placement table[] = {
+      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 219, 361, 241}},
+      {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 8, 361, 121}},
+      {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 28, 50, 60}},
+      {"sentence",
+       IDC_INTERVAL_TEXT,
+       L"Static",
+       L"Здесь задаётся интервал, через который выбранный файл будет резервироваться.",
+       {56, 28, 353, 61}},
+      {"hours", IDC_HOURS, L"Button", L"Часы", {18, 64, 75, 81}},
+      {"minutes", IDC_MINUTES, L"Button", L"Минуты", {18, 88, 83, 105}},
+      {"slider", IDC_INTERVAL, TRACKBAR_CLASSW, L"", {88, 86, 321, 111}},
+      {"number", IDC_INTERVAL_NUMBER, L"Static", L"45", {328, 88, 340, 101}},
+      {"file group", IDC_SOURCE_GROUP, L"Button", L"", {8, 126, 361, 201}},
+      {"file label", IDC_SOURCE_LABEL, L"Static", L"Выбранный файл", {18, 145, 106, 158}},
+      {"file", IDC_SOURCE, L"Edit", L"", {112, 143, 324, 163}},
+      {"folder button", IDC_BROWSE, L"Button", L"", {330, 143, 352, 163}},
+      {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 174, 353, 191}},
+      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 225, 279, 233}},
   };
-  for (const auto& [control, expected] : table) {
+  for (const Placement& expected : table) {
     SCOPED_TRACE(expected.name);
-    const HWND window = Native(*control);
-    EXPECT_EQ(GetParent(window), Form());
-    EXPECT_EQ(ClassOf(window), expected.className);
+    const HWND control = Item(expected.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassOf(control), expected.className);
     if (expected.text) {
-      EXPECT_EQ(WindowText(window), expected.text);
+      EXPECT_EQ(WindowText(control), expected.text);
     }
-    const RECT r = ClientRectOf(window);
-    EXPECT_EQ(r.left, expected.place.left);
-    EXPECT_EQ(r.top, expected.place.top);
-    EXPECT_EQ(r.right, expected.place.right);
-    EXPECT_EQ(r.bottom, expected.place.bottom);
+    // Dialog units land within a pixel of the design.
+    const RECT r = PlaceOf(control);
+    EXPECT_NEAR(r.left, expected.design.left, 1);
+    EXPECT_NEAR(r.top, expected.design.top, 1);
+    EXPECT_NEAR(r.right, expected.design.right, 1);
+    EXPECT_NEAR(r.bottom, expected.design.bottom, 1);
   }
-  // Labels with their texts; auto-sized ones start at their place.
-  EXPECT_EQ(WindowText(Native(form().Label4)), Widen(form().Label4.Caption()));
-  EXPECT_EQ(WindowText(Native(form().Label3)), L"Выбранный файл");
-  EXPECT_EQ(ClientRectOf(Native(form().Label3)).left, 18);
-  EXPECT_EQ(ClientRectOf(Native(form().Label1)).left, 328);
-  EXPECT_EQ(WindowText(Native(form().Label1)), L"45") << "the stored interval's default";
 
   // The pictures come from the program's resources; the folder's white shows the button face.
-  EXPECT_NE(SendMessageW(Native(form().Image1), STM_GETICON, 0, 0), 0);
-  const auto glyph =
-      reinterpret_cast<HBITMAP>(SendMessageW(Native(form().Button3), BM_GETIMAGE, IMAGE_BITMAP, 0));
-  ASSERT_NE(glyph, nullptr);
+  EXPECT_NE(SendMessageW(Item(IDC_APP_ICON), STM_GETICON, 0, 0), 0);
+  const auto picture =
+      reinterpret_cast<HBITMAP>(SendMessageW(Item(IDC_BROWSE), BM_GETIMAGE, IMAGE_BITMAP, 0));
+  ASSERT_NE(picture, nullptr);
   BITMAPINFO format{};
   format.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   std::vector<DWORD> pixels(16 * 16);
   const HDC dc = GetDC(nullptr);
-  ASSERT_EQ(GetDIBits(dc, glyph, 0, 16, pixels.data(), &format, DIB_RGB_COLORS), 16);
+  ASSERT_EQ(GetDIBits(dc, picture, 0, 16, pixels.data(), &format, DIB_RGB_COLORS), 16);
   ReleaseDC(nullptr, dc);
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const DWORD faceBgr =
@@ -248,205 +268,222 @@ TEST_F(WindowTest, ControlsStandWhereTheLayoutPutsThem) {
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFu), 0) << "no white left";
   EXPECT_EQ(pixels.front() & 0xFFFFFFu, faceBgr) << "the corner around the folder";
 
-  // Hints as tooltips.
+  // The buttons' hints as tooltips.
   HWND tooltip = nullptr;
   while ((tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
-    if (GetWindow(tooltip, GW_OWNER) == Form()) break;
+    if (GetWindow(tooltip, GW_OWNER) == Dialog()) break;
   }
   ASSERT_NE(tooltip, nullptr);
   EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 2);
-  for (const TControl* control : {static_cast<const TControl*>(&form().Button2),
-                                  static_cast<const TControl*>(&form().Button3)}) {
+  const std::pair<int, const wchar_t*> hints[] = {{IDCANCEL, L"Сохранение настроек"},
+                                                  {IDC_BROWSE, L"Обзор файлов"}};
+  for (const auto& [id, hint] : hints) {
     wchar_t text[80] = {};
     TOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = Form();
-    tool.uId = reinterpret_cast<UINT_PTR>(Native(*control));
+    tool.hwnd = Dialog();
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
     tool.lpszText = text;
     SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(Narrow(text), control->Hint);
+    EXPECT_STREQ(text, hint);
   }
 
   // The slider as designed.
-  const HWND bar = Native(form().TrackBar1);
-  EXPECT_EQ(SendMessageW(bar, TBM_GETRANGEMIN, 0, 0), 1);
-  EXPECT_EQ(SendMessageW(bar, TBM_GETRANGEMAX, 0, 0), 60);
-  EXPECT_EQ(SendMessageW(bar, TBM_GETLINESIZE, 0, 0), 1);
-  EXPECT_EQ(SendMessageW(bar, TBM_GETPAGESIZE, 0, 0), 2);
-  EXPECT_EQ(SendMessageW(bar, TBM_GETTHUMBLENGTH, 0, 0), 16);
-  EXPECT_TRUE(GetWindowLongW(bar, GWL_STYLE) & TBS_NOTICKS);
+  const HWND slider = Item(IDC_INTERVAL);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 60);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETLINESIZE, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETPAGESIZE, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETTHUMBLENGTH, 0, 0), 16);
+  EXPECT_TRUE(GetWindowLongW(slider, GWL_STYLE) & TBS_NOTICKS);
+  EXPECT_FALSE(GetWindowLongW(Item(IDC_BROWSE), GWL_STYLE) & WS_TABSTOP);
 }
 
-TEST_F(WindowTest, TabGoesThroughTheControlsInTheLayoutsOrder) {
+TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
   Start();
   // A group of radio buttons is entered at its checked button.
-  for (TRadioButton* checked : {&form().RadioButton2, &form().RadioButton1}) {
-    checked->SetChecked(true);
-    const std::vector<const TControl*> expected = {&form().Button2, checked, &form().TrackBar1,
-                                                   &form().Edit1, &form().CheckBox1};
+  for (const auto& [unit, checked] :
+       {std::pair{Unit::Minutes, IDC_MINUTES}, {Unit::Hours, IDC_HOURS}}) {
+    properties.ShowUnit(unit);
     HWND at = nullptr;
-    for (const TControl* control : expected) {
-      at = GetNextDlgTabItem(Form(), at, FALSE);
-      EXPECT_EQ(at, Native(*control)) << control->Name();
+    for (const int id : {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY, IDCANCEL}) {
+      at = GetNextDlgTabItem(Dialog(), at, FALSE);
+      EXPECT_EQ(GetDlgCtrlID(at), id);
     }
-    EXPECT_EQ(GetNextDlgTabItem(Form(), at, FALSE), Native(form().Button2)) << "round again";
   }
 }
 
-TEST_F(WindowTest, CoreChangesReachTheControls) {
+TEST_F(WindowTest, TheViewShowsWhatItIsTold) {
   Start();
-  form().TrackBar1.SetPosition(33);
-  EXPECT_EQ(SendMessageW(Native(form().TrackBar1), TBM_GETPOS, 0, 0), 33);
-  EXPECT_EQ(WindowText(Native(form().Label1)), L"33");
+  properties.ShowInterval(33);
+  EXPECT_EQ(SendMessageW(Item(IDC_INTERVAL), TBM_GETPOS, 0, 0), 33);
+  EXPECT_EQ(WindowText(Item(IDC_INTERVAL_NUMBER)), L"33");
 
-  form().Edit1.SetText("C:\\Документы\\отчёт.doc");
-  EXPECT_EQ(WindowText(Native(form().Edit1)), L"C:\\Документы\\отчёт.doc");
-  EXPECT_EQ(form().Edit1.Text(), "C:\\Документы\\отчёт.doc") << "our own change is not the user's";
+  properties.ShowUnit(Unit::Hours);
+  EXPECT_TRUE(Checked(IDC_HOURS));
+  EXPECT_FALSE(Checked(IDC_MINUTES));
+  properties.ShowUnit(Unit::Minutes);
+  EXPECT_FALSE(Checked(IDC_HOURS));
+  EXPECT_TRUE(Checked(IDC_MINUTES));
 
-  form().CheckBox1.SetChecked(false);
-  EXPECT_EQ(SendMessageW(Native(form().CheckBox1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  form().CheckBox1.SetChecked(true);
-  EXPECT_EQ(SendMessageW(Native(form().CheckBox1), BM_GETCHECK, 0, 0), BST_CHECKED);
+  properties.ShowDailyOnly(false);
+  EXPECT_FALSE(Checked(IDC_DAILY_ONLY));
+  properties.ShowDailyOnly(true);
+  EXPECT_TRUE(Checked(IDC_DAILY_ONLY));
 
-  form().RadioButton1.SetChecked(true);
-  EXPECT_EQ(SendMessageW(Native(form().RadioButton1), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageW(Native(form().RadioButton2), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  properties.ShowProgress(600, 150);
+  EXPECT_EQ(SendMessageW(Item(IDC_PROGRESS), PBM_GETRANGE, FALSE, 0), 600);
+  EXPECT_EQ(Counted(), 150);
 
-  form().ProgressBar1.SetMax(600);
-  form().ProgressBar1.SetPosition(150);
-  EXPECT_EQ(SendMessageW(Native(form().ProgressBar1), PBM_GETRANGE, FALSE, 0), 600);
-  EXPECT_EQ(SendMessageW(Native(form().ProgressBar1), PBM_GETPOS, 0, 0), 150);
-
-  form().Button3.SetEnabled(false);
-  EXPECT_FALSE(IsWindowEnabled(Native(form().Button3)));
+  // Our own change of the file's text is not the user's: the presenter keeps its own, the
+  // empty one stored when the window is hidden.
+  properties.ShowSource("C:\\Документы\\отчёт.doc");
+  EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"C:\\Документы\\отчёт.doc");
+  Click(IDCANCEL);
+  EXPECT_EQ(Stored("Shell"), "");
 }
 
-TEST_F(WindowTest, NativeNotificationsReachTheCore) {
+TEST_F(WindowTest, UserActionsReachThePresenter) {
   Start();
-  // Every notification of the slider writes the interval, moved or not.
-  const HWND bar = Native(form().TrackBar1);
+  properties.Open();
+  // Every report of the slider writes the interval, moved or not.
+  const HWND slider = Item(IDC_INTERVAL);
   fakes.store.writes.clear();
-  SendMessageW(bar, TBM_SETPOS, TRUE, 21);
-  SendMessageW(Form(), WM_HSCROLL, TB_THUMBTRACK, reinterpret_cast<LPARAM>(bar));
-  SendMessageW(Form(), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(bar));
-  EXPECT_EQ(form().TrackBar1.Position(), 21);
-  EXPECT_EQ(WindowText(Native(form().Label1)), L"21");
-  const std::vector<std::string> twice = {"Interval=21", "Interval=21"};
-  EXPECT_EQ(fakes.store.writes, twice);
+  SendMessageW(slider, TBM_SETPOS, TRUE, 21);
+  SendMessageW(Dialog(), WM_HSCROLL, TB_THUMBTRACK, reinterpret_cast<LPARAM>(slider));
+  SendMessageW(Dialog(), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(slider));
+  EXPECT_EQ(WindowText(Item(IDC_INTERVAL_NUMBER)), L"21");
+  EXPECT_EQ(fakes.store.writes, (std::vector<std::string>{"Interval=21", "Interval=21"}));
 
-  SendMessageW(Native(form().RadioButton1), BM_CLICK, 0, 0);
-  EXPECT_TRUE(form().RadioButton1.Checked());
-  EXPECT_EQ(program->Unit1.TipTime, 3600);
-  EXPECT_EQ(SendMessageW(Native(form().RadioButton2), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  Click(IDC_HOURS);
+  EXPECT_TRUE(Checked(IDC_HOURS));
+  EXPECT_FALSE(Checked(IDC_MINUTES));
+  EXPECT_EQ(Stored("TipTime"), "3600");
 
-  SetWindowTextW(Native(form().Edit1), L"D:\\данные.xls");
-  EXPECT_EQ(form().Edit1.Text(), "D:\\данные.xls");
+  SetWindowTextW(Item(IDC_SOURCE), L"D:\\данные.xls");  // as typing changes it
+  const bool daily = Checked(IDC_DAILY_ONLY);
+  Click(IDC_DAILY_ONLY);
 
-  const bool checked = form().CheckBox1.Checked();
-  SendMessageW(Native(form().CheckBox1), BM_CLICK, 0, 0);
-  EXPECT_EQ(form().CheckBox1.Checked(), !checked);
-
-  form().Show();
-  SendMessageW(Native(form().Button2), BM_CLICK, 0, 0);
-  EXPECT_FALSE(form().Visible());
+  Click(IDCANCEL);
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
   EXPECT_EQ(Stored("Shell"), "D:\\данные.xls");
+  EXPECT_EQ(Stored("denCopy"), daily ? "0" : "1");
 }
 
-TEST_F(WindowTest, KeyboardFocusOnARadioButtonChecksIt) {
+TEST_F(WindowTest, KeyboardFocusOnARadioButtonChoosesItsUnit) {
   Start();
-  form().Show();
-  SetFocus(Native(form().RadioButton2));
-  ASSERT_FALSE(form().RadioButton1.Checked());
+  properties.Open();
+  SetFocus(Item(IDC_MINUTES));
+  ASSERT_FALSE(Checked(IDC_HOURS));
   // Arrow up within the group, as the dialog keys move it.
-  MSG key{Native(form().RadioButton2), WM_KEYDOWN, VK_UP, 0, 0, {}};
-  EXPECT_TRUE(IsDialogMessageW(Form(), &key));
-  EXPECT_EQ(GetFocus(), Native(form().RadioButton1));
-  EXPECT_TRUE(form().RadioButton1.Checked());
-  EXPECT_EQ(program->Unit1.TipTime, 3600);
+  MSG key{Item(IDC_MINUTES), WM_KEYDOWN, VK_UP, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessageW(Dialog(), &key));
+  EXPECT_EQ(GetFocus(), Item(IDC_HOURS));
+  EXPECT_TRUE(Checked(IDC_HOURS));
+  EXPECT_EQ(Stored("TipTime"), "3600");
 }
 
 TEST_F(WindowTest, EscapeHidesAndSaves) {
   Start();
-  form().Show();
-  SetFocus(Native(form().Edit1));
-  MSG key{Native(form().Edit1), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
-  EXPECT_TRUE(IsDialogMessageW(Form(), &key));
-  EXPECT_FALSE(form().Visible());
-  EXPECT_FALSE(IsWindowVisible(Form()));
+  properties.Open();
+  SetFocus(Item(IDC_SOURCE));
+  MSG key{Item(IDC_SOURCE), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessageW(Dialog(), &key));
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
   EXPECT_TRUE(Stored("Left").has_value());
 }
 
 TEST_F(WindowTest, TaskbarButtonComesWithTheWindow) {
   Start();
-  SendMessageW(Form(), TrayCallbackMessage, 1, kMouseLeftDoubleClick);
-  EXPECT_TRUE(IsWindowVisible(Form()));
+  TrayMouse(WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(IsWindowVisible(Dialog()));
   EXPECT_TRUE(IsWindowVisible(application.Hwnd()));
 
-  // Minimising the window minimises the application; the window still counts as shown.
-  SendMessageW(Form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  // Minimising the window minimises the application, and the taskbar button brings it back.
+  SendMessageW(Dialog(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(IsIconic(application.Hwnd()));
-  EXPECT_FALSE(IsWindowVisible(Form()));
-  EXPECT_TRUE(form().Visible());
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
   SendMessageW(application.Hwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_FALSE(IsIconic(application.Hwnd()));
-  EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Form()) != FALSE; }));
+  EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Dialog()) != FALSE; }));
 
   // The close box only hides and saves; the program goes on.
-  SendMessageW(Form(), WM_CLOSE, 0, 0);
-  EXPECT_FALSE(IsWindowVisible(Form()));
+  SendMessageW(Dialog(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
   EXPECT_FALSE(IsWindowVisible(application.Hwnd()));
   EXPECT_TRUE(Stored("denCopy").has_value());
-  EXPECT_FALSE(QuitPosted());
+  EXPECT_FALSE(fakes.loop.quit);
 
   // The taskbar button's close command does the same through the window.
-  form().Show();
+  TrayMouse(WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(IsWindowVisible(Dialog()));
   SendMessageW(application.Hwnd(), WM_CLOSE, 0, 0);
-  EXPECT_FALSE(form().Visible());
-  EXPECT_FALSE(QuitPosted());
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
+  EXPECT_FALSE(fakes.loop.quit);
 }
 
-TEST_F(WindowTest, ShellMessagesReachTheCore) {
+TEST_F(WindowTest, ShellMessagesReachThePresenter) {
   Start();
-  const std::size_t added = fakes.tray.calls.size();
-  SendMessageW(Form(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  ASSERT_EQ(fakes.tray.calls.size(), added + 1);
-  EXPECT_EQ(fakes.tray.calls.back().first, TrayOp::Add);
+  // A restarted shell has lost the icon; its announcement brings the icon back.
+  NOTIFYICONDATAA lost = FirstLayoutTrayRecord(Dialog(), nullptr, "");
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));
+  SendMessageW(Dialog(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(ShellHasIcon(Dialog()));
+
+  // The dialog keys' question for the default button shares the tray's number: the dialog
+  // manager answers it, and no menu opens (it would hold this call until it closed).
+  EXPECT_EQ(HIWORD(SendMessageW(Dialog(), DM_GETDEFID, 0, 0)), DC_HASDEFID);
 
   // The end of the session is answered yes and runs nothing.
   fakes.store.writes.clear();
-  EXPECT_EQ(SendMessageW(Form(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(SendMessageW(Dialog(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  EXPECT_EQ(SendMessageW(application.Hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_TRUE(fakes.store.writes.empty());
 }
 
 TEST_F(WindowTest, TimerTicksEverySecond) {
   Start();
-  const int before = program->Unit1.Elapsed;
+  const int before = Counted();
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(PumpUntil([&] { return program->Unit1.Elapsed - before >= 3; }, 8000ms));
+  ASSERT_TRUE(PumpUntil([&] { return Counted() - before >= 3; }, 8000ms));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1900ms) << "three ticks, a second apart";
 }
 
-TEST_F(WindowTest, MenuChoiceRunsItsItem) {
+struct MenuChoice {
+  const char* name;
+  std::vector<WPARAM> keys;
+};
+
+TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
+  const MenuChoice choices[] = {
+      {"Резервирование", {VK_DOWN, VK_RETURN}},
+      {"Свойства...", {VK_DOWN, VK_DOWN, VK_RETURN}},
+      {"Закрыть", {VK_UP, VK_RETURN}},
+  };
   Start();
-  bool menuSeen = false;
-  // The user chooses the first item, "Резервирование".
-  LaterAction choose(300ms, [&menuSeen] {
-    const HWND menu = VisibleTopLevel(L"#32768");
-    if (!menu) return false;
-    menuSeen = true;
-    PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-    return true;
-  });
-  SendMessageW(Form(), TrayCallbackMessage, 1, kMouseRightDown);  // returns when the menu closes
-  EXPECT_TRUE(menuSeen);
-  ASSERT_EQ(fakes.copier.copies.size(), 1u) << "the chosen item made a copy";
-  EXPECT_EQ(program->Unit1.Elapsed, 0) << "the count starts again after the copy";
+  for (const MenuChoice& choice : choices) {
+    SCOPED_TRACE(choice.name);
+    bool menuSeen = false;
+    LaterAction choose(300ms, [&] {
+      const HWND menu = VisibleTopLevel(L"#32768");
+      if (!menu) return false;
+      menuSeen = true;
+      for (const WPARAM key : choice.keys) PostMessageW(menu, WM_KEYDOWN, key, 0);
+      return true;
+    });
+    TrayMouse(WM_RBUTTONDOWN);
+    EXPECT_TRUE(menuSeen);
+  }
+  EXPECT_EQ(fakes.copier.copies.size(), 1u) << "a copy now";
+  EXPECT_EQ(Stored("Left"), std::to_string(properties.Position().x)) << "saved on the way out";
+  EXPECT_FALSE(IsWindowVisible(Dialog())) << "shown by the second choice, hidden by the last";
+  EXPECT_TRUE(fakes.loop.quit);
+  EXPECT_FALSE(ShellHasIcon(Dialog()));
 }
 
 TEST_F(WindowTest, TicksGoOnWhileTheMenuIsOpen) {
   Start();
-  const int before = program->Unit1.Elapsed;
+  const int before = Counted();
   const auto ticked = TwoTicksLater();
   LaterAction close(200ms, [&ticked] {
     const HWND menu = VisibleTopLevel(L"#32768");
@@ -454,84 +491,78 @@ TEST_F(WindowTest, TicksGoOnWhileTheMenuIsOpen) {
     PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     return true;
   });
-  SendMessageW(Form(), TrayCallbackMessage, 1, kMouseRightDown);
-  EXPECT_GE(program->Unit1.Elapsed - before, 2);
+  TrayMouse(WM_RBUTTONDOWN);
+  EXPECT_GE(Counted() - before, 2);
   EXPECT_TRUE(fakes.copier.copies.empty()) << "nothing chosen";
 }
 
 TEST_F(WindowTest, ErrorBoxDisablesTheWindowAndTicksGoOn) {
   Start();
-  form().Show();
+  properties.Open();
   fakes.store.failSet.insert("Interval");
-  const int before = program->Unit1.Elapsed;
+  const int before = Counted();
   bool disabled = false;
   std::wstring caption;
   const auto ticked = TwoTicksLater();
   LaterAction answer(200ms, [&] {
     const HWND box = VisibleTopLevel(L"#32770");
     if (!box || !ticked()) return false;
-    disabled = !IsWindowEnabled(Form());
+    disabled = !IsWindowEnabled(Dialog());
     caption = WindowText(box);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return true;
   });
-  const HWND bar = Native(form().TrackBar1);
-  SendMessageW(Form(), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(bar));
+  SendMessageW(Dialog(), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(Item(IDC_INTERVAL)));
   EXPECT_TRUE(disabled);
-  EXPECT_EQ(caption, L"Kestrovane");
-  EXPECT_GE(program->Unit1.Elapsed - before, 2);
-  EXPECT_TRUE(IsWindowEnabled(Form()));
+  EXPECT_EQ(caption, Widen(texts::kAppTitle));
+  EXPECT_GE(Counted() - before, 2);
+  EXPECT_TRUE(IsWindowEnabled(Dialog()));
 }
 
 TEST_F(WindowTest, OpenDialogIsPlacedOwnedAndAcceptsANewName) {
   Start();
-  form().Show();
-  form().OpenDialog.FileName = "C:\\прежний.txt";
-  const int before = program->Unit1.Elapsed;
-  bool disabled = false;
-  RECT place{};
-  std::wstring startName;
-  const auto ticked = TwoTicksLater();
-  LaterAction answer(200ms, [&] {
-    const HWND dialog = VisibleTopLevel(L"#32770");
-    if (!dialog || !ticked()) return false;
-    disabled = !IsWindowEnabled(Form());
-    GetWindowRect(dialog, &place);
-    wchar_t name[MAX_PATH] = {};
-    SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(name));
-    startName = name;
-    SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(L"C:\\новый.txt"));
-    SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, reinterpret_cast<LPARAM>(L"C:\\новый.txt"));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    return true;
-  });
-  SendMessageW(Native(form().Button3), BM_CLICK, 0, 0);
-  EXPECT_TRUE(disabled);
-  EXPECT_EQ(startName, L"прежний.txt");
-  EXPECT_EQ(form().Edit1.Text(), "C:\\новый.txt") << "a file that does not exist is accepted";
-  EXPECT_EQ(form().OpenDialog.FileName, "C:\\новый.txt");
-  EXPECT_GE(program->Unit1.Elapsed - before, 2);
+  properties.Open();
+  // The user types a name that does not exist yet, then opens the dialog again and cancels.
+  struct Answer {
+    std::wstring typed;  // empty: cancel
+    bool disabled;
+    RECT place;
+    std::wstring startName;
+  };
+  for (const wchar_t* typed : {L"C:\\новый.txt", L""}) {
+    Answer answer{typed, false, {}, {}};
+    const int before = Counted();
+    const auto ticked = TwoTicksLater();
+    LaterAction act(200ms, [&] {
+      const HWND box = VisibleTopLevel(L"#32770");
+      if (!box || !ticked()) return false;
+      answer.disabled = !IsWindowEnabled(Dialog());
+      GetWindowRect(box, &answer.place);
+      wchar_t spec[MAX_PATH] = {};
+      SendMessageW(box, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec));
+      answer.startName = spec;
+      if (answer.typed.empty()) {
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      const auto name = reinterpret_cast<LPARAM>(answer.typed.c_str());
+      SendMessageW(box, CDM_SETCONTROLTEXT, cmb13, name);
+      SendMessageW(box, CDM_SETCONTROLTEXT, edt1, name);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      return true;
+    });
+    Click(IDC_BROWSE);
+    EXPECT_TRUE(answer.disabled);
+    EXPECT_GE(Counted() - before, 2);
+    EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"C:\\новый.txt");
+    // The second time the dialog starts from the file chosen the first time.
+    EXPECT_EQ(answer.startName, answer.typed.empty() ? L"новый.txt" : L"");
 
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  const int width = place.right - place.left;
-  const int height = place.bottom - place.top;
-  EXPECT_NEAR(place.left, (screenWidth - width) / 2, 1);
-  EXPECT_NEAR(place.top, (screenHeight - height) / 3, 1);
-}
-
-TEST_F(WindowTest, CancelledDialogChangesNothing) {
-  Start();
-  form().Edit1.SetText("C:\\файл.txt");
-  LaterAction cancel(300ms, [] {
-    const HWND dialog = VisibleTopLevel(L"#32770");
-    if (!dialog) return false;
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    return true;
-  });
-  form().Button3.UserClick();
-  EXPECT_EQ(form().Edit1.Text(), "C:\\файл.txt");
-  EXPECT_EQ(form().OpenDialog.FileName, "");
+    const int width = answer.place.right - answer.place.left;
+    const int height = answer.place.bottom - answer.place.top;
+    EXPECT_NEAR(answer.place.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, 1);
+    EXPECT_NEAR(answer.place.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 3, 1);
+  }
 }
 
 }  // namespace

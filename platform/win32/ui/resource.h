@@ -1,0 +1,35 @@
+#pragma once
+
+// Identifiers shared by the resource script and the Windows face's code.
+
+// The registered class names of the two top-level windows. They are an outside interface:
+// scripts and automation tools (our end-to-end tests too) find the program's windows by class,
+// so these stay the names the program has always registered.
+#define PROPERTIES_WINDOW_CLASS "TForm1"
+#define APPLICATION_WINDOW_CLASS "TApplication"
+
+// The properties window and its controls (IDCANCEL is its "Закрыть" button).
+#define IDD_PROPERTIES 100
+#define IDC_HOURS 101
+#define IDC_MINUTES 102
+#define IDC_INTERVAL 103
+#define IDC_SOURCE 104
+#define IDC_DAILY_ONLY 105
+#define IDC_BROWSE 106
+#define IDC_INTERVAL_NUMBER 107
+#define IDC_PROGRESS 108
+#define IDC_APP_ICON 109
+#define IDC_INTERVAL_TEXT 110
+#define IDC_SOURCE_LABEL 111
+#define IDC_INTERVAL_GROUP 112
+#define IDC_SOURCE_GROUP 113
+
+// The hints of the window's buttons.
+#define IDS_CLOSE_HINT 300
+#define IDS_BROWSE_HINT 301
+
+// The tray menu and its commands.
+#define IDM_TRAY 200
+#define IDM_BACKUP_NOW 201
+#define IDM_PROPERTIES 202
+#define IDM_QUIT 203

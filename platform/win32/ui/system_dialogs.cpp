@@ -1,0 +1,67 @@
+#include "system_dialogs.h"
+
+#include <commdlg.h>
+
+#include "system/utf.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+constexpr std::size_t kLongestName = MAX_PATH;
+
+// Centred across the monitor, a third of the free height from its top.
+void PlaceDialog(HWND dialog) {
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(GetWindow(dialog, GW_OWNER), MONITOR_DEFAULTTOPRIMARY),
+                       &monitor)) {
+    return;
+  }
+  const RECT& screen = monitor.rcMonitor;
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int left = screen.left + (screen.right - screen.left - width) / 2;
+  const int top = screen.top + (screen.bottom - screen.top - height) / 3;
+  SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The Explorer-style dialog calls its hook from a child dialog; the real dialog is its parent,
+// whose size is final once the dialog reports that it has set itself up.
+UINT_PTR CALLBACK DialogHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) {
+    PlaceDialog(GetParent(child));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWith) {
+  std::wstring name = Widen(startWith);  // the start name, cut to the buffer
+  name.resize(kLongestName, L'\0');
+  name.back() = L'\0';
+
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner_;
+  dialog.lpstrFilter = L"Все файлы\0*.*\0";  // the literal's own zero ends the list
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  // Neither the file nor its folder need exist: a name typed for a file yet to come is taken.
+  dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  dialog.lpfnHook = &DialogHook;
+  if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+  return Narrow(name.c_str());
+}
+
+void SystemDialogs::ShowError(const std::string& message, const std::string& caption) {
+  // Task-modal disables every window of the program while the box is open; top-most keeps it
+  // above the properties window, which is top-most itself.
+  MessageBoxW(nullptr, Widen(message).c_str(), Widen(caption).c_str(),
+              MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+}
+
+}  // namespace kestrovane::win32
