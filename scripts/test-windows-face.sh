@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
-install_missing cmake ninja-build file g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 xvfb trayer x11-utils
+install_missing cmake ninja-build file g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils
 
 # This kernel runs no 32-bit programs: the 64-bit loader, called directly, runs the tests.
 wine=/usr/lib/wine/wine64
@@ -41,6 +41,10 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   "$wine" wineboot -i >/dev/null 2>&1
   "$wineserver" -w
 fi
+# The properties window is laid out in dialog units of MS Sans Serif, as on Windows. The prefix
+# names the font's file but looks for it in its own Fonts folder, where Debian's Wine does not
+# put it.
+cp -u /usr/share/wine/fonts/sserife.fon "$WINEPREFIX/drive_c/windows/Fonts/"
 
 echo "== build: win32 (the shipped program), win64 (its tests)"
 cmake --preset win32 >/dev/null
