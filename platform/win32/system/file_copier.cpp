@@ -33,8 +33,9 @@ std::wstring FolderOf(const std::wstring& path) {
 ScopedFile CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring& name) {
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + L"~kst" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(++serial) + L".tmp";
+    // std::to_wstring would link in the C run-time's whole printf.
+    name = folder + L"~kst" + Widen(std::to_string(GetCurrentProcessId())) + L"-" +
+           Widen(std::to_string(++serial)) + L".tmp";
     ScopedFile file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return file;
