@@ -49,6 +49,21 @@ BOOL CALLBACK SetFont(HWND control, LPARAM font) {
   return TRUE;
 }
 
+// A short label takes the width of its text, keeping its place: the text may be wider in a
+// Cyrillic font that is not MS Sans Serif's own.
+void FitToText(HWND label) {
+  const std::wstring text = WindowText(label);
+  ScreenDc dc;
+  const HGDIOBJ old =
+      SelectObject(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT extent{0, 0, 0, 0};
+  DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent,
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc.get(), old);
+  SetWindowPos(label, nullptr, 0, 0, extent.right, extent.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The bitmap resource with its white made the button's face colour, whatever its colour depth.
 ScopedBitmap LoadFolderPicture(HINSTANCE instance) {
   ScopedBitmap source{static_cast<HBITMAP>(
@@ -147,6 +162,7 @@ PropertiesDialog::~PropertiesDialog() {
 void PropertiesDialog::SetUp(HWND window) {
   font_ = CyrillicFont(window);
   if (font_) EnumChildWindows(window, &SetFont, reinterpret_cast<LPARAM>(font_.Get()));
+  FitToText(GetDlgItem(window, IDC_SOURCE_LABEL));
 
   const HWND slider = GetDlgItem(window, IDC_INTERVAL);
   SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(1, 60));
@@ -188,6 +204,7 @@ void PropertiesDialog::StartTicking() {
 void PropertiesDialog::ShowInterval(int count) {
   SendDlgItemMessageW(Hwnd(), IDC_INTERVAL, TBM_SETPOS, TRUE, count);
   SetDlgItemInt(Hwnd(), IDC_INTERVAL_NUMBER, static_cast<UINT>(count), TRUE);
+  FitToText(Item(IDC_INTERVAL_NUMBER));
 }
 
 void PropertiesDialog::ShowUnit(Unit unit) {
@@ -248,7 +265,9 @@ INT_PTR CALLBACK PropertiesDialog::DialogProc(HWND window, UINT message, WPARAM 
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(window, DWLP_USER, lParam);
     reinterpret_cast<PropertiesDialog*>(lParam)->SetUp(window);
-    return TRUE;
+    // No focus yet: setting it would activate the hidden window, and its first showing would
+    // then find it active already and never draw it so.
+    return FALSE;
   }
   auto* self = reinterpret_cast<PropertiesDialog*>(GetWindowLongPtrW(window, DWLP_USER));
   if (!self || !self->app_) return FALSE;

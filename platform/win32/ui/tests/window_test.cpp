@@ -209,9 +209,23 @@ struct Placement {
   const char* name;
   int id;
   const wchar_t* className;
-  const wchar_t* text;  // null: not checked here
-  RECT design;          // pixels at 96 dpi in the client area
+  const wchar_t* text;    // null: not checked here
+  RECT design;            // pixels at 96 dpi in the client area
+  bool fitsText = false;  // a short label as wide as its text, from the design's place
 };
+
+// The text's width in the control's own font.
+int TextWidth(HWND control) {
+  const std::wstring text = WindowText(control);
+  const HDC dc = GetDC(control);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
 
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   Start();
@@ -227,9 +241,9 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"hours", IDC_HOURS, L"Button", L"Часы", {18, 64, 75, 81}},
       {"minutes", IDC_MINUTES, L"Button", L"Минуты", {18, 88, 83, 105}},
       {"slider", IDC_INTERVAL, TRACKBAR_CLASSW, L"", {88, 86, 321, 111}},
-      {"number", IDC_INTERVAL_NUMBER, L"Static", L"45", {328, 88, 340, 101}},
+      {"number", IDC_INTERVAL_NUMBER, L"Static", L"45", {328, 88, 340, 101}, true},
       {"file group", IDC_SOURCE_GROUP, L"Button", L"", {8, 126, 361, 201}},
-      {"file label", IDC_SOURCE_LABEL, L"Static", L"Выбранный файл", {18, 145, 106, 158}},
+      {"file label", IDC_SOURCE_LABEL, L"Static", L"Выбранный файл", {18, 145, 106, 158}, true},
       {"file", IDC_SOURCE, L"Edit", L"", {112, 143, 324, 163}},
       {"folder button", IDC_BROWSE, L"Button", L"", {330, 143, 352, 163}},
       {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 174, 353, 191}},
@@ -247,6 +261,10 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
     const RECT r = PlaceOf(control);
     EXPECT_NEAR(r.left, expected.design.left, 1);
     EXPECT_NEAR(r.top, expected.design.top, 1);
+    if (expected.fitsText) {
+      EXPECT_EQ(r.right - r.left, TextWidth(control)) << "the whole text shows";
+      continue;
+    }
     EXPECT_NEAR(r.right, expected.design.right, 1);
     EXPECT_NEAR(r.bottom, expected.design.bottom, 1);
   }
