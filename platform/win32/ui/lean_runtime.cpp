@@ -6,12 +6,16 @@
 //   the symbol demangler (about 46 KB), in a program that has nowhere to print it;
 // - the functions that throw the library's exceptions build them with the old string layout,
 //   which links in that whole second std::string (about 40 KB: on Windows the unwind tables
-//   keep every function of an object that is linked at all).
+//   keep every function of an object that is linked at all);
+// - that old string's object file holds a constructor of std::random_device, which the program
+//   never makes, and links in the random devices with the whole new std::string (about 36 KB).
 
 #include <bits/functexcept.h>  // declares what is defined here, so that the signatures match
 
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
+#include <random>
 
 namespace __gnu_cxx {
 
@@ -66,6 +70,10 @@ void __throw_overflow_error(const char*) {
   std::abort();
 }
 void __throw_underflow_error(const char*) {
+  std::abort();
+}
+
+void random_device::_M_init(const char*, std::size_t) {
   std::abort();
 }
 
