@@ -4,9 +4,10 @@
 // the library's objects that only serve to report such an end:
 // - the default terminate handler names the uncaught exception's type, and for that links in
 //   the symbol demangler (about 46 KB), in a program that has nowhere to print it;
-// - the functions that throw the library's exceptions build them with the old string layout,
-//   which links in that whole second std::string (about 40 KB: on Windows the unwind tables
-//   keep every function of an object that is linked at all);
+// - the functions that throw the library's exceptions (length, range, allocation) build them
+//   with messages in the old string layout, which needs that whole second std::string (about
+//   40 KB: on Windows the unwind tables keep every function of an object that is linked at
+//   all), now kept in only by std::runtime_error, the base of the settings' error;
 // - that old string's object file holds a constructor of std::random_device, which the program
 //   never makes, and links in the random devices with the whole new std::string (about 36 KB).
 
