@@ -16,6 +16,11 @@ namespace {
 constexpr wchar_t kClassName[] = L"" PROPERTIES_WINDOW_CLASS;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 1000;
+// The slider: 1 to 60 units, a step of one for the arrow keys and of two for Page Up and Down.
+constexpr int kFewestUnits = 1;
+constexpr int kMostUnits = 60;
+constexpr int kArrowStep = 1;
+constexpr int kPageStep = 2;
 constexpr int kThumbLength = 16;  // pixels at 96 dpi
 
 // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
@@ -165,9 +170,9 @@ void PropertiesDialog::SetUp(HWND window) {
   FitToText(GetDlgItem(window, IDC_SOURCE_LABEL));
 
   const HWND slider = GetDlgItem(window, IDC_INTERVAL);
-  SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(1, 60));
-  SendMessageW(slider, TBM_SETLINESIZE, 0, 1);
-  SendMessageW(slider, TBM_SETPAGESIZE, 0, 2);
+  SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kFewestUnits, kMostUnits));
+  SendMessageW(slider, TBM_SETLINESIZE, 0, kArrowStep);
+  SendMessageW(slider, TBM_SETPAGESIZE, 0, kPageStep);
   ScreenDc dc;
   SendMessageW(slider, TBM_SETTHUMBLENGTH,
                static_cast<WPARAM>(MulDiv(kThumbLength, GetDeviceCaps(dc.get(), LOGPIXELSY), 96)),
