@@ -25,7 +25,9 @@ TrayApp::TrayApp(const Ports& ports)
       dialogs_(ports.dialogs),
       loop_(ports.loop),
       job_(ports.clock, ports.copier, ports.pathSeparators),
-      settings_(ports.store) {
+      settings_(ports.store) {}
+
+void TrayApp::Start() {
   SetTitle(texts::kAppTitle);
   // The window as it stands until the settings fill it in.
   properties_.ShowInterval(schedule_.Interval());

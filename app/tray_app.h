@@ -31,9 +31,12 @@ struct Ports {
 // skips the rest of that event; the program goes on.
 class TrayApp {
  public:
-  // Starts the program: the tray icon, then the stored settings; the window stays hidden unless
-  // the desktop has no notification area.
   explicit TrayApp(const Ports& ports);
+
+  // Starts the program: the tray icon, then the stored settings; the window stays hidden unless
+  // the desktop has no notification area. Called once the face delivers the events below, as an
+  // error box at start runs the event loop: ticks and the end of the session go on meanwhile.
+  void Start();
 
   // From the tray.
   void BackupNow();       // a copy now; the next one a full interval later

@@ -18,6 +18,7 @@ void TickWithoutCopy(benchmark::State& state) {
   ports.store.PutText(fake::kSettingsKey, "TipTime", "3600");
   // A fresh program every 3000 ticks keeps the count well short of the interval.
   auto app = std::make_unique<TrayApp>(ports.Get());
+  app->Start();
   int ticks = 0;
   for (auto _ : state) {
     app->Tick();
@@ -26,6 +27,7 @@ void TickWithoutCopy(benchmark::State& state) {
       ticks = 0;
       ports.tray.shown.clear();  // the fake's own record
       app = std::make_unique<TrayApp>(ports.Get());
+      app->Start();
       state.ResumeTiming();
     }
   }

@@ -1,18 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "settings/value_store.h"
 
 namespace kestrovane {
 
 // An error of the settings store; its message is what the user sees in the error box.
-class SettingsError : public std::runtime_error {
+// It holds a plain string: std::runtime_error would bring a second, reference-counted string
+// into the shipped Windows program for this one message.
+class SettingsError : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SettingsError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // INI-style access to a value store: each section is a subkey of the key opened at construction,

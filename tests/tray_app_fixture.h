@@ -14,7 +14,10 @@ namespace kestrovane {
 // A fresh run of the program on fakes; tests arrange the store first, then Start().
 class TrayAppTest : public testing::Test {
  protected:
-  void Start() { app = std::make_unique<TrayApp>(ports.Get()); }
+  void Start() {
+    app = std::make_unique<TrayApp>(ports.Get());
+    app->Start();
+  }
   // A new machine for the next case; the old program goes first, as it holds the old ports.
   void Reset() {
     app.reset();

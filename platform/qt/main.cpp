@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&app] { app.Tick(); });
   ticker.start(1000);
+  app.Start();
 
   if (!app.Ended()) QApplication::exec();
   return 0;

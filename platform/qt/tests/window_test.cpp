@@ -61,6 +61,7 @@ class QtFaceTest : public ::testing::Test {
     app = std::make_unique<TrayApp>(
         Ports{shownTray, window, dialogs, loop, clock, copier, store, "/"});
     ConnectToPresenter(tray, window, *app);
+    app->Start();
   }
   void Open() {
     app->ShowProperties();

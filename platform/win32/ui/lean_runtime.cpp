@@ -5,18 +5,14 @@
 // - the default terminate handler names the uncaught exception's type, and for that links in
 //   the symbol demangler (about 46 KB), in a program that has nowhere to print it;
 // - the functions that throw the library's exceptions (length, range, allocation) build them
-//   with messages in the old string layout, which needs that whole second std::string (about
-//   40 KB: on Windows the unwind tables keep every function of an object that is linked at
-//   all), now kept in only by std::runtime_error, the base of the settings' error;
-// - that old string's object file holds a constructor of std::random_device, which the program
-//   never makes, and links in the random devices with the whole new std::string (about 36 KB).
+//   with messages in the library's older string layout, and so link in that whole second
+//   std::string (about 90 KB with its unwind tables: on Windows these keep every function of an
+//   object that is linked at all).
 
 #include <bits/functexcept.h>  // declares what is defined here, so that the signatures match
 
-#include <cstddef>
 #include <cstdlib>
 #include <exception>
-#include <random>
 
 namespace __gnu_cxx {
 
@@ -71,10 +67,6 @@ void __throw_overflow_error(const char*) {
   std::abort();
 }
 void __throw_underflow_error(const char*) {
-  std::abort();
-}
-
-void random_device::_M_init(const char*, std::size_t) {
   std::abort();
 }
 

@@ -52,6 +52,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   TrayApp app({tray, properties, dialogs, loop, clock, copier, store, "\\:"});
   properties.Attach(app, tray);
   properties.StartTicking();
+  app.Start();
   loop.Run(properties.Hwnd());
   properties.Detach();
   return 0;

@@ -101,6 +101,7 @@ class WindowTest : public testing::Test {
                                           fakes.copier, fakes.store, "\\:"});
     properties.Attach(*app, tray);
     properties.StartTicking();
+    app->Start();
   }
   void TearDown() override {
     properties.Detach();
