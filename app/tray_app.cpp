@@ -1,6 +1,7 @@
 #include "app/tray_app.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/texts.h"
 
@@ -38,7 +39,7 @@ void TrayApp::Start() {
   properties_.ShowProgress(progress.maximum, progress.position);
 
   tray_.ShowIcon(trayIcon_, texts::kTrayTip);
-  Guarded([this] { LoadSettings(); });
+  LoadSettings();
   // The program lives in the tray; only a desktop without one gets the window at start.
   if (!tray_.Available()) ShowProperties();
 }
@@ -63,20 +64,40 @@ void TrayApp::SetTitle(const std::string& title) {
 }
 
 void TrayApp::LoadSettings() {
-  // In this order: an error skips every read after it. The interval and the hours are written
-  // back as the window takes them.
-  const int interval = std::clamp(settings_.Interval(), kFewestUnits, kMostUnits);
-  if (interval != schedule_.Interval()) ChangeInterval(interval);
-  const std::int32_t secondsPerUnit = settings_.SecondsPerUnit();
-  if (secondsPerUnit == kSecondsPerHour) SetUnit(Unit::Hours);
-  // Any other number is counted as stored, while the window goes on offering minutes.
-  schedule_.SetSecondsPerUnit(secondsPerUnit);
-  job_.source = settings_.Source();
-  properties_.ShowSource(job_.source);
-  const int left = settings_.Left();
-  properties_.MoveTo({left, settings_.Top()});
-  job_.dailyOnly = settings_.DailyOnly();
-  properties_.ShowDailyOnly(job_.dailyOnly);
+  // Each value on its own: one that cannot be read, or written back, leaves the others in force,
+  // so that copies go on with what is stored. The first error is shown, once.
+  std::optional<std::string> firstError;
+  const auto load = [&firstError](auto&& step) {
+    try {
+      step();
+    } catch (const SettingsError& error) {
+      if (!firstError) firstError = error.what();
+    }
+  };
+  // The interval and the hours are written back as the window takes them.
+  load([this] {
+    const int interval = std::clamp(settings_.Interval(), kFewestUnits, kMostUnits);
+    if (interval != schedule_.Interval()) ChangeInterval(interval);
+  });
+  load([this] {
+    // Any number is counted as stored, while the window offers minutes unless it is hours.
+    const std::int32_t secondsPerUnit = settings_.SecondsPerUnit();
+    schedule_.SetSecondsPerUnit(secondsPerUnit);
+    if (secondsPerUnit == kSecondsPerHour) SetUnit(Unit::Hours);
+  });
+  load([this] {
+    job_.source = settings_.Source();
+    properties_.ShowSource(job_.source);
+  });
+  load([this] {
+    const int left = settings_.Left();
+    properties_.MoveTo({left, settings_.Top()});
+  });
+  load([this] {
+    job_.dailyOnly = settings_.DailyOnly();
+    properties_.ShowDailyOnly(job_.dailyOnly);
+  });
+  if (firstError) ShowError(*firstError);
 }
 
 void TrayApp::BackupNow() {

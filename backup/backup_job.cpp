@@ -4,7 +4,7 @@
 
 namespace kestrovane {
 
-bool BackupJob::Run() {
+CopyResult BackupJob::Run() {
   // One reading of the clock for both stamps: a copy at midnight never takes the old day's date
   // with the new day's time.
   const LocalDateTime now = clock_.Now();

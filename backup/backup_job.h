@@ -19,8 +19,8 @@ class BackupJob {
   std::string source;  // as typed or chosen; may be empty or relative
   bool dailyOnly = false;
 
-  // Copies the source under its dated name now; true when the copy was made.
-  bool Run();
+  // Copies the source under its dated name now.
+  CopyResult Run();
 
  private:
   Clock& clock_;

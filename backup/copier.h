@@ -4,12 +4,24 @@
 
 namespace kestrovane {
 
+// The outcome of a copy: made, or why not, in causes the user can act on.
+enum class CopyResult {
+  Copied,
+  NotFound,           // the file, or a folder on the way to it, does not exist
+  AccessDenied,
+  NoSpace,            // the disk (or the user's quota) is full
+  InUse,              // another program holds the file locked
+  NotAFile,           // a folder, a pipe, a device: nothing to back up
+  ChangedDuringCopy,  // rewritten while it was being copied, and again on the second try
+  Failed,             // any other error of the system
+};
+
 // Copies a file under a new name, replacing a file of that name only once the new copy is
-// complete; false when no copy was made.
+// complete; when no copy is made, an earlier file of that name stays as it was.
 class Copier {
  public:
   virtual ~Copier() = default;
-  virtual bool Copy(const std::string& source, const std::string& target) = 0;
+  virtual CopyResult Copy(const std::string& source, const std::string& target) = 0;
 };
 
 }  // namespace kestrovane

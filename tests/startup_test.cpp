@@ -104,20 +104,56 @@ TEST_F(StartupTest, LoadsThePathPositionAndDailyChoice) {
   EXPECT_TRUE(ports.store.writes.empty());
 }
 
-TEST_F(StartupTest, AnIntervalOfAnotherTypeSkipsTheRestOfTheLoad) {
-  ports.store.Put(fake::kSettingsKey, "Interval", {ValueType::Dword, std::string(4, '\x1e')});
-  Store("TipTime", "3600");
-  Store("Shell", "x.txt");
+TEST_F(StartupTest, AValueThatCannotBeReadLeavesTheOthersInForce) {
+  // Each stored value unreadable in turn (of another type); the rest still load.
+  const struct {
+    const char* broken;
+    int interval;
+    Unit unit;
+    std::string source;
+    ScreenPoint position;
+    bool dailyOnly;
+  } cases[] = {
+      {"Interval", 10, Unit::Hours, "x.txt", {30, 40}, false},
+      {"TipTime", 5, Unit::Minutes, "x.txt", {30, 40}, false},
+      {"Shell", 5, Unit::Hours, "", {30, 40}, false},
+      {"Top", 5, Unit::Hours, "x.txt", {-1, -1}, false},
+      {"denCopy", 5, Unit::Hours, "x.txt", {30, 40}, false},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    for (auto [name, text] : {std::pair{"Interval", "5"},
+                              {"TipTime", "3600"},
+                              {"Shell", "x.txt"},
+                              {"Left", "30"},
+                              {"Top", "40"},
+                              {"denCopy", "0"}}) {
+      Store(name, text);
+    }
+    ports.store.Put(fake::kSettingsKey, c.broken, {ValueType::Dword, std::string(4, '\x1e')});
+    Start();
+    const std::string error = std::string("Invalid data type for '") + c.broken + "'";
+    EXPECT_THAT(ports.dialogs.errors, ElementsAre(Pair(error, "Kestrovane")));
+    const auto& window = ports.properties;
+    EXPECT_EQ(window.interval, c.interval) << c.broken;
+    EXPECT_EQ(window.unit, c.unit) << c.broken;
+    EXPECT_EQ(window.source, c.source) << c.broken;
+    EXPECT_EQ(window.position, c.position) << c.broken;  // unmoved: where the system put it
+    EXPECT_EQ(window.dailyOnly, c.dailyOnly) << c.broken;
+    EXPECT_FALSE(window.visible) << c.broken;
+  }
+}
+
+TEST_F(StartupTest, ASettingsStoreThatRefusesWritesStillBacksUpWhatIsStored) {
+  Store("Interval", "100");  // to be written back as 60
+  Store("TipTime", "3600");  // to be written again
+  Store("Shell", "C:\\report.doc");
+  ports.store.failSet = {"Interval", "TipTime"};
   Start();
-  EXPECT_THAT(ports.dialogs.errors,
-              ElementsAre(Pair("Invalid data type for 'Interval'", "Kestrovane")));
-  const auto& window = ports.properties;
-  EXPECT_EQ(window.interval, 10);
-  EXPECT_EQ(window.unit, Unit::Minutes);
-  EXPECT_EQ(window.source, "");
-  EXPECT_FALSE(window.dailyOnly);
-  EXPECT_EQ(window.position, (ScreenPoint{-1, -1}));  // where the system put it
-  EXPECT_FALSE(window.visible);
+  EXPECT_THAT(ports.dialogs.errors,  // one box, for the first
+              ElementsAre(Pair("Failed to set data for 'Interval'", "Kestrovane")));
+  Tick(60 * 3600);
+  EXPECT_THAT(ports.copier.copies, ElementsAre(Pair("C:\\report.doc", "C:\\05.03.24report.doc")));
 }
 
 TEST_F(StartupTest, TheErrorBoxEndsAMessageWithAFullStopWhereItHasNone) {

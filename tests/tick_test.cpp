@@ -59,7 +59,7 @@ TEST_F(TickTest, NamesTheCopyFromOneReadingOfTheClock) {
 
 TEST_F(TickTest, AFailedCopyWaitsAFullIntervalLikeASuccess) {
   Store("Interval", "1");
-  ports.copier.fail = true;
+  ports.copier.result = CopyResult::NotFound;
   Start();  // the path is empty: the copy fails
   EXPECT_EQ(TicksToCopy(100), 60);
   EXPECT_EQ(ports.properties.progressPosition, 0);

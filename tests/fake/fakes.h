@@ -28,12 +28,12 @@ class FakeClock : public Clock {
 
 class FakeCopier : public Copier {
  public:
-  bool Copy(const std::string& source, const std::string& target) override {
+  CopyResult Copy(const std::string& source, const std::string& target) override {
     copies.emplace_back(source, target);
-    return !fail;
+    return result;
   }
   std::vector<std::pair<std::string, std::string>> copies;
-  bool fail = false;
+  CopyResult result = CopyResult::Copied;
 };
 
 class FakeTray : public TrayView {
