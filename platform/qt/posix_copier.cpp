@@ -110,6 +110,25 @@ std::string FolderOf(const std::string& path) {
   return cut == 0 ? "/" : path.substr(0, cut);
 }
 
+// The cause of the failed system call that set errno, in the words of the copy's outcome.
+CopyResult Failure(int error = errno) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return CopyResult::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return CopyResult::AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // the file size limit: for this copy the disk is as good as full
+      return CopyResult::NoSpace;
+    default:
+      return CopyResult::Failed;
+  }
+}
+
 void SyncFolder(const std::string& folder) {
   // Makes the rename itself durable; a folder that cannot be synced does not undo the copy.
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -118,29 +137,30 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool PosixCopier::Copy(const std::string& source, const std::string& target) {
+CopyResult PosixCopier::Copy(const std::string& source, const std::string& target) {
   Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return false;
+  if (!in) return Failure();
   struct stat from {};
-  if (::fstat(in.get(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
+  if (::fstat(in.get(), &from) != 0) return Failure();
+  if (!S_ISREG(from.st_mode)) return CopyResult::NotAFile;
 
   // mkostemp creates the name with O_CREAT | O_EXCL: it never opens an existing file or follows
   // a link planted under that name, and the random part keeps the name from being guessed.
   const std::string folder = FolderOf(target);
   std::string pattern = folder + "/.kestrovane-XXXXXX";
   Fd out(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!out) return false;
+  if (!out) return Failure();
   TempName temp(pattern);
 
-  if (!CopyData(in.get(), out.get())) return false;
+  if (!CopyData(in.get(), out.get())) return Failure();
   const std::array<timespec, 2> times{from.st_atim, from.st_mtim};
-  if (::futimens(out.get(), times.data()) != 0) return false;
-  if (::fchmod(out.get(), from.st_mode & 0777) != 0) return false;
-  if (::fsync(out.get()) != 0 || !out.Close()) return false;
-  if (::rename(temp.name().c_str(), target.c_str()) != 0) return false;
+  if (::futimens(out.get(), times.data()) != 0) return Failure();
+  if (::fchmod(out.get(), from.st_mode & 0777) != 0) return Failure();
+  if (::fsync(out.get()) != 0 || !out.Close()) return Failure();
+  if (::rename(temp.name().c_str(), target.c_str()) != 0) return Failure();
   temp.Release();
   SyncFolder(folder);
-  return true;
+  return CopyResult::Copied;
 }
 
 }  // namespace kestrovane::qt

@@ -58,7 +58,7 @@ TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
   const timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
   ASSERT_EQ(::utimensat(AT_FDCWD, Path("report.doc").c_str(), times, 0), 0);
 
-  ASSERT_TRUE(copier.Copy(Path("report.doc"), Path("05.03.24report.doc")));
+  ASSERT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
 
   EXPECT_EQ(Read(Path("05.03.24report.doc")), big);
   struct stat copy {};
@@ -72,11 +72,11 @@ TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
 TEST_F(CopierTest, ReplacesAnEarlierCopyWholeAndAnEmptyFileCopiesToo) {
   Write(Path("a.txt"), "new");
   Write(Path("copy.txt"), "an older and longer copy");
-  ASSERT_TRUE(copier.Copy(Path("a.txt"), Path("copy.txt")));
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
   EXPECT_EQ(Read(Path("copy.txt")), "new");
 
   Write(Path("empty"), "");
-  ASSERT_TRUE(copier.Copy(Path("empty"), Path("copy.txt")));
+  ASSERT_EQ(copier.Copy(Path("empty"), Path("copy.txt")), CopyResult::Copied);
   EXPECT_EQ(Read(Path("copy.txt")), "");
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "copy.txt", "empty"}));
 }
@@ -85,15 +85,19 @@ TEST_F(CopierTest, FailuresLeaveTheEarlierCopyAndNoTemporaryFile) {
   Write(Path("a.txt"), "source");
   Write(Path("backup.txt"), "earlier backup");
   fs::create_directory(Path("folder"));
-  const std::string cases[][2] = {
-      {Path("missing.txt"), Path("backup.txt")},      // no source
-      {Path("folder"), Path("backup.txt")},           // a folder as source
-      {"", Path("backup.txt")},                       // an empty path
-      {Path("a.txt"), Path("no/such/dir/copy.txt")},  // no target folder
-      {Path("a.txt"), Path("folder")},                // a folder in the target's place
+  struct Case {
+    std::string source, target;
+    CopyResult result;
   };
-  for (const auto& [source, target] : cases) {
-    EXPECT_FALSE(copier.Copy(source, target)) << source << " -> " << target;
+  const Case cases[] = {
+      {Path("missing.txt"), Path("backup.txt"), CopyResult::NotFound},
+      {Path("folder"), Path("backup.txt"), CopyResult::NotAFile},
+      {"", Path("backup.txt"), CopyResult::NotFound},
+      {Path("a.txt"), Path("no/such/dir/copy.txt"), CopyResult::NotFound},
+      {Path("a.txt"), Path("folder"), CopyResult::Failed},  // a folder in the target's place
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(copier.Copy(c.source, c.target), c.result) << c.source << " -> " << c.target;
   }
   EXPECT_EQ(Read(Path("backup.txt")), "earlier backup");
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "backup.txt", "folder"}));
@@ -104,7 +108,7 @@ TEST_F(CopierTest, AFullDiskFailsAndKeepsTheEarlierBackup) {
   Write(Path("backup.bin"), "earlier backup");
   {
     testing::FileSizeLimit full(64 << 10);
-    EXPECT_FALSE(copier.Copy(Path("big.bin"), Path("backup.bin")));
+    EXPECT_EQ(copier.Copy(Path("big.bin"), Path("backup.bin")), CopyResult::NoSpace);
   }
   EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
   EXPECT_EQ(Names(), (std::set<std::string>{"big.bin", "backup.bin"}));
@@ -114,7 +118,7 @@ TEST_F(CopierTest, ALinkInTheTargetsPlaceIsReplacedNotWrittenThrough) {
   Write(Path("a.txt"), "source");
   Write(Path("victim"), "must stay");
   fs::create_symlink(Path("victim"), Path("copy.txt"));
-  ASSERT_TRUE(copier.Copy(Path("a.txt"), Path("copy.txt")));
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
   EXPECT_FALSE(fs::is_symlink(Path("copy.txt")));
   EXPECT_EQ(Read(Path("copy.txt")), "source");
   EXPECT_EQ(Read(Path("victim")), "must stay");
@@ -126,8 +130,8 @@ TEST_F(CopierTest, TheTemporaryNameIsNewAndUnguessableEachTime) {
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
-  ASSERT_TRUE(copier.Copy(Path("a.txt"), Path("b.txt")));
-  ASSERT_TRUE(copier.Copy(Path("a.txt"), Path("b.txt")));
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt")), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt")), CopyResult::Copied);
   alignas(inotify_event) char buffer[4096];
   const ssize_t n = ::read(watch, buffer, sizeof buffer);
   ::close(watch);
