@@ -1,11 +1,52 @@
 #include "backup/backup_name.h"
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
 namespace kestrovane {
 namespace {
 
 void AppendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value / 10 % 10);
   out += static_cast<char>('0' + value % 10);
+}
+
+// Two decimal digits at `at`, or nothing.
+std::optional<int> TwoDigits(std::string_view text, std::size_t at) {
+  if (text.size() < at + 2) return std::nullopt;
+  const char high = text[at];
+  const char low = text[at + 1];
+  if (high < '0' || high > '9' || low < '0' || low > '9') return std::nullopt;
+  return (high - '0') * 10 + (low - '0');
+}
+
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// "dd.mm.yy" at the start of `text`, a real date of this century.
+std::optional<LocalDateTime> ReadDate(std::string_view text) {
+  const auto day = TwoDigits(text, 0);
+  const auto month = TwoDigits(text, 3);
+  const auto year = TwoDigits(text, 6);
+  if (!day || !month || !year || text[2] != '.' || text[5] != '.') return std::nullopt;
+  LocalDateTime when;
+  when.year = 2000 + *year;
+  when.month = *month;
+  when.day = *day;
+  if (when.month < 1 || when.month > 12) return std::nullopt;
+  if (when.day < 1 || when.day > DaysInMonth(when.year, when.month)) return std::nullopt;
+  return when;
+}
+
+auto SortKey(const LocalDateTime& t) {
+  return std::tie(t.year, t.month, t.day, t.hour, t.minute);
 }
 
 }  // namespace
@@ -45,6 +86,54 @@ std::string BackupName(std::string_view source, std::string_view separators,
     name += ')';
   }
   return name + file;
+}
+
+std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file) {
+  constexpr std::size_t kDate = 8;  // "dd.mm.yy"
+  constexpr std::size_t kTime = 7;  // "(hh-mm)"
+  std::optional<LocalDateTime> when = ReadDate(name);
+  if (!when) return std::nullopt;
+  const std::string_view rest = name.substr(kDate);
+  if (rest == file) return when;  // one a day
+  if (rest.size() != kTime + file.size() || rest.substr(kTime) != file) return std::nullopt;
+  const auto hour = TwoDigits(rest, 1);
+  const auto minute = TwoDigits(rest, 4);
+  if (rest[0] != '(' || rest[3] != '-' || rest[6] != ')' || !hour || !minute || *hour > 23 ||
+      *minute > 59) {
+    return std::nullopt;
+  }
+  when->hour = *hour;
+  when->minute = *minute;
+  return when;
+}
+
+std::vector<std::string> OwnCopiesOldestFirst(const std::vector<std::string>& names,
+                                              std::string_view file) {
+  std::vector<std::pair<LocalDateTime, std::string>> copies;
+  for (const std::string& name : names) {
+    if (auto when = CopyStamp(name, file)) copies.emplace_back(*when, name);
+  }
+  // Copies of the same minute (one a day and one with a time) in the order of their names, so
+  // that the order never depends on the order the folder lists them in.
+  std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+    return std::tuple_cat(SortKey(a.first), std::tie(a.second)) <
+           std::tuple_cat(SortKey(b.first), std::tie(b.second));
+  });
+  std::vector<std::string> ordered;
+  ordered.reserve(copies.size());
+  for (auto& copy : copies) ordered.push_back(std::move(copy.second));
+  return ordered;
+}
+
+std::vector<std::string> CopiesBeyond(const std::vector<std::string>& names, std::string_view file,
+                                      int keep) {
+  if (keep <= 0) return {};
+  std::vector<std::string> copies = OwnCopiesOldestFirst(names, file);
+  const auto surplus = copies.size() > static_cast<std::size_t>(keep)
+                           ? copies.size() - static_cast<std::size_t>(keep)
+                           : std::size_t{0};
+  copies.resize(surplus);
+  return copies;
 }
 
 }  // namespace kestrovane

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/clock.h"
 
@@ -23,5 +25,20 @@ PathParts SplitPath(std::string_view path, std::string_view separators);
 // only one copy a day is kept). Both stamps come from the one reading `now`.
 std::string BackupName(std::string_view source, std::string_view separators,
                        const LocalDateTime& now, bool dailyOnly);
+
+// The date (and time) read back from `name` when it is exactly one of the two names BackupName
+// gives a copy of the file named `file`, with a real date and time of day. A copy kept one a day
+// has no time in its name and counts from the start of its day.
+std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file);
+
+// Of the names in the file's folder, its own copies, oldest first by the stamps in their names;
+// anything else (the file itself, other files' copies, near misses) is left out.
+std::vector<std::string> OwnCopiesOldestFirst(const std::vector<std::string>& names,
+                                              std::string_view file);
+
+// The copies to remove so that no more than `keep` of the newest stay, oldest first; none when
+// `keep` is 0 or less (keep them all).
+std::vector<std::string> CopiesBeyond(const std::vector<std::string>& names, std::string_view file,
+                                      int keep);
 
 }  // namespace kestrovane

@@ -1,6 +1,11 @@
 #include "backup/backup_name.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kestrovane {
 namespace {
@@ -44,6 +49,60 @@ TEST(Stamps, AreFixedWidthOnTheTwentyFourHourClock) {
   EXPECT_EQ(TimeStamp({2024, 1, 1, 14, 30, 0}), "14-30");
   EXPECT_EQ(TimeStamp({2024, 1, 1, 0, 0, 59}), "00-00");
   EXPECT_EQ(TimeStamp({2024, 1, 1, 23, 59, 0}), "23-59");
+}
+
+TEST(CopyStamp, ReadsBackOnlyTheTwoNamesOfThisFilesOwnCopies) {
+  const struct {
+    const char* name;
+    std::optional<LocalDateTime> stamp;
+  } cases[] = {
+      {"05.03.24(09-07)report.doc", LocalDateTime{2024, 3, 5, 9, 7, 0}},
+      {"05.03.24report.doc", LocalDateTime{2024, 3, 5, 0, 0, 0}},
+      {"29.02.24(23-59)report.doc", LocalDateTime{2024, 2, 29, 23, 59, 0}},  // a leap day
+      {"report.doc", std::nullopt},                                          // the file itself
+      {"05.03.24(09-07)report.docx", std::nullopt},                          // another file's
+      {"05.03.24(09-07)old report.doc", std::nullopt},
+      {"05.03.24 report.doc", std::nullopt},
+      {"29.02.23report.doc", std::nullopt},  // no such day
+      {"31.04.24report.doc", std::nullopt},
+      {"05.13.24report.doc", std::nullopt},
+      {"00.03.24report.doc", std::nullopt},
+      {"05.03.24(24-00)report.doc", std::nullopt},
+      {"05.03.24(09-60)report.doc", std::nullopt},
+      {"05.03.24(9-07)report.doc", std::nullopt},
+      {"05-03-24report.doc", std::nullopt},
+      {"5.03.24report.doc", std::nullopt},
+      {"05.03.24(09-07)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CopyStamp(c.name, "report.doc"), c.stamp) << c.name;
+  // A file whose own name looks like a time of day is still told apart.
+  EXPECT_EQ(CopyStamp("05.03.24(09-07)a.txt", "(09-07)a.txt"), (LocalDateTime{2024, 3, 5}));
+}
+
+TEST(CopiesBeyond, RemovesTheOldestOwnCopiesAndNothingElse) {
+  const std::vector<std::string> folder = {
+      "report.doc",                 // the file itself
+      "04.03.24(18-00)report.doc",  // the newest three of its own copies stay
+      "05.03.24report.doc",
+      "31.12.23(09-00)report.doc",  // the oldest, by its name's date, not the listing's order
+      "05.03.24(09-07)report.doc",
+      "01.01.24report.doc",
+      "01.01.20(10-00)plan.doc",     // another file's copy
+      "32.01.20(10-00)report.doc",   // not a date
+      "01.01.20(10-00)report.doc~",  // a near miss
+      "01.01.20(10-00)report.doc.bak",
+  };
+  using testing::ElementsAre;
+  EXPECT_THAT(CopiesBeyond(folder, "report.doc", 3),
+              ElementsAre("31.12.23(09-00)report.doc", "01.01.24report.doc"));
+  EXPECT_THAT(CopiesBeyond(folder, "report.doc", 5), testing::IsEmpty());
+  EXPECT_THAT(CopiesBeyond(folder, "report.doc", 0), testing::IsEmpty());  // keep them all
+  // On one day the copy kept one a day counts from the day's start.
+  EXPECT_THAT(
+      OwnCopiesOldestFirst(folder, "report.doc"),
+      ElementsAre("31.12.23(09-00)report.doc", "01.01.24report.doc", "04.03.24(18-00)report.doc",
+                  "05.03.24report.doc", "05.03.24(09-07)report.doc"));
 }
 
 }  // namespace
