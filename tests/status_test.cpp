@@ -38,7 +38,7 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
     EXPECT_EQ(tip, c.tip);
     // Windows shows at most 127 characters of a tip: UTF-8 bytes that start a character.
     const auto characters =
-        std::count_if(tip.begin(), tip.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        std::count_if(tip.begin(), tip.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
     EXPECT_LE(characters, 127) << tip;
   }
 }
