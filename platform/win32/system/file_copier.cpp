@@ -46,6 +46,27 @@ ScopedFile CreateTemporary(const std::wstring& folder, DWORD attributes, std::ws
   return ScopedFile();
 }
 
+// The cause of the last failed call, in the words the program reports.
+CopyResult LastFailure() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return CopyResult::NotFound;
+    case ERROR_ACCESS_DENIED:
+      return CopyResult::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return CopyResult::NoSpace;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return CopyResult::InUse;
+    default:
+      return CopyResult::Failed;
+  }
+}
+
 bool CopyContents(HANDLE from, HANDLE to) {
   std::vector<char> buffer(64 * 1024);
   for (;;) {
@@ -61,38 +82,52 @@ bool CopyContents(HANDLE from, HANDLE to) {
 
 }  // namespace
 
-bool FileCopier::Copy(const std::string& source, const std::string& target) {
+CopyResult FileCopier::Copy(const std::string& source, const std::string& target) {
+  const std::wstring wideSource = Widen(source);
   const std::wstring wideTarget = Widen(target);
   // Others may go on reading and writing the source while it is copied, as with CopyFile.
-  ScopedFile from(CreateFileW(Widen(source).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  ScopedFile from(CreateFileW(wideSource.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!from) {
+    // A folder cannot be opened as a file: say what it is rather than "access denied".
+    const CopyResult cause = LastFailure();
+    const DWORD attributes = GetFileAttributesW(wideSource.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+               ? CopyResult::NotAFile
+               : cause;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!from || !GetFileInformationByHandle(from.Get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return false;
+  if (!GetFileInformationByHandle(from.Get(), &info)) return LastFailure();
+  // A pipe or a device would block the reads or never end them.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      GetFileType(from.Get()) != FILE_TYPE_DISK) {
+    return CopyResult::NotAFile;
   }
 
   std::wstring temporary;
-  bool complete = false;
+  CopyResult result = CopyResult::Copied;
   {
     ScopedFile to =
         CreateTemporary(FolderOf(wideTarget), info.dwFileAttributes & kKeptAttributes, temporary);
-    if (!to) return false;
+    if (!to) return LastFailure();
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.
-    complete = CopyContents(from.Get(), to.Get()) &&
-               SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime) &&
-               FlushFileBuffers(to.Get());
+    if (!CopyContents(from.Get(), to.Get()) ||
+        !SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime) ||
+        !FlushFileBuffers(to.Get())) {
+      result = LastFailure();
+    }
   }
-  if (complete && MoveFileExW(temporary.c_str(), wideTarget.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
+  if (result == CopyResult::Copied &&
+      MoveFileExW(temporary.c_str(), wideTarget.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return CopyResult::Copied;
   }
+  if (result == CopyResult::Copied) result = LastFailure();
   // A read-only copy cannot be deleted as it stands.
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(temporary.c_str());
-  return false;
+  return result;
 }
 
 }  // namespace kestrovane::win32

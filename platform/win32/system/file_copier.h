@@ -12,7 +12,7 @@ namespace kestrovane::win32 {
 // directory, as Windows resolves them.
 class FileCopier final : public Copier {
  public:
-  bool Copy(const std::string& source, const std::string& target) override;
+  CopyResult Copy(const std::string& source, const std::string& target) override;
 };
 
 }  // namespace kestrovane::win32

@@ -5,13 +5,23 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
-namespace kestrovane::win32 {
+namespace kestrovane {
+
+// Failures name their cause, not four bytes.
+void PrintTo(CopyResult result, std::ostream* out) {
+  static const char* const names[] = {"Copied", "NotFound", "AccessDenied",      "NoSpace",
+                                      "InUse",  "NotAFile", "ChangedDuringCopy", "Failed"};
+  *out << names[static_cast<int>(result)];
+}
+
+namespace win32 {
 namespace {
 
 // Removes a folder with everything in it, read-only files too.
@@ -101,7 +111,7 @@ TEST_F(FileCopierTest, CopiesUnderTheNewName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Write(c.source, c.contents);
-    EXPECT_TRUE(copier_.Copy(Path(c.source), Path("05.03.24" + c.source)));
+    EXPECT_EQ(copier_.Copy(Path(c.source), Path("05.03.24" + c.source)), CopyResult::Copied);
     EXPECT_EQ(Read("05.03.24" + c.source), c.contents);
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24" + c.source, c.source}));
     RemoveTree(folder_);
@@ -112,7 +122,7 @@ TEST_F(FileCopierTest, CopiesUnderTheNewName) {
 TEST_F(FileCopierTest, ReplacesAnEarlierCopyOfTheSameName) {
   Write("report.doc", "new");
   Write("05.03.24report.doc", "an earlier copy, longer than the new one");
-  EXPECT_TRUE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")));
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
   EXPECT_EQ(Read("05.03.24report.doc"), "new");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
 }
@@ -122,12 +132,14 @@ TEST_F(FileCopierTest, AFailedCopyKeepsTheEarlierOneAndLeavesNothingBehind) {
     const char* what;
     std::string source;
     bool holdSource;  // another handle has it open with no sharing at all
+    CopyResult cause;
   };
   const Case cases[] = {
-      {"missing source", "missing.doc", false},
-      {"folder as source", "folder", false},
-      {"source held open exclusively", "report.doc", true},
-      {"empty source name", "", false},
+      {"missing source", "missing.doc", false, CopyResult::NotFound},
+      {"missing folder", "missing\\report.doc", false, CopyResult::NotFound},
+      {"folder as source", "folder", false, CopyResult::NotAFile},
+      {"source held open exclusively", "report.doc", true, CopyResult::InUse},
+      {"empty source name", "", false, CopyResult::NotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,7 +154,7 @@ TEST_F(FileCopierTest, AFailedCopyKeepsTheEarlierOneAndLeavesNothingBehind) {
       ASSERT_TRUE(holder);
     }
     const std::string source = c.source.empty() ? "" : Path(c.source);
-    EXPECT_FALSE(copier_.Copy(source, Path("05.03.24report.doc")));
+    EXPECT_EQ(copier_.Copy(source, Path("05.03.24report.doc")), c.cause);
     EXPECT_EQ(Read("05.03.24report.doc"), "old");
     EXPECT_EQ(Names(), before);
   }
@@ -153,7 +165,7 @@ TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
   Write("report.doc", "new");
   CreateDirectoryW(Widen(Path("05.03.24report.doc")).c_str(), nullptr);
   Write("05.03.24report.doc\\inside.txt", "kept");
-  EXPECT_FALSE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")));
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::AccessDenied);
   EXPECT_EQ(Read("05.03.24report.doc\\inside.txt"), "kept");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
 }
@@ -161,7 +173,8 @@ TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
 // No one may write to the system's process table, not even root, whom Wine runs as here.
 TEST_F(FileCopierTest, AnUnwritableFolderFailsTheCopy) {
   Write("report.doc", "new");
-  EXPECT_FALSE(copier_.Copy(Path("report.doc"), "Z:\\proc\\05.03.24report.doc"));
+  // Linux answers that the new name is not found there.
+  EXPECT_NE(copier_.Copy(Path("report.doc"), "Z:\\proc\\05.03.24report.doc"), CopyResult::Copied);
   WIN32_FIND_DATAW found{};
   EXPECT_EQ(FindFirstFileW(L"Z:\\proc\\~kst*", &found), INVALID_HANDLE_VALUE);
   EXPECT_EQ(Names(), (std::vector<std::string>{"report.doc"}));
@@ -181,7 +194,7 @@ TEST_F(FileCopierTest, KeepsTheLastWriteTimeAndTheAttributes) {
   const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
   ASSERT_TRUE(SetFileAttributesW(source.c_str(), attributes));
 
-  EXPECT_TRUE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")));
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
   WIN32_FILE_ATTRIBUTE_DATA copy{};
   ASSERT_TRUE(GetFileAttributesExW(Widen(Path("05.03.24report.doc")).c_str(), GetFileExInfoStandard,
                                    &copy));
@@ -197,8 +210,9 @@ TEST_F(FileCopierTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
   const std::string drive = Narrow(folder_.substr(0, 2));  // "C:": relative to that drive's folder
-  EXPECT_TRUE(copier_.Copy("report.doc", "05.03.24report.doc"));
-  EXPECT_TRUE(copier_.Copy(drive + "report.doc", drive + "05.03.24(09-07)report.doc"));
+  EXPECT_EQ(copier_.Copy("report.doc", "05.03.24report.doc"), CopyResult::Copied);
+  EXPECT_EQ(copier_.Copy(drive + "report.doc", drive + "05.03.24(09-07)report.doc"),
+            CopyResult::Copied);
   SetCurrentDirectoryW(previous);
   EXPECT_EQ(Read("05.03.24report.doc"), "contents");
   EXPECT_EQ(Read("05.03.24(09-07)report.doc"), "contents");
@@ -207,4 +221,5 @@ TEST_F(FileCopierTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
 }
 
 }  // namespace
-}  // namespace kestrovane::win32
+}  // namespace win32
+}  // namespace kestrovane
