@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "backup/backup_name.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -20,13 +21,6 @@ namespace {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// The folder part, with its separator: empty for a name in the current directory, "C:" for a
-// name relative to the current directory of drive C.
-std::wstring FolderOf(const std::wstring& path) {
-  const auto cut = path.find_last_of(L"\\/:");
-  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
-}
 
 // Creates a file of a new name in `folder`; the name is the process id and a serial number, so
 // that leftovers of a process that died on the way are stepped over, never reused.
@@ -107,8 +101,8 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
   std::wstring temporary;
   CopyResult result = CopyResult::Copied;
   {
-    ScopedFile to =
-        CreateTemporary(FolderOf(wideTarget), info.dwFileAttributes & kKeptAttributes, temporary);
+    ScopedFile to = CreateTemporary(Widen(SplitPath(target, kPathSeparators).folder),
+                                    info.dwFileAttributes & kKeptAttributes, temporary);
     if (!to) return LastFailure();
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.

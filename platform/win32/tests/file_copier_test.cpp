@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_job.h"
+#include "backup/backup_name.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -116,6 +118,28 @@ TEST_F(FileCopierTest, CopiesUnderTheNewName) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24" + c.source, c.source}));
     RemoveTree(folder_);
     CreateDirectoryW(folder_.c_str(), nullptr);
+  }
+}
+
+// Windows takes either slash in a path; the program is handed the path as the user typed it.
+TEST_F(FileCopierTest, TheBackupGoesBesideTheFileWhicheverSlashTheFolderIsWrittenWith) {
+  struct StoppedClock final : Clock {
+    LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }
+  } clock;
+  BackupJob job(clock, copier_, kPathSeparators);
+  Write("report.doc", "contents");
+  std::string forward = Narrow(folder_);
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  std::string lastForward = Narrow(folder_);
+  lastForward.back() = '/';
+  for (const std::string& folder : {Narrow(folder_), forward, lastForward}) {
+    SCOPED_TRACE(folder);
+    job.source = folder + "report.doc";
+    EXPECT_EQ(BackupName(job.source, kPathSeparators, clock.Now(), false),
+              folder + "05.03.24(09-07)report.doc");
+    EXPECT_EQ(job.Run(), CopyResult::Copied);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24(09-07)report.doc", "report.doc"}));
+    DeleteFileW(Widen(Path("05.03.24(09-07)report.doc")).c_str());
   }
 }
 

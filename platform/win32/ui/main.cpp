@@ -49,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::FileCopier copier;
   win32::RegistryStore store;
 
-  TrayApp app({tray, properties, dialogs, loop, clock, copier, store, "\\:"});
+  TrayApp app({tray, properties, dialogs, loop, clock, copier, store, win32::kPathSeparators});
   properties.Attach(app, tray);
   properties.StartTicking();
   app.Start();
