@@ -61,17 +61,34 @@ CopyResult LastFailure() {
   }
 }
 
-bool CopyContents(HANDLE from, HANDLE to) {
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
+bool SameVersion(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
+// One try: the source from its start into `to`, cut to its length. `found` is the source as it
+// was before; it becomes the source as it is after, whether or not it changed meanwhile.
+CopyResult CopyContents(HANDLE from, HANDLE to, BY_HANDLE_FILE_INFORMATION& found,
+                        std::vector<char>& buffer, FileCopier::ChunkObserver* observer) {
+  const LARGE_INTEGER start{};
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
+    return LastFailure();
+  }
+  for (unsigned chunk = 0;; ++chunk) {
     DWORD read = 0;
     if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-      return false;
+      return LastFailure();
     }
-    if (read == 0) return true;
+    if (read == 0) break;
     DWORD written = 0;
-    if (!WriteFile(to, buffer.data(), read, &written, nullptr) || written != read) return false;
+    if (!WriteFile(to, buffer.data(), read, &written, nullptr)) return LastFailure();
+    if (written != read) return CopyResult::Failed;
+    if (observer != nullptr) observer->ChunkWritten(chunk);
   }
+  const BY_HANDLE_FILE_INFORMATION before = found;
+  if (!SetEndOfFile(to) || !GetFileInformationByHandle(from, &found)) return LastFailure();
+  return SameVersion(before, found) ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
 }
 
 }  // namespace
@@ -104,11 +121,18 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
     ScopedFile to = CreateTemporary(Widen(SplitPath(target, kPathSeparators).folder),
                                     info.dwFileAttributes & kKeptAttributes, temporary);
     if (!to) return LastFailure();
+    // A changed source is copied once more from its start: a program that has just saved it has
+    // likely finished; one that goes on writing makes the second try fail too.
+    std::vector<char> buffer(64 * 1024);
+    result = CopyContents(from.Get(), to.Get(), info, buffer, observer_);
+    if (result == CopyResult::ChangedDuringCopy) {
+      result = CopyContents(from.Get(), to.Get(), info, buffer, observer_);
+    }
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.
-    if (!CopyContents(from.Get(), to.Get()) ||
-        !SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime) ||
-        !FlushFileBuffers(to.Get())) {
+    if (result == CopyResult::Copied &&
+        (!SetFileTime(to.Get(), nullptr, nullptr, &info.ftLastWriteTime) ||
+         !FlushFileBuffers(to.Get()))) {
       result = LastFailure();
     }
   }

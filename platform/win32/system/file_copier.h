@@ -15,9 +15,29 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 // one step. A copy that fails half-way thus never spoils an earlier backup of the same name, and
 // no temporary file stays behind. Paths are UTF-8; relative ones resolve against the current
 // directory, as Windows resolves them.
+//
+// A source that changes while it is read (a program saving it) would give a copy that starts
+// with one version and ends with another: its size and last-write time are compared before and
+// after, and the copy is made again once; if the source changed again, no copy is kept.
 class FileCopier final : public Copier {
  public:
+  // Told after each chunk of a copy is written: the tests change the source there.
+  class ChunkObserver {
+   public:
+    // `chunk` counts from 0 on each try.
+    virtual void ChunkWritten(unsigned chunk) = 0;
+
+   protected:
+    ~ChunkObserver() = default;
+  };
+
+  FileCopier() = default;
+  explicit FileCopier(ChunkObserver& observer) : observer_(&observer) {}
+
   CopyResult Copy(const std::string& source, const std::string& target) override;
+
+ private:
+  ChunkObserver* observer_ = nullptr;
 };
 
 }  // namespace kestrovane::win32

@@ -184,6 +184,86 @@ TEST_F(FileCopierTest, AFailedCopyKeepsTheEarlierOneAndLeavesNothingBehind) {
   }
 }
 
+// Saves a new version of the source in the middle of a try (after its first chunk), as a program
+// would that saves the file while it is being copied; once for each version given.
+class SourceSaver final : public FileCopier::ChunkObserver {
+ public:
+  struct Version {
+    std::string contents;
+    FILETIME lastWrite;
+  };
+
+  SourceSaver(std::wstring source, std::vector<Version> versions)
+      : source_(std::move(source)), versions_(std::move(versions)) {}
+
+  void ChunkWritten(unsigned chunk) override {
+    if (chunk != 0 || saved_ == versions_.size()) return;
+    const Version& version = versions_[saved_++];
+    // The copier shares reading and writing, as CopyFile does, so that programs can go on saving.
+    ScopedFile file(CreateFileW(source_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, TRUNCATE_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.Get(), version.contents.data(),
+                          static_cast<DWORD>(version.contents.size()), &written, nullptr));
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &version.lastWrite));
+  }
+
+ private:
+  std::wstring source_;
+  std::vector<Version> versions_;
+  std::size_t saved_ = 0;
+};
+
+FILETIME Day(WORD day) {
+  const SYSTEMTIME time{2001, 2, 0, day, 4, 5, 6, 0};
+  FILETIME result{};
+  SystemTimeToFileTime(&time, &result);
+  return result;
+}
+
+// The source is saved anew while it is copied: the copy holds one version whole, or none is kept.
+// The size alone, or the last-write time alone, tells that the source changed.
+TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
+  const std::size_t size = 3 * 65536 + 5;  // several chunks
+  struct Case {
+    const char* what;
+    std::vector<SourceSaver::Version> saves;
+    CopyResult result;
+  };
+  const Case cases[] = {
+      {"saved on the first try", {{std::string(size + 1, 'b'), Day(4)}}, CopyResult::Copied},
+      {"saved on the first try, same size", {{std::string(size, 'b'), Day(4)}}, CopyResult::Copied},
+      {"saved on both tries",
+       {{std::string(size + 1, 'b'), Day(4)}, {std::string(size + 2, 'c'), Day(5)}},
+       CopyResult::ChangedDuringCopy},
+      {"saved on both tries, same size",
+       {{std::string(size, 'b'), Day(4)}, {std::string(size, 'c'), Day(5)}},
+       CopyResult::ChangedDuringCopy},
+      {"saved on both tries, same last-write time",
+       {{std::string(size + 1, 'b'), Day(3)}, {std::string(size + 2, 'c'), Day(3)}},
+       CopyResult::ChangedDuringCopy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("report.doc", std::string(size, 'a'));
+    {
+      ScopedFile file(CreateFileW(Widen(Path("report.doc")).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+      const FILETIME first = Day(3);
+      ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &first));
+    }
+    Write("05.03.24report.doc", "the earlier copy");
+    SourceSaver saver(Widen(Path("report.doc")), c.saves);
+    FileCopier copier(saver);
+
+    EXPECT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc")), c.result);
+    EXPECT_EQ(Read("05.03.24report.doc"),
+              c.result == CopyResult::Copied ? c.saves.back().contents : "the earlier copy");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+  }
+}
+
 // The copy is complete before the rename fails: the temporary file must still go.
 TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
   Write("report.doc", "new");
