@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "backup/backup_name.h"
@@ -22,15 +24,22 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Temporary files are named "~kst<process id>-<serial>.tmp".
+constexpr std::wstring_view kTemporaryPrefix = L"~kst";
+constexpr std::wstring_view kTemporarySuffix = L".tmp";
+
 // Creates a file of a new name in `folder`; the name is the process id and a serial number, so
-// that leftovers of a process that died on the way are stepped over, never reused.
+// that leftovers of a process that died on the way are stepped over, never reused. The file is
+// shared for deletion alone, so that it can be renamed while its handle stays open.
 ScopedFile CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring& name) {
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     // std::to_wstring would link in the C run-time's whole printf.
-    name = folder + L"~kst" + Widen(std::to_string(GetCurrentProcessId())) + L"-" +
-           Widen(std::to_string(++serial)) + L".tmp";
-    ScopedFile file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    name = folder;
+    name += kTemporaryPrefix;
+    name += Widen(std::to_string(GetCurrentProcessId())) + L"-" + Widen(std::to_string(++serial));
+    name += kTemporarySuffix;
+    ScopedFile file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
@@ -38,6 +47,60 @@ ScopedFile CreateTemporary(const std::wstring& folder, DWORD attributes, std::ws
   }
   name.clear();
   return ScopedFile();
+}
+
+bool AreDigits(std::wstring_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// Exactly the names CreateTemporary gives, letter case included.
+bool IsTemporaryName(std::wstring_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  name.remove_prefix(kTemporaryPrefix.size());
+  name.remove_suffix(kTemporarySuffix.size());
+  const auto dash = name.find(L'-');
+  return dash != std::wstring_view::npos && AreDigits(name.substr(0, dash)) &&
+         AreDigits(name.substr(dash + 1));
+}
+
+// Deletes `path` if no one has it open. Opened sharing nothing, it cannot be opened while
+// another handle reads, writes or deletes it (a copy in progress, ours or another instance's,
+// holds its file open for writing), and no one else can open it until it goes as the handle
+// closes. A link of that name goes itself, never what it points to.
+void DeleteIfUnused(const std::wstring& path) {
+  const auto open = [&path](DWORD flags) {
+    return ScopedFile(CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                  flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  };
+  if (open(FILE_FLAG_DELETE_ON_CLOSE) || GetLastError() != ERROR_ACCESS_DENIED) return;
+  // The copy of a read-only file is read-only from the start, and Windows refuses to delete it.
+  // Held as above, the file is no one else's; its attributes change whatever its sharing.
+  {
+    const ScopedFile held = open(0);
+    if (!held || !SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) return;
+  }
+  open(FILE_FLAG_DELETE_ON_CLOSE);
+}
+
+// Removes the temporary files that copies into `folder` left behind when their program was
+// killed or crashed; a running copy's file stays.
+void RemoveLeftoverTemporaries(const std::wstring& folder) {
+  std::wstring pattern = folder;
+  pattern += kTemporaryPrefix;
+  pattern += L"*";
+  pattern += kTemporarySuffix;
+  WIN32_FIND_DATAW found{};
+  const ScopedFind search(FindFirstFileW(pattern.c_str(), &found));
+  if (!search) return;
+  do {
+    // The pattern matches short names too, and more than our names; folders and links are
+    // never ours.
+    constexpr DWORD kNotOurs = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((found.dwFileAttributes & kNotOurs) == 0 && IsTemporaryName(found.cFileName)) {
+      DeleteIfUnused(folder + found.cFileName);
+    }
+  } while (FindNextFileW(search.Get(), &found));
 }
 
 // The cause of the last failed call, in the words the program reports.
@@ -115,11 +178,12 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
     return CopyResult::NotAFile;
   }
 
+  const std::wstring folder = Widen(SplitPath(target, kPathSeparators).folder);
+  RemoveLeftoverTemporaries(folder);
   std::wstring temporary;
   CopyResult result = CopyResult::Copied;
   {
-    ScopedFile to = CreateTemporary(Widen(SplitPath(target, kPathSeparators).folder),
-                                    info.dwFileAttributes & kKeptAttributes, temporary);
+    ScopedFile to = CreateTemporary(folder, info.dwFileAttributes & kKeptAttributes, temporary);
     if (!to) return LastFailure();
     // A changed source is copied once more from its start: a program that has just saved it has
     // likely finished; one that goes on writing makes the second try fail too.
@@ -135,13 +199,14 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
          !FlushFileBuffers(to.Get()))) {
       result = LastFailure();
     }
+    // Renamed while still open, so that another instance never takes it for a leftover.
+    if (result == CopyResult::Copied &&
+        MoveFileExW(temporary.c_str(), wideTarget.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return CopyResult::Copied;
+    }
+    if (result == CopyResult::Copied) result = LastFailure();
   }
-  if (result == CopyResult::Copied &&
-      MoveFileExW(temporary.c_str(), wideTarget.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return CopyResult::Copied;
-  }
-  if (result == CopyResult::Copied) result = LastFailure();
   // A read-only copy cannot be deleted as it stands.
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(temporary.c_str());

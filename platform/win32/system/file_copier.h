@@ -13,7 +13,8 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 
 // Copies onto a fresh temporary file beside the target, then puts it in the target's place in
 // one step. A copy that fails half-way thus never spoils an earlier backup of the same name, and
-// no temporary file stays behind. Paths are UTF-8; relative ones resolve against the current
+// no temporary file stays behind; one that a killed or crashed program left is removed before
+// the next copy into its folder. Paths are UTF-8; relative ones resolve against the current
 // directory, as Windows resolves them.
 //
 // A source that changes while it is read (a program saving it) would give a copy that starts

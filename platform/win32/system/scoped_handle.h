@@ -42,6 +42,13 @@ struct FileHandleTraits {
   static void Close(Handle handle) { ::CloseHandle(handle); }
 };
 
+// FindFirstFile reports failure as INVALID_HANDLE_VALUE too, but its search ends with FindClose.
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle handle) { ::FindClose(handle); }
+};
+
 // Handles whose failure value is null, released by `Release`.
 template <typename H, auto Release>
 struct NullHandleTraits {
@@ -55,6 +62,7 @@ inline void DeleteGdiObject(HGDIOBJ object) {
 }
 
 using ScopedFile = Scoped<FileHandleTraits>;
+using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedRegKey = Scoped<NullHandleTraits<HKEY, ::RegCloseKey>>;
 using ScopedWindow = Scoped<NullHandleTraits<HWND, ::DestroyWindow>>;
 using ScopedFont = Scoped<NullHandleTraits<HFONT, DeleteGdiObject>>;

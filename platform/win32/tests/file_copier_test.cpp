@@ -264,6 +264,89 @@ TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
   }
 }
 
+// A copy killed or crashed half-way leaves its temporary file; the next copy into that folder
+// removes it. Nothing else goes: not a name that merely looks alike, not a folder, and not a file
+// that someone has open, as another instance's copy in progress has.
+TEST_F(FileCopierTest, LeftoversOfKilledCopiesGoBeforeTheNextCopyAndNothingElseDoes) {
+  enum class Kind { File, ReadOnlyFile, HeldSharingNothing, HeldSharingAll, Folder };
+  struct Case {
+    std::string name;
+    Kind kind;
+    bool leftover;
+  };
+  const Case cases[] = {
+      {"~kst12-4.tmp", Kind::File, true},
+      {"~kst4294967295-4294967295.tmp", Kind::File, true},
+      {"~kst" + std::to_string(GetCurrentProcessId()) + "-99.tmp", Kind::File, true},
+      {"~kst12-5.tmp", Kind::ReadOnlyFile, true},  // left by a copy of a read-only file
+      {"~kst12-6.tmp", Kind::HeldSharingNothing, false},
+      {"~kst12-7.tmp", Kind::HeldSharingAll, false},
+      {"~kst12-8.tmp", Kind::Folder, false},
+      {"~kst-4.tmp", Kind::File, false},
+      {"~kst12-.tmp", Kind::File, false},
+      {"~kst12-4-5.tmp", Kind::File, false},
+      {"~kst1a-4.tmp", Kind::File, false},
+      {"~kst12_9.tmp", Kind::File, false},
+      {"~kst12-9.tmp.doc", Kind::File, false},
+      {"~kst12-10.tmpx", Kind::File, false},  // its short name would match
+      {"~KST13-4.TMP", Kind::File, false},
+      {"x~kst12-11.tmp", Kind::File, false},
+  };
+  Write("report.doc", "new");
+  std::vector<ScopedFile> holders;
+  std::vector<std::string> kept = {"05.03.24report.doc", "report.doc"};
+  for (const Case& c : cases) {
+    const std::wstring path = Widen(Path(c.name));
+    if (c.kind == Kind::Folder) {
+      ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    } else {
+      Write(c.name, "a copy cut short");
+    }
+    if (c.kind == Kind::ReadOnlyFile) {
+      ASSERT_TRUE(
+          SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    }
+    if (c.kind == Kind::HeldSharingNothing || c.kind == Kind::HeldSharingAll) {
+      const DWORD sharing = c.kind == Kind::HeldSharingAll
+                                ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                : 0;
+      holders.emplace_back(
+          CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(holders.back());
+    }
+    if (!c.leftover) kept.push_back(c.name);
+  }
+  std::sort(kept.begin(), kept.end());
+
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(Names(), kept);
+  EXPECT_EQ(Read("05.03.24report.doc"), "new");
+}
+
+// Another copy into the same folder, as another instance would make, starts while one is under
+// way: the temporary file of the copy under way is not a leftover.
+TEST_F(FileCopierTest, ACopyUnderWayKeepsItsTemporaryFileWhenAnotherStarts) {
+  struct SecondCopy final : FileCopier::ChunkObserver {
+    std::string source, target;
+    CopyResult result = CopyResult::Failed;
+    void ChunkWritten(unsigned chunk) override {
+      if (chunk == 0) result = FileCopier().Copy(source, target);
+    }
+  } second;
+  second.source = Path("notes.txt");
+  second.target = Path("05.03.24notes.txt");
+  const std::string report(3 * 65536 + 5, 'r');
+  Write("report.doc", report);
+  Write("notes.txt", "notes");
+
+  EXPECT_EQ(FileCopier(second).Copy(Path("report.doc"), Path("05.03.24report.doc")),
+            CopyResult::Copied);
+  EXPECT_EQ(second.result, CopyResult::Copied);
+  EXPECT_EQ(Read("05.03.24report.doc"), report);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24notes.txt", "05.03.24report.doc",
+                                               "notes.txt", "report.doc"}));
+}
+
 // The copy is complete before the rename fails: the temporary file must still go.
 TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
   Write("report.doc", "new");
