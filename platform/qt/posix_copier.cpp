@@ -7,45 +7,12 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
-#include <utility>
+
+#include "replacement_file.h"
+#include "unique_fd.h"
 
 namespace kestrovane::qt {
 namespace {
-
-// A file descriptor, closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Closes now, reporting the error that close may bring (a delayed write error, for one).
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
-// The temporary file's name, removed unless the copy was renamed into place.
-class TempName {
- public:
-  explicit TempName(std::string name) : name_(std::move(name)) {}
-  ~TempName() {
-    if (!name_.empty()) ::unlink(name_.c_str());
-  }
-  TempName(const TempName&) = delete;
-  TempName& operator=(const TempName&) = delete;
-  const std::string& name() const { return name_; }
-  void Release() { name_.clear(); }
-
- private:
-  std::string name_;
-};
 
 bool Retry(ssize_t result) {
   return result < 0 && errno == EINTR;
@@ -129,38 +96,48 @@ CopyResult Failure(int error = errno) {
   }
 }
 
-void SyncFolder(const std::string& folder) {
-  // Makes the rename itself durable; a folder that cannot be synced does not undo the copy.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) ::fsync(dir.get());
+// Whether the source was written to, or its times set, since `before`: then the copy may hold
+// the start of one version and the end of another. The change time cannot be set back.
+bool Changed(const struct stat& before, const struct stat& after) {
+  const auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return before.st_size != after.st_size || !same(before.st_mtim, after.st_mtim) ||
+         !same(before.st_ctim, after.st_ctim);
 }
 
 }  // namespace
 
 CopyResult PosixCopier::Copy(const std::string& source, const std::string& target) {
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) return Failure();
-  struct stat from {};
-  if (::fstat(in.get(), &from) != 0) return Failure();
-  if (!S_ISREG(from.st_mode)) return CopyResult::NotAFile;
-
-  // mkostemp creates the name with O_CREAT | O_EXCL: it never opens an existing file or follows
-  // a link planted under that name, and the random part keeps the name from being guessed.
   const std::string folder = FolderOf(target);
-  std::string pattern = folder + "/.kestrovane-XXXXXX";
-  Fd out(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!out) return Failure();
-  TempName temp(pattern);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    // Only a regular file is opened at all: a device's open may act on the device. O_NONBLOCK in
+    // case the name changes hands before the open: a named pipe would wait for a writer for ever.
+    struct stat named {};
+    if (::stat(source.c_str(), &named) != 0) return Failure();
+    if (!S_ISREG(named.st_mode)) return CopyResult::NotAFile;
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!in) return Failure();
+    struct stat before {};
+    if (::fstat(in.get(), &before) != 0) return Failure();
+    if (!S_ISREG(before.st_mode)) return CopyResult::NotAFile;
 
-  if (!CopyData(in.get(), out.get())) return Failure();
-  const std::array<timespec, 2> times{from.st_atim, from.st_mtim};
-  if (::futimens(out.get(), times.data()) != 0) return Failure();
-  if (::fchmod(out.get(), from.st_mode & 0777) != 0) return Failure();
-  if (::fsync(out.get()) != 0 || !out.Close()) return Failure();
-  if (::rename(temp.name().c_str(), target.c_str()) != 0) return Failure();
-  temp.Release();
-  SyncFolder(folder);
-  return CopyResult::Copied;
+    if (attempt == 1) RemoveLeftoverTemporaries(folder);
+    ReplacementFile copy;
+    if (!copy.Open(folder, S_IRUSR | S_IWUSR)) return Failure();
+    if (!CopyData(in.get(), copy.fd())) return Failure();
+    SourceCopied();
+    struct stat after {};
+    if (::fstat(in.get(), &after) != 0) return Failure();
+    if (Changed(before, after)) continue;  // a program saving the file: once more
+
+    const std::array<timespec, 2> times{before.st_atim, before.st_mtim};
+    if (::futimens(copy.fd(), times.data()) != 0) return Failure();
+    if (::fchmod(copy.fd(), before.st_mode & 0777) != 0) return Failure();
+    if (!copy.Replace(target)) return Failure();
+    return CopyResult::Copied;
+  }
+  return CopyResult::ChangedDuringCopy;
 }
 
 }  // namespace kestrovane::qt

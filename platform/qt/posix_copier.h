@@ -4,14 +4,22 @@
 
 namespace kestrovane::qt {
 
-// Copies onto a new temporary file in the target's folder (made exclusively under a random name,
-// so a planted link is never followed), with the kernel's copy path where it has one, keeps the
-// source's modification time and permission bits, syncs it to disk and renames it over the
-// target. On any failure the temporary file goes and an earlier file of the target's name stays
+// Copies a regular file into a new file in the target's folder (see ReplacementFile: unnamed
+// while it is written, so a crash leaves nothing behind), with the kernel's copy path where it has
+// one, keeps the source's modification time and permission bits, syncs it to disk and puts it in
+// place of the target in one step. A source that is not a regular file is refused without being
+// opened for reading in a way that could block. A source rewritten during the copy is copied once
+// more; rewritten again, no copy is made. Temporaries that earlier runs left in the target's folder
+// go before the copy. On any failure the new file goes, an earlier file of the target's name stays
 // as it was, and the outcome says why.
 class PosixCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target) override;
+
+ protected:
+  // A seam for the tests: runs once an attempt has copied the source's content, before the source
+  // is looked at again.
+  virtual void SourceCopied() {}
 };
 
 }  // namespace kestrovane::qt

@@ -1,11 +1,15 @@
 // The copier: a whole copy or none, the source's time and permission bits kept, an earlier backup
-// untouched by a failed copy, and nothing left behind.
+// untouched by a failed copy, nothing left behind even by a copy killed midway, no copy that mixes
+// two versions of a file saved meanwhile, and no waiting on a pipe or device.
 
 #include "posix_copier.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -16,10 +20,22 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "scratch.h"
+#include "unique_fd.h"
 
-namespace kestrovane::qt {
+namespace kestrovane {
+
+// Outcomes by name in the tests' messages.
+void PrintTo(CopyResult result, std::ostream* out) {
+  constexpr const char* kNames[] = {"Copied", "NotFound", "AccessDenied",      "NoSpace",
+                                    "InUse",  "NotAFile", "ChangedDuringCopy", "Failed"};
+  *out << kNames[static_cast<int>(result)];
+}
+
+namespace qt {
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,9 +61,58 @@ class CopierTest : public ::testing::Test {
     return names;
   }
 
+  // The names in the folder that are our temporaries.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> found;
+    for (const std::string& name : Names()) {
+      if (name.starts_with(".kestrovane-")) found.push_back(name);
+    }
+    return found;
+  }
+
   QTemporaryDir scratch;
   std::string dir;
   PosixCopier copier;
+};
+
+// A copier that dies the moment it has copied the source's content, before the copy is in place:
+// as a crash, a kill -9 or a power cut in the middle of a large copy.
+class KilledMidwayCopier : public PosixCopier {
+ protected:
+  void SourceCopied() override { ::raise(SIGKILL); }
+};
+
+// Stands for a program that saves the source while it is being copied: each attempt's content is
+// followed by a new version written in place, "version 1 of the report", then "version 2 …".
+class SavedMeanwhileCopier : public PosixCopier {
+ public:
+  enum class Save { Longer, SameSize, SameSizeTimeSetBack };
+  SavedMeanwhileCopier(std::string path, int saves, Save how)
+      : path_(std::move(path)), saves_(saves), how_(how) {}
+  std::string lastVersion = "version 0 of the report";
+
+ protected:
+  void SourceCopied() override {
+    if (saved_ == saves_) return;
+    // Later than the copy's start by more than a tick of a file system's coarse clock, as any real
+    // save is: within one tick, a rewrite of the same size cannot be seen in the file's times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    struct stat old {};
+    ::stat(path_.c_str(), &old);
+    lastVersion = "version " + std::to_string(++saved_) + " of the report";
+    if (how_ == Save::Longer) lastVersion += ", longer";
+    std::ofstream(path_, std::ios::binary) << lastVersion;
+    if (how_ == Save::SameSizeTimeSetBack) {
+      const timespec times[2] = {old.st_atim, old.st_mtim};
+      ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
+    }
+  }
+
+ private:
+  std::string path_;
+  int saves_;
+  Save how_;
+  int saved_ = 0;
 };
 
 TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
@@ -148,5 +213,137 @@ TEST_F(CopierTest, TheTemporaryNameIsNewAndUnguessableEachTime) {
   }
 }
 
+TEST_F(CopierTest, ANonRegularSourceIsRefusedAtOnceWithoutWaitingForAWriter) {
+  Write(Path("backup.txt"), "earlier backup");
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  fs::create_symlink(Path("pipe"), Path("link-to-pipe"));
+  fs::create_symlink("/dev/null", Path("link-to-device"));
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  for (const char* source : {"pipe", "link-to-pipe", "socket", "link-to-device"}) {
+    // In a child process: a copier that waits for a writer shows as one that hung.
+    const testing::ChildEnd end = testing::RunInChild(
+        [&] { return static_cast<int>(copier.Copy(Path(source), Path("backup.txt"))); });
+    EXPECT_FALSE(end.hung) << source;
+    EXPECT_EQ(end.exitCode, static_cast<int>(CopyResult::NotAFile)) << source;
+  }
+  ::close(listening);
+  EXPECT_EQ(Read(Path("backup.txt")), "earlier backup");
+  EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
+}
+
+TEST_F(CopierTest, ACopyKilledMidwayLeavesNothingOrTheNextCopyRemovesIt) {
+  struct Case {
+    bool unnamedFiles;  // whether the file system offers them
+    std::size_t leftAfterKill;
+  };
+  const Case cases[] = {{true, 0}, {false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unnamedFiles ? "unnamed files" : "no unnamed files");
+    Write(Path("big.bin"), std::string(1 << 20, 'x'));
+    Write(Path("backup.bin"), "earlier backup");
+    const testing::ChildEnd end = testing::RunInChild([&] {
+      if (!c.unnamedFiles && !testing::RefuseUnnamedFiles()) return 100;
+      KilledMidwayCopier dying;
+      return static_cast<int>(dying.Copy(Path("big.bin"), Path("backup.bin")));
+    });
+    if (end.exitCode == 100) GTEST_SKIP() << "no seccomp filter on this machine";
+    ASSERT_EQ(end.signal, SIGKILL);
+    EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
+    EXPECT_EQ(Temporaries().size(), c.leftAfterKill);
+
+    ASSERT_EQ(copier.Copy(Path("big.bin"), Path("next.bin")), CopyResult::Copied);
+    EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
+  }
+}
+
+TEST_F(CopierTest, OnlyLeftoversThatAreCertainlyOursAreRemoved) {
+  Write(Path("a.txt"), "source");
+  Write(Path("victim"), "must stay");
+  struct Planted {
+    std::string name;
+    enum Kind { File, LockedFile, Link, Folder, Pipe, OthersFile } kind;
+    bool removed;
+  };
+  const Planted planted[] = {
+      {".kestrovane-Ab12Cd", Planted::File, true},
+      {".kestrovane-Run1ng", Planted::LockedFile, false},  // a running program's
+      {".kestrovane-Ln12Ab", Planted::Link, false},
+      {".kestrovane-Fo12Ld", Planted::Folder, false},
+      {".kestrovane-Pi12Pe", Planted::Pipe, false},
+      {".kestrovane-Ot12Hr", Planted::OthersFile, false},
+      {".kestrovane-abc", Planted::File, false},
+      {".kestrovane-abc1234", Planted::File, false},
+      {".kestrovane-ab_123", Planted::File, false},
+      {"kestrovane-abc123", Planted::File, false},
+      {".kestrovane-abc123.doc", Planted::File, false},
+  };
+  std::vector<UniqueFd> locks;
+  std::set<std::string> expected = {"a.txt", "victim", "copy.txt"};
+  for (const Planted& p : planted) {
+    const std::string path = Path(p.name);
+    switch (p.kind) {
+      case Planted::File:
+      case Planted::LockedFile:
+      case Planted::OthersFile:
+        Write(path, "planted");
+        break;
+      case Planted::Link:
+        fs::create_symlink(Path("victim"), path);
+        break;
+      case Planted::Folder:
+        fs::create_directory(path);
+        break;
+      case Planted::Pipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+    }
+    if (p.kind == Planted::LockedFile) {
+      locks.emplace_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(locks.back().get(), LOCK_EX), 0);
+    }
+    if (p.kind == Planted::OthersFile && ::chown(path.c_str(), 65534, 65534) != 0) {
+      fs::remove(path);  // only root can give a file away
+      continue;
+    }
+    if (!p.removed) expected.insert(p.name);
+  }
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
+  EXPECT_EQ(Names(), expected);
+  EXPECT_EQ(Read(Path("victim")), "must stay");
+}
+
+TEST_F(CopierTest, ASourceSavedDuringTheCopyIsCopiedAgainAndNeverMixed) {
+  using Save = SavedMeanwhileCopier::Save;
+  struct Case {
+    int saves;  // during the first attempt, and during the second
+    Save how;
+    CopyResult result;
+  };
+  const Case cases[] = {
+      {1, Save::Longer, CopyResult::Copied},
+      {1, Save::SameSize, CopyResult::Copied},
+      {1, Save::SameSizeTimeSetBack, CopyResult::Copied},
+      {2, Save::SameSize, CopyResult::ChangedDuringCopy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.saves << " saves, kind " << static_cast<int>(c.how));
+    SavedMeanwhileCopier savedMeanwhile(Path("report.doc"), c.saves, c.how);
+    Write(Path("report.doc"), savedMeanwhile.lastVersion);
+    Write(Path("backup.doc"), "earlier backup");
+    ASSERT_EQ(savedMeanwhile.Copy(Path("report.doc"), Path("backup.doc")), c.result);
+    EXPECT_EQ(Read(Path("backup.doc")),
+              c.result == CopyResult::Copied ? savedMeanwhile.lastVersion : "earlier backup");
+    EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
+  }
+}
+
 }  // namespace
-}  // namespace kestrovane::qt
+}  // namespace qt
+}  // namespace kestrovane

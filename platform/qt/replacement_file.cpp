@@ -1,0 +1,125 @@
+#include "replacement_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <random>
+
+namespace kestrovane::qt {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".kestrovane-";
+constexpr std::size_t kRandomLetters = 6;
+constexpr std::string_view kLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Names are drawn again while taken; past this many, something else is wrong.
+constexpr int kNameTries = 100;
+
+// A name nobody can foresee, so that nobody can plant a link under it first.
+std::string TemporaryPath(const std::string& folder) {
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+  std::string path = folder + '/' + std::string(kTemporaryPrefix);
+  for (std::size_t i = 0; i < kRandomLetters; ++i) path += kLetters[letter(random)];
+  return path;
+}
+
+// The errors by which a file system or kernel without unnamed files refuses O_TMPFILE.
+bool UnnamedFilesRefused(int error) {
+  return error == EOPNOTSUPP || error == EISDIR;
+}
+
+void SyncFolder(const std::string& folder) {
+  // Makes the rename itself durable; a folder that cannot be synced does not undo the write.
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) ::fsync(dir.get());
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+  if (!name_.empty()) ::unlink(name_.c_str());
+}
+
+bool ReplacementFile::Open(const std::string& folder, mode_t mode) {
+  folder_ = folder;
+  fd_ = UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (!fd_) {
+    if (!UnnamedFilesRefused(errno)) return false;
+    // O_EXCL: never a file or a link that was there before.
+    for (int tries = 1; !fd_; ++tries) {
+      std::string path = TemporaryPath(folder);
+      fd_ = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      if (fd_) {
+        name_ = std::move(path);
+      } else if (errno != EEXIST || tries == kNameTries) {
+        return false;
+      }
+    }
+  }
+  // Held until the file is closed, through its rename. A file system without locks takes none,
+  // and then no leftover is ever removed from it either.
+  ::flock(fd_.get(), LOCK_EX | LOCK_NB);
+  return true;
+}
+
+bool ReplacementFile::LinkUnderTemporaryName() {
+  // linkat cannot replace a file, so the unnamed file first gets a name of our own, locked as it
+  // is, and that name is renamed over the target. A program without CAP_DAC_READ_SEARCH links an
+  // unnamed file through /proc.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+  for (int tries = 1;; ++tries) {
+    std::string path = TemporaryPath(folder_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name_ = std::move(path);
+      return true;
+    }
+    if (errno != EEXIST || tries == kNameTries) return false;
+  }
+}
+
+bool ReplacementFile::Replace(const std::string& target) {
+  if (::fsync(fd_.get()) != 0) return false;
+  if (name_.empty() && !LinkUnderTemporaryName()) return false;
+  if (::rename(name_.c_str(), target.c_str()) != 0) return false;
+  name_.clear();
+  SyncFolder(folder_);
+  return true;
+}
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kTemporaryPrefix.size() + kRandomLetters) return false;
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return false;
+  const std::string_view random = name.substr(kTemporaryPrefix.size());
+  return std::all_of(random.begin(), random.end(),
+                     [](char c) { return kLetters.find(c) != std::string_view::npos; });
+}
+
+void RemoveLeftoverTemporaries(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return;
+  const int dir = ::dirfd(listing.get());
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    // Looked at before it is opened, so that no pipe, device or link is ever opened; checked
+    // again once open, in case the name changed hands meanwhile.
+    struct stat seen {};
+    if (::fstatat(dir, entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid()) continue;
+    const UniqueFd file(
+        ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!file || ::fstat(file.get(), &opened) != 0) continue;
+    if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) continue;
+    // A running program holds its temporary locked; a crashed one holds nothing.
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    ::unlinkat(dir, entry->d_name, 0);
+  }
+}
+
+}  // namespace kestrovane::qt

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "unique_fd.h"
+
+namespace kestrovane::qt {
+
+// A new version of a file, written in the folder where it is to live and put in place of the old
+// one in a single step once it is whole: the file is always the old version or the complete new
+// one. While it is written it is an unnamed file (O_TMPFILE), which a crash cannot leave behind;
+// where the file system offers none, a hidden file named by our pattern (`.kestrovane-` and six
+// random letters or digits). It holds a lock on that file for as long as it lives, by which a
+// later run tells a temporary left by a crash from one that a running program is writing.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ~ReplacementFile();  // a file not put in place goes
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Makes the new file in `folder` with the permission bits `mode` (less the umask); false with
+  // errno set when it cannot.
+  bool Open(const std::string& folder, mode_t mode);
+  int fd() const { return fd_.get(); }
+  // Syncs the file to disk and puts it in place of `target`, replacing a file of that name (a link
+  // of that name too, never what the link points to), then syncs the folder; false with errno set
+  // when it could not, and then the old file stays as it was.
+  bool Replace(const std::string& target);
+
+ private:
+  bool LinkUnderTemporaryName();
+
+  std::string folder_;
+  UniqueFd fd_;
+  std::string name_;  // the path of the file while it has a name of our pattern
+};
+
+// Whether `name` is one that a ReplacementFile gives its temporary file.
+bool IsTemporaryName(std::string_view name);
+
+// Removes what earlier runs left in `folder` when they ended in the middle of a write: regular
+// files of the current user under our pattern that no running program holds locked. Nothing else
+// is touched.
+void RemoveLeftoverTemporaries(const std::string& folder);
+
+}  // namespace kestrovane::qt
