@@ -71,12 +71,6 @@ bool CopyData(int in, int out) {
   return ReadWrite(in, out);
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 // The cause of the failed system call that set errno, in the words of the copy's outcome.
 CopyResult Failure(int error = errno) {
   switch (error) {

@@ -1,18 +1,118 @@
 #include "qt_settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
-#include <QSettings>
+#include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "replacement_file.h"
+#include "settings_text.h"
+#include "unique_fd.h"
 
 namespace kestrovane::qt {
 namespace {
 
 const QString kRegistryRoot = QStringLiteral("Software");
 
-QString FileOf(const QString& folder, const QString& section) {
-  return folder + QLatin1Char('/') + section + QStringLiteral(".conf");
+// The settings file as found on disk.
+struct FileOnDisk {
+  enum class State { Missing, Regular, Refused };
+  State state = State::Refused;
+  std::string text;
+  mode_t mode = 0;
+  std::string writeTo;  // the file that a write replaces: a link's target, not the link
+};
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+FileOnDisk ReadFile(const std::string& path) {
+  FileOnDisk file;
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno == ENOENT) file = {FileOnDisk::State::Missing, {}, 0, path};
+    return file;
+  }
+  // Only a regular file is opened at all: a pipe would block the open until a writer came, and a
+  // device's open may act on the device. O_NONBLOCK in case the name changes hands meanwhile.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return file;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return file;
+  std::array<char, 4096> buffer;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return file;
+    if (n == 0) break;
+    file.text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  file.writeTo = path;
+  if (S_ISLNK(link.st_mode)) {
+    const std::unique_ptr<char, void (*)(void*)> target(::realpath(path.c_str(), nullptr),
+                                                        std::free);
+    if (!target) return file;
+    file.writeTo = target.get();
+  }
+  file.mode = opened.st_mode & 07777;
+  file.state = FileOnDisk::State::Regular;
+  return file;
+}
+
+// Replaces the file by `text` in one step, synced to disk. A new file takes the umask, as with
+// QSettings; a replaced one keeps its permission bits.
+bool WriteFile(const FileOnDisk& file, std::string_view text) {
+  ReplacementFile replacement;
+  if (!replacement.Open(FolderOf(file.writeTo), 0666)) return false;
+  if (file.state == FileOnDisk::State::Regular && ::fchmod(replacement.fd(), file.mode) != 0) {
+    return false;
+  }
+  return WriteAll(replacement.fd(), text) && replacement.Replace(file.writeTo);
+}
+
+// Keeps a copy of a file that does not parse beside it, as `<file>.broken-<date>` (then -2, -3,
+// …): made exclusively, so that no copy kept earlier is written over.
+bool KeepAside(const FileOnDisk& file) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  std::array<char, 16> date{};
+  if (!::localtime_r(&now, &local) ||
+      !std::strftime(date.data(), date.size(), "%Y-%m-%d", &local)) {
+    return false;
+  }
+  const std::string name = file.writeTo + ".broken-" + date.data();
+  for (int number = 1; number < 100; ++number) {
+    const std::string path = number == 1 ? name : name + '-' + std::to_string(number);
+    const UniqueFd copy(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy && errno == EEXIST) continue;
+    if (copy && WriteAll(copy.get(), file.text) && ::fsync(copy.get()) == 0) return true;
+    if (copy) ::unlink(path.c_str());
+    return false;
+  }
+  return false;
+}
+
+// A file that does not parse is kept beside, and only then replaced by what could be read of it.
+void StartAfresh(const FileOnDisk& file, const SettingsText& readable) {
+  if (KeepAside(file)) WriteFile(file, readable.Serialize());
 }
 
 bool SafePart(const QString& part) {
@@ -68,47 +168,44 @@ void QtSettingsStore::CloseKey(StoreKey key) {
   keys_.erase(key);
 }
 
-QueryStatus QtSettingsStore::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
+std::optional<QtSettingsStore::SectionFile> QtSettingsStore::FileOf(StoreKey key) const {
   const Key* section = Find(key);
-  if (!section || section->section.isEmpty()) return QueryStatus::Missing;
-  // A fresh QSettings per operation: it reads the file anew (another instance of the program
-  // may have written it) and its status tells about this operation alone.
-  QSettings file(FileOf(section->folder, section->section), QSettings::IniFormat);
-  if (file.status() != QSettings::NoError) return QueryStatus::Failed;
-  file.beginGroup(section->section);
-  const QString valueName = QString::fromStdString(name);
-  if (!file.contains(valueName)) return QueryStatus::Missing;
-  const QVariant stored = file.value(valueName);
-  // A hand-written value with bare commas reads back as a list; its text is the list joined.
-  const QString text = stored.typeId() == QMetaType::QStringList
-                           ? stored.toStringList().join(QStringLiteral(", "))
-                           : stored.toString();
-  value = {ValueType::String, text.toStdString() + '\0'};
+  if (!section || section->section.isEmpty()) return std::nullopt;
+  const QString path =
+      section->folder + QLatin1Char('/') + section->section + QStringLiteral(".conf");
+  return SectionFile{QFile::encodeName(path).toStdString(), section->section.toStdString()};
+}
+
+QueryStatus QtSettingsStore::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
+  const auto section = FileOf(key);
+  if (!section) return QueryStatus::Missing;
+  // Read anew each time: another instance of the program may have written it.
+  const FileOnDisk file = ReadFile(section->path);
+  if (file.state == FileOnDisk::State::Refused) return QueryStatus::Failed;
+  const SettingsText text = SettingsText::Parse(file.text);
+  if (text.Damaged()) {
+    StartAfresh(file, text);
+    return QueryStatus::Failed;
+  }
+  const std::string* stored = text.Find(section->section, name);
+  if (!stored) return QueryStatus::Missing;
+  value = {ValueType::String, *stored + '\0'};
   return QueryStatus::Found;
 }
 
 bool QtSettingsStore::SetValue(StoreKey key, const std::string& name, const StoredValue& value) {
-  const Key* section = Find(key);
-  if (!section || section->section.isEmpty()) return false;
-  QSettings file(FileOf(section->folder, section->section), QSettings::IniFormat);
-  if (file.status() != QSettings::NoError) return false;  // never write over a file not read
-  file.beginGroup(section->section);
-  // Stored as text, up to its terminating zero.
-  const std::string text = value.data.substr(0, value.data.find('\0'));
-  const QString valueName = QString::fromStdString(name);
-  const bool existed = file.contains(valueName);
-  const QVariant before = file.value(valueName);
-  file.setValue(valueName, QString::fromStdString(text));
-  file.sync();  // on disk at once, so that an end of session loses nothing
-  if (file.status() == QSettings::NoError) return true;
-  // QSettings keeps a change it could not save for its later instances to read (and to save
-  // with their next write): take it back, so that reads show what the file holds.
-  if (existed) {
-    file.setValue(valueName, before);
-  } else {
-    file.remove(valueName);
+  const auto section = FileOf(key);
+  if (!section) return false;
+  const FileOnDisk file = ReadFile(section->path);
+  if (file.state == FileOnDisk::State::Refused) return false;
+  SettingsText text = SettingsText::Parse(file.text);
+  if (text.Damaged()) {
+    StartAfresh(file, text);
+    return false;  // this value is not written; the next write goes to the fresh file
   }
-  return false;
+  // Stored as text, up to its terminating zero.
+  text.Set(section->section, name, value.data.substr(0, value.data.find('\0')));
+  return WriteFile(file, text.Serialize());
 }
 
 }  // namespace kestrovane::qt

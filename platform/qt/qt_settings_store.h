@@ -2,13 +2,14 @@
 
 #include <QString>
 #include <map>
+#include <string>
 
 #include "settings/value_store.h"
 
 namespace kestrovane::qt {
 
 // The settings as INI files under the user's configuration folder ($XDG_CONFIG_HOME, by default
-// ~/.config), read and written with QSettings. The registry's keys map onto it so:
+// ~/.config). The registry's keys map onto it so:
 //
 //   HKCU\Software\<Vendor>            the folder <config>/<Vendor>
 //   HKCU\Software\<Vendor>\<Section>  the group [<Section>] of <config>/<Vendor>/<Section>.conf
@@ -19,9 +20,18 @@ namespace kestrovane::qt {
 // line is the fallback for a vendor folder that cannot be made; it keeps the settings rather than
 // losing them, as the registry's fallback does.
 //
-// Every value is text: it reads as a string whatever it holds, so no type error can arise. Each
-// write is synced to disk at once. A file that cannot be read reports QueryStatus::Failed and one
-// that cannot be written reports false, so the settings object shows its error messages.
+// The files are in QSettings' INI form, as earlier versions wrote them with QSettings, and a file
+// that parses is written back byte for byte as QSettings writes it (see SettingsText); the store
+// reads and writes them itself, so that it decides what is opened and what is written over. Every
+// value is text: it reads as a string whatever it holds, so no type error can arise. Each write
+// replaces the file in one step and is on disk at once.
+//
+// A file that cannot be read reports QueryStatus::Failed and one that cannot be written reports
+// false, so the settings object shows its error messages. Only a regular file (or a link to one)
+// is a settings file: anything else at its path is an error, never opened in a way that could
+// block, never written through. A file that does not parse is never written over: the operation
+// that finds it keeps it beside, as `<file>.broken-<date>`, puts what could be read of it in a
+// fresh file and reports itself failed, once; the operations after it see the fresh file.
 class QtSettingsStore : public ValueStore {
  public:
   explicit QtSettingsStore(QString configHome);
@@ -41,6 +51,12 @@ class QtSettingsStore : public ValueStore {
     QString section;  // empty for a folder key
   };
   const Key* Find(StoreKey key) const;
+  struct SectionFile {
+    std::string path;
+    std::string section;
+  };
+  // The file and group of a section key; nothing for another key.
+  std::optional<SectionFile> FileOf(StoreKey key) const;
 
   QString configHome_;
   std::map<StoreKey, Key> keys_;

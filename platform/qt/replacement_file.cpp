@@ -92,6 +92,12 @@ bool ReplacementFile::Replace(const std::string& target) {
   return true;
 }
 
+std::string FolderOf(const std::string& path) {
+  const auto cut = path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
 bool IsTemporaryName(std::string_view name) {
   if (name.size() != kTemporaryPrefix.size() + kRandomLetters) return false;
   if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return false;

@@ -39,6 +39,9 @@ class ReplacementFile {
   std::string name_;  // the path of the file while it has a name of our pattern
 };
 
+// The folder part of a path: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
 // Whether `name` is one that a ReplacementFile gives its temporary file.
 bool IsTemporaryName(std::string_view name);
 

@@ -1,13 +1,26 @@
-// The settings file: where it lives, values kept exactly as text, every write on disk at once,
-// and a file that cannot be read or written reported, never silently ignored.
+// The settings file: where it lives, values kept exactly as text and written as QSettings wrote
+// them, every write on disk at once, a file that cannot be read or written reported, never
+// silently ignored, a damaged file kept rather than written over, and nothing but a regular file
+// ever opened or written as the settings file.
 
 #include "qt_settings_store.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "scratch.h"
 #include "settings/ini_store.h"
@@ -29,8 +42,38 @@ class SettingsStoreTest : public ::testing::Test {
     file.write(text);
   }
 
+  // The message of the SettingsError that `operation` raises; empty when it raises none.
+  template <class Operation>
+  static std::string ErrorOf(Operation&& operation) {
+    try {
+      operation();
+    } catch (const SettingsError& error) {
+      return error.what();
+    }
+    return {};
+  }
+
   QTemporaryDir home;
   QtSettingsStore store{home.path()};
+};
+
+// Texts that an escaping writer and its reader must agree on.
+const std::string kTrickyTexts[] = {
+    "",
+    " leading and trailing spaces ",
+    "/tmp/a,b=c;d\"e\\f#g h",
+    "C:\\Data\\report.doc",
+    "; looks like a comment",
+    "# looks like a comment too",
+    "@Variant(looks like a typed value)",
+    "@",
+    "[Section]",
+    "tab\there",
+    "%TEMP%/x",
+    "/home/я/Отчёт за март.doc",
+    "control\x01\x1f"
+    "1a and delete\x7f",
+    "new\nline and \"quotes\"",
 };
 
 TEST_F(SettingsStoreTest, EveryValueLivesInTheProgramsFileAndIsOnDiskAtOnce) {
@@ -60,19 +103,7 @@ TEST_F(SettingsStoreTest, EveryValueLivesInTheProgramsFileAndIsOnDiskAtOnce) {
 }
 
 TEST_F(SettingsStoreTest, TextsComeBackExactly) {
-  const std::string texts[] = {
-      "",
-      " leading and trailing spaces ",
-      "/tmp/a,b=c;d\"e\\f#g h",
-      "C:\\Data\\report.doc",
-      "; looks like a comment",
-      "# looks like a comment too",
-      "@Variant(looks like a typed value)",
-      "[Section]",
-      "tab\there",
-      "%TEMP%/x",
-  };
-  for (const std::string& text : texts) {
+  for (const std::string& text : kTrickyTexts) {
     IniStore(store, "Software\\Tavrel").WriteText("Kestrovane", "Shell", text);
     QtSettingsStore later(home.path());
     EXPECT_EQ(IniStore(later, "Software\\Tavrel").ReadText("Kestrovane", "Shell", "?"), text)
@@ -164,6 +195,219 @@ TEST_F(SettingsStoreTest, WithoutTheVendorFolderTheSectionsLiveInTheConfiguratio
 TEST_F(SettingsStoreTest, KeyNamesCannotLeaveTheConfigurationFolder) {
   for (const char* path : {"Software\\..", "..", "Software\\a/b", "a\\b", ""}) {
     EXPECT_FALSE(store.OpenKey(kRootKey, path, true)) << path;
+  }
+}
+
+TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt) {
+  // QSettings, with which earlier versions wrote the file, as the yardstick: the same writes on
+  // the same file through it and through the store give the same bytes, and the store reads back
+  // every value from what QSettings wrote.
+  const QByteArray starts[] = {
+      "",  // no file yet
+      "[Kestrovane]\nInterval=45\nLeft=200\nShell=/home/me/report.doc\nTipTime=60\nTop=100\n"
+      "denCopy=1\n",
+      "[General]\nfoo=bar\n\n[Kestrovane]\nInterval=3\n\n[Other]\na=1\nb=@Point(1 2)\n"
+      "c=\"x, y\"\n",
+  };
+  std::vector<std::pair<std::string, std::string>> writes = {
+      {"Interval", "45"}, {"TipTime", "3600"}, {"Left", "-8"}, {"Top", "100"}, {"denCopy", "0"}};
+  for (const std::string& text : kTrickyTexts) writes.emplace_back("Shell", text);
+
+  for (const QByteArray& start : starts) {
+    QTemporaryDir oracleHome;
+    const QString oraclePath = oracleHome.path() + "/Tavrel/Kestrovane.conf";
+    QDir().mkpath(oracleHome.path() + "/Tavrel");
+    if (!start.isEmpty()) {
+      WriteFile(start);
+      QFile oracleFile(oraclePath);
+      ASSERT_TRUE(oracleFile.open(QIODevice::WriteOnly));
+      oracleFile.write(start);
+    }
+    IniStore ini(store, "Software\\Tavrel");
+    for (const auto& [name, value] : writes) {
+      ini.WriteText("Kestrovane", name, value);
+      {
+        QSettings oracle(oraclePath, QSettings::IniFormat);
+        oracle.setValue("Kestrovane/" + QString::fromStdString(name),
+                        QString::fromStdString(value));
+      }
+      QFile oracleFile(oraclePath);
+      ASSERT_TRUE(oracleFile.open(QIODevice::ReadOnly));
+      ASSERT_EQ(FileText(), oracleFile.readAll()) << name << "=" << value;
+    }
+    QtSettingsStore readingTheOracle(oracleHome.path());
+    IniStore oracleIni(readingTheOracle, "Software\\Tavrel");
+    EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Interval", ""), "45");
+    EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Left", ""), "-8");
+    for (const std::string& text : kTrickyTexts) {
+      oracleIni.WriteText("Kestrovane", "Shell", text);  // through the store, then QSettings
+      QSettings(oraclePath, QSettings::IniFormat)
+          .setValue("Kestrovane/Shell", QString::fromStdString(text));
+      EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Shell", "?"), text);
+    }
+  }
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileIsKeptBesideNeverWrittenOverAndWhatCouldBeReadIsUsed) {
+  const QByteArray group = "[Kestrovane]\nInterval=10\nShell=/data/report.doc\n";
+  QByteArray junk;
+  for (unsigned seed = 7; junk.size() < 2048;) {  // the same bytes every run, all 256 of them
+    seed = seed * 1103515245 + 12345;
+    junk += static_cast<char>(seed >> 16);
+  }
+  const QByteArray damaged[] = {
+      junk + "\n" + group, "This is not a settings file\nbut a note.\n" + group,
+      group + QByteArray(512, '\0'),  // the zeros a crash can leave at a file's end
+      "[Other\nx=1\n" + group,        // a section header left open
+  };
+  const QString kept = FilePath() + ".broken-" + QDate::currentDate().toString(Qt::ISODate);
+  IniStore ini(store, "Software\\Tavrel");
+  for (std::size_t row = 0; row < std::size(damaged); ++row) {
+    SCOPED_TRACE(row);
+    WriteFile(damaged[row]);
+    // Said once, by the first read; the reads after it get what could be read.
+    EXPECT_EQ(ErrorOf([&] { ini.ReadInt("Kestrovane", "Interval", 45); }),
+              "Failed to get data for 'Interval'");
+    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
+    EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", ""), "/data/report.doc");
+    ini.WriteInt("Kestrovane", "Interval", 20);
+    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 20);
+  }
+  // Each damaged file kept whole, none written over by the next one.
+  for (std::size_t row = 0; row < std::size(damaged); ++row) {
+    QFile copy(row == 0 ? kept : kept + "-" + QString::number(row + 1));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copy.fileName().toStdString();
+    EXPECT_EQ(copy.readAll(), damaged[row]) << row;
+  }
+
+  // Found by a write, the damage is kept beside in the same way; that write is not made.
+  WriteFile(damaged[1]);
+  EXPECT_EQ(ErrorOf([&] { ini.WriteInt("Kestrovane", "Top", 5); }), "Failed to set data for 'Top'");
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Top", 100), 100);
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
+  EXPECT_TRUE(QFile::exists(kept + "-5"));
+}
+
+TEST_F(SettingsStoreTest, AByteOrderMarkAndWindowsLineEndsAreReadAsTheTextTheyAre) {
+  WriteFile("\xEF\xBB\xBF[Kestrovane]\r\nInterval=10\r\nShell=/data/report.doc\r\n");
+  IniStore ini(store, "Software\\Tavrel");
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
+  EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", ""), "/data/report.doc");
+  EXPECT_EQ(ErrorOf([&] { ini.WriteInt("Kestrovane", "Interval", 20); }), "");
+  EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=20\nShell=/data/report.doc\n");
+}
+
+TEST_F(SettingsStoreTest, HandEditedValuesReadAsMeantAndKeepTheirMeaningOnTheNextWrite) {
+  struct Case {
+    const char* lines;
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Shell=\"/data/a b\n", "Shell", "/data/a b"},  // a quote left open ends with its line
+      {"Shell=\"/data/a b\nTop=5\n", "Top", "5"},
+      {"Shell=/data/a,b.doc\n", "Shell", "/data/a,b.doc"},  // a comma is part of the text
+      {"Shell=/data/x, y ,z\n", "Shell", "/data/x, y ,z"},
+      {"Shell=\"/data/a,b\"\n", "Shell", "/data/a,b"},
+      {"Shell=/data/a b \r\n", "Shell", "/data/a b"},
+      {"Shell = /data/a b ; a note\n", "Shell", "/data/a b"},
+  };
+  IniStore ini(store, "Software\\Tavrel");
+  for (const Case& c : cases) {
+    WriteFile(QByteArray("[Kestrovane]\n") + c.lines);
+    EXPECT_EQ(ini.ReadText("Kestrovane", c.name, "?"), c.text) << c.lines;
+    ini.WriteInt("Kestrovane", "Interval", 45);
+    EXPECT_EQ(ini.ReadText("Kestrovane", c.name, "?"), c.text) << FileText().constData();
+  }
+}
+
+TEST_F(SettingsStoreTest, OnlyARegularFileIsASettingsFileNeverWaitedOnNorWrittenThrough) {
+  namespace fs = std::filesystem;
+  const std::string path = FilePath().toStdString();
+  const std::string elsewhere = home.path().toStdString() + "/elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(fs::path(path).parent_path());
+  // A device node of our own where root may make one; a link to /dev/null otherwise, which only
+  // root could replace.
+  std::string device = elsewhere + "/device";
+  if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0) device = "/dev/null";
+  enum class Kind { Pipe, Socket, LinkToDevice, DanglingLink, LinkToRegularFile };
+  struct Case {
+    Kind kind;
+    bool refused;
+  };
+  const Case cases[] = {{Kind::Pipe, true},
+                        {Kind::Socket, true},
+                        {Kind::LinkToDevice, true},
+                        {Kind::DanglingLink, true},
+                        {Kind::LinkToRegularFile, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    fs::remove_all(path);
+    fs::remove(elsewhere + "/settings.conf");
+    int listening = -1;
+    switch (c.kind) {
+      case Kind::Pipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Kind::Socket: {
+        listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        break;
+      }
+      case Kind::LinkToDevice:
+        fs::create_symlink(device, path);
+        break;
+      case Kind::DanglingLink:
+        fs::create_symlink(elsewhere + "/settings.conf", path);
+        break;
+      case Kind::LinkToRegularFile: {
+        QFile target(QString::fromStdString(elsewhere + "/settings.conf"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("[Kestrovane]\nInterval=10\n");
+        target.close();
+        fs::create_symlink(elsewhere + "/settings.conf", path);
+        break;
+      }
+    }
+    // In a child process: a store that waits on the pipe shows as one that hung.
+    const testing::ChildEnd end = testing::RunInChild([&] {
+      IniStore ini(store, "Software\\Tavrel");
+      const bool readRefused = !ErrorOf([&] { ini.ReadInt("Kestrovane", "Interval", 45); }).empty();
+      const bool writeRefused =
+          !ErrorOf([&] { ini.WriteInt("Kestrovane", "Interval", 20); }).empty();
+      return (readRefused ? 1 : 0) | (writeRefused ? 2 : 0);
+    });
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.exitCode, c.refused ? 3 : 0);
+    if (listening >= 0) ::close(listening);
+    const fs::file_status at = fs::symlink_status(path);
+    switch (c.kind) {
+      case Kind::Pipe:
+        EXPECT_EQ(at.type(), fs::file_type::fifo);
+        break;
+      case Kind::Socket:
+        EXPECT_EQ(at.type(), fs::file_type::socket);
+        break;
+      case Kind::LinkToDevice:
+        EXPECT_EQ(at.type(), fs::file_type::symlink);
+        EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+        break;
+      case Kind::DanglingLink:
+        EXPECT_FALSE(fs::exists(elsewhere + "/settings.conf"));
+        break;
+      case Kind::LinkToRegularFile: {
+        EXPECT_EQ(at.type(), fs::file_type::symlink);  // written through, the link kept
+        QFile target(QString::fromStdString(elsewhere + "/settings.conf"));
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), "[Kestrovane]\nInterval=20\n");
+        break;
+      }
+    }
   }
 }
 

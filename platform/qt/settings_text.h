@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrovane::qt {
+
+// The text of a settings file, in the INI form that QSettings reads and writes (earlier versions
+// wrote the file with it): a file that parses is written back byte for byte as QSettings would
+// write it. Values are read as someone editing the file by hand means them: a value ends with its
+// line (a quote left open closes there), a comma is part of it rather than a list separator, and
+// a byte-order mark at the start of the file is no part of the text.
+class SettingsText {
+ public:
+  static SettingsText Parse(std::string_view text);
+
+  // Whether some line could not be read: not UTF-8 text, or neither blank, a comment, a [section]
+  // nor name=value. The values of the lines that could be read are all that is known of the file.
+  bool Damaged() const { return damaged_; }
+
+  const std::string* Find(std::string_view section, std::string_view name) const;
+  void Set(std::string_view section, std::string_view name, std::string text);
+  std::string Serialize() const;
+
+ private:
+  struct Value {
+    std::string text;
+    bool typed = false;  // QSettings' form of a value of another type ("@Variant(…)"), kept as is
+  };
+  struct Section {
+    std::string name;  // empty for the values before any [section] header
+    std::map<std::string, Value> values;
+  };
+  Section& SectionNamed(std::string_view name);
+
+  std::vector<Section> sections_;  // in the file's order
+  bool damaged_ = false;
+};
+
+}  // namespace kestrovane::qt
