@@ -126,6 +126,21 @@ keys_in_window() {
   xdotool windowactivate --sync "$(properties)" key --clearmodifiers "$@"
 }
 backup_exists() { compgen -G "$dir/files/$1" >/dev/null; }
+# An error box of the program's: a window of its title larger than the icon.
+error_box() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^Kestrovane$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    ((WIDTH > 32)) && return 0
+  done
+  return 1
+}
+# Ends a program that does not end by itself, which may ignore SIGTERM.
+abandon() {
+  kill -KILL "$app" 2>/dev/null
+  wait "$app" 2>/dev/null
+  app=""
+}
 
 test_docks_and_backs_up_after_the_interval() {
   setup backup "TipTime=7" "Interval=1" "denCopy=0" "Shell=\"$root/backup/files/report, 1;#.txt\""
@@ -197,6 +212,32 @@ test_end_of_session_ends_without_saving() {
   ok "SIGTERM ends the program with exit code 0 and saves nothing"
 }
 
+test_end_of_session_ends_the_program_inside_a_start_up_error_box() {
+  # What stands at the settings file's path gives an error box at start; a pipe there once made
+  # the program hang before it, deaf to SIGTERM.
+  local kind code
+  for kind in folder pipe; do
+    setup "error-box-$kind"
+    rm -f "$conf"
+    case $kind in
+      folder) mkdir "$conf" ;;
+      pipe) mkfifo "$conf" ;;
+    esac
+    start
+    wait_for 15 error_box || { not_ok "error box, $kind" "no error box at start"; abandon; return; }
+    kill -TERM "$app"
+    wait_for 10 bash -c "! kill -0 $app" ||
+      { not_ok "error box, $kind" "SIGTERM did not end the program"; abandon; return; }
+    code=0
+    wait "$app" || code=$?
+    app=""
+    ((code == 0)) || { not_ok "error box, $kind" "exit code $code"; return; }
+    [[ ($kind == folder && -d $conf) || ($kind == pipe && -p $conf) ]] ||
+      { not_ok "error box, $kind" "the $kind at the settings path was replaced"; return; }
+  done
+  ok "SIGTERM ends the program with exit code 0 while a start-up error box is open"
+}
+
 test_docks_and_backs_up_after_the_interval
 [[ -n $app ]] && stop
 test_double_click_shows_and_close_box_hides_and_saves
@@ -204,6 +245,8 @@ test_double_click_shows_and_close_box_hides_and_saves
 test_menu_close_ends_and_saves
 [[ -n $app ]] && stop
 test_end_of_session_ends_without_saving
+[[ -n $app ]] && stop
+test_end_of_session_ends_the_program_inside_a_start_up_error_box
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
