@@ -308,7 +308,8 @@ TEST_F(CopierTest, OnlyLeftoversThatAreCertainlyOursAreRemoved) {
       locks.emplace_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
       ASSERT_EQ(::flock(locks.back().get(), LOCK_EX), 0);
     }
-    if (p.kind == Planted::OthersFile && ::chown(path.c_str(), 65534, 65534) != 0) {
+    const uid_t someoneElse = ::geteuid() + 1;
+    if (p.kind == Planted::OthersFile && ::chown(path.c_str(), someoneElse, someoneElse) != 0) {
       fs::remove(path);  // only root can give a file away
       continue;
     }
