@@ -51,6 +51,11 @@ void TrayApp::Guarded(Event&& event) {
   } catch (const SettingsError& error) {
     ShowError(error.what());
   }
+  ShowStoreNotice();
+}
+
+void TrayApp::ShowStoreNotice() {
+  if (const std::string notice = settings_.TakeNotice(); !notice.empty()) ShowError(notice);
 }
 
 void TrayApp::ShowError(const std::string& message) {
@@ -98,6 +103,7 @@ void TrayApp::LoadSettings() {
     properties_.ShowDailyOnly(job_.dailyOnly);
   });
   if (firstError) ShowError(*firstError);
+  ShowStoreNotice();
 }
 
 void TrayApp::BackupNow() {

@@ -63,6 +63,7 @@ class TrayApp {
   template <class Event>
   void Guarded(Event&& event);
   void ShowError(const std::string& message);
+  void ShowStoreNotice();
   void SetTitle(const std::string& title);
   void LoadSettings();
   void ChangeInterval(int count);

@@ -44,6 +44,8 @@ class IniStore {
   void WriteText(const std::string& section, const std::string& name, const std::string& value);
   void WriteBool(const std::string& section, const std::string& name, bool value);
 
+  std::string TakeNotice() { return store_.TakeNotice(); }
+
  private:
   // The value's text, or nothing when its section or the value itself does not exist.
   std::optional<std::string> Find(const std::string& section, const std::string& name);

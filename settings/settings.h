@@ -28,6 +28,9 @@ class Settings {
   void SetTop(int top);
   void SetDailyOnly(bool dailyOnly);
 
+  // What the store has to tell the user about itself, once; empty when there is nothing.
+  std::string TakeNotice() { return ini_.TakeNotice(); }
+
  private:
   IniStore ini_;
 };

@@ -40,6 +40,9 @@ class ValueStore {
   virtual void CloseKey(StoreKey key) = 0;
   virtual QueryStatus QueryValue(StoreKey key, const std::string& name, StoredValue& value) = 0;
   virtual bool SetValue(StoreKey key, const std::string& name, const StoredValue& value) = 0;
+  // What the store has to tell the user about itself (a damaged file it kept aside and replaced
+  // with what could be read of it), once; empty when there is nothing.
+  virtual std::string TakeNotice() = 0;
 };
 
 }  // namespace kestrovane

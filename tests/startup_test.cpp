@@ -163,6 +163,13 @@ TEST_F(StartupTest, TheErrorBoxEndsAMessageWithAFullStopWhereItHasNone) {
               ElementsAre(Pair("Failed to create key Kestrovane.", "Kestrovane")));
 }
 
+TEST_F(StartupTest, WhatTheStoreHasToTellIsShownOnce) {
+  ports.store.notice = "kept aside";
+  Start();
+  app->HideRequested();
+  EXPECT_THAT(ports.dialogs.errors, ElementsAre(Pair("kept aside.", "Kestrovane")));
+}
+
 TEST_F(StartupTest, WithoutANotificationAreaTheWindowShowsAtStart) {
   ports.tray.available = false;
   Start();

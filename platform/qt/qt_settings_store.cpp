@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "replacement_file.h"
 #include "settings_text.h"
@@ -90,29 +93,36 @@ bool WriteFile(const FileOnDisk& file, std::string_view text) {
 
 // Keeps a copy of a file that does not parse beside it, as `<file>.broken-<date>` (then -2, -3,
 // …): made exclusively, so that no copy kept earlier is written over.
-bool KeepAside(const FileOnDisk& file) {
+std::optional<std::string> KeepAside(const FileOnDisk& file) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   std::array<char, 16> date{};
   if (!::localtime_r(&now, &local) ||
       !std::strftime(date.data(), date.size(), "%Y-%m-%d", &local)) {
-    return false;
+    return std::nullopt;
   }
   const std::string name = file.writeTo + ".broken-" + date.data();
   for (int number = 1; number < 100; ++number) {
     const std::string path = number == 1 ? name : name + '-' + std::to_string(number);
     const UniqueFd copy(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!copy && errno == EEXIST) continue;
-    if (copy && WriteAll(copy.get(), file.text) && ::fsync(copy.get()) == 0) return true;
+    if (copy && WriteAll(copy.get(), file.text) && ::fsync(copy.get()) == 0) return path;
     if (copy) ::unlink(path.c_str());
-    return false;
+    return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
-// A file that does not parse is kept beside, and only then replaced by what could be read of it.
-void StartAfresh(const FileOnDisk& file, const SettingsText& readable) {
-  if (KeepAside(file)) WriteFile(file, readable.Serialize());
+// A file that does not parse is kept beside, and only then replaced by what could be read of it;
+// the name it is kept under, or nothing when that could not be done (the file then stays as it
+// is, and no second copy of it is left beside).
+std::optional<std::string> StartAfresh(const FileOnDisk& file, const SettingsText& readable) {
+  auto kept = KeepAside(file);
+  if (kept && !WriteFile(file, readable.Serialize())) {
+    ::unlink(kept->c_str());
+    return std::nullopt;
+  }
+  return kept;
 }
 
 bool SafePart(const QString& part) {
@@ -184,8 +194,11 @@ QueryStatus QtSettingsStore::QueryValue(StoreKey key, const std::string& name, S
   if (file.state == FileOnDisk::State::Refused) return QueryStatus::Failed;
   const SettingsText text = SettingsText::Parse(file.text);
   if (text.Damaged()) {
-    StartAfresh(file, text);
-    return QueryStatus::Failed;
+    // Kept beside, it is told once; the values that could be read are used. Not kept, the file
+    // is never written over, and each read says so.
+    const auto kept = StartAfresh(file, text);
+    if (!kept) return QueryStatus::Failed;
+    Damaged(*kept);
   }
   const std::string* stored = text.Find(section->section, name);
   if (!stored) return QueryStatus::Missing;
@@ -200,12 +213,24 @@ bool QtSettingsStore::SetValue(StoreKey key, const std::string& name, const Stor
   if (file.state == FileOnDisk::State::Refused) return false;
   SettingsText text = SettingsText::Parse(file.text);
   if (text.Damaged()) {
-    StartAfresh(file, text);
-    return false;  // this value is not written; the next write goes to the fresh file
+    const auto kept = StartAfresh(file, text);
+    if (!kept) return false;
+    Damaged(*kept);
   }
   // Stored as text, up to its terminating zero.
   text.Set(section->section, name, value.data.substr(0, value.data.find('\0')));
   return WriteFile(file, text.Serialize());
+}
+
+void QtSettingsStore::Damaged(const std::string& kept) {
+  if (notice_.empty()) {
+    notice_ = "Файл настроек был повреждён. Он сохранён как " + kept +
+              ", а прочитанные из него настройки используются.";
+  }
+}
+
+std::string QtSettingsStore::TakeNotice() {
+  return std::exchange(notice_, {});
 }
 
 }  // namespace kestrovane::qt

@@ -31,7 +31,7 @@ namespace kestrovane::qt {
 // is a settings file: anything else at its path is an error, never opened in a way that could
 // block, never written through. A file that does not parse is never written over: the operation
 // that finds it keeps it beside, as `<file>.broken-<date>`, puts what could be read of it in a
-// fresh file and reports itself failed, once; the operations after it see the fresh file.
+// fresh file and goes on with that, and the store says so once, through TakeNotice.
 class QtSettingsStore : public ValueStore {
  public:
   explicit QtSettingsStore(QString configHome);
@@ -42,6 +42,7 @@ class QtSettingsStore : public ValueStore {
   void CloseKey(StoreKey key) override;
   QueryStatus QueryValue(StoreKey key, const std::string& name, StoredValue& value) override;
   bool SetValue(StoreKey key, const std::string& name, const StoredValue& value) override;
+  std::string TakeNotice() override;
 
   std::size_t OpenKeys() const { return keys_.size(); }
 
@@ -58,7 +59,11 @@ class QtSettingsStore : public ValueStore {
   // The file and group of a section key; nothing for another key.
   std::optional<SectionFile> FileOf(StoreKey key) const;
 
+  // After a damaged file was kept beside as `kept`: the fresh file's text, and the notice.
+  void Damaged(const std::string& kept);
+
   QString configHome_;
+  std::string notice_;
   std::map<StoreKey, Key> keys_;
   StoreKey next_ = 1;
 };

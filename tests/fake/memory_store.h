@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/value_store.h"
@@ -17,6 +18,7 @@ class MemoryStore : public ValueStore {
   void CloseKey(StoreKey key) override;
   QueryStatus QueryValue(StoreKey key, const std::string& name, StoredValue& value) override;
   bool SetValue(StoreKey key, const std::string& name, const StoredValue& value) override;
+  std::string TakeNotice() override { return std::exchange(notice, {}); }
 
   // Inspection and set-up.
   void Put(const std::string& keyPath, const std::string& name, StoredValue value);
@@ -37,6 +39,7 @@ class MemoryStore : public ValueStore {
   std::set<std::string> failOpen;
   std::set<std::string> failQuery;
   std::set<std::string> failSet;
+  std::string notice;  // what the store has to tell, once
 
  private:
   std::string PathOf(StoreKey key) const;

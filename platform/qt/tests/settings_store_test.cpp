@@ -265,9 +265,11 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptBesideNeverWrittenOverAndWhatCouldBe
   for (std::size_t row = 0; row < std::size(damaged); ++row) {
     SCOPED_TRACE(row);
     WriteFile(damaged[row]);
-    // Said once, by the first read; the reads after it get what could be read.
-    EXPECT_EQ(ErrorOf([&] { ini.ReadInt("Kestrovane", "Interval", 45); }),
-              "Failed to get data for 'Interval'");
+    // What could be read is used from the first read on, and the store says so once.
+    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
+    const std::string notice = ini.TakeNotice();
+    EXPECT_NE(notice.find(".broken-"), std::string::npos) << notice;
+    EXPECT_EQ(ini.TakeNotice(), "");
     EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
     EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", ""), "/data/report.doc");
     ini.WriteInt("Kestrovane", "Interval", 20);
@@ -280,10 +282,11 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptBesideNeverWrittenOverAndWhatCouldBe
     EXPECT_EQ(copy.readAll(), damaged[row]) << row;
   }
 
-  // Found by a write, the damage is kept beside in the same way; that write is not made.
+  // Found by a write, the damage is kept beside in the same way, and the write is made.
   WriteFile(damaged[1]);
-  EXPECT_EQ(ErrorOf([&] { ini.WriteInt("Kestrovane", "Top", 5); }), "Failed to set data for 'Top'");
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Top", 100), 100);
+  EXPECT_EQ(ErrorOf([&] { ini.WriteInt("Kestrovane", "Top", 5); }), "");
+  EXPECT_NE(ini.TakeNotice(), "");
+  EXPECT_EQ(ini.ReadInt("Kestrovane", "Top", 100), 5);
   EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
   EXPECT_TRUE(QFile::exists(kept + "-5"));
 }

@@ -25,6 +25,8 @@ class RegistryStore final : public ValueStore {
   QueryStatus QueryValue(StoreKey key, const std::string& name, StoredValue& value) override;
   // Strings are stored as UTF-16 ending in a wide zero; other types as given.
   bool SetValue(StoreKey key, const std::string& name, const StoredValue& value) override;
+  // The registry keeps its own values whole: it has nothing to tell.
+  std::string TakeNotice() override { return {}; }
 
  private:
   HKEY Native(StoreKey key) const;
