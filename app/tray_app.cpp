@@ -250,6 +250,7 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
     tray_.Notify(texts::kAppTitle, RecoveredMessage());
   }
   last_ = outcome;
+  tip_ = TrayTip(last_);
   if (trayIcon_ != TrayIcon::Blank)
     trayIcon_ = outcome.Failing() ? TrayIcon::Warning : TrayIcon::Normal;
   ShowTray();
@@ -257,7 +258,7 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
 }
 
 void TrayApp::ShowTray() {
-  tray_.ShowIcon(trayIcon_, TrayTip(last_));
+  tray_.ShowIcon(trayIcon_, tip_);
 }
 
 void TrayApp::ShowFeedback() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/background.h"
+#include "app/status.h"
 #include "app/views.h"
 #include "backup/backup_job.h"
 #include "backup/clock.h"
@@ -100,6 +101,7 @@ class TrayApp {
   Unit shownUnit_ = Unit::Minutes;
   std::string lastChosenFile_;  // the file dialog starts from it
   std::optional<BackupOutcome> last_;
+  std::string tip_ = TrayTip(std::nullopt);  // made once per outcome, shown every second
   bool backingUp_ = false;      // a copy runs in the background
   bool backupPending_ = false;  // and another fell due meanwhile
   bool propertiesShown_ = false;
