@@ -36,21 +36,34 @@ const char* CauseText(CopyResult cause) {
 
 }  // namespace
 
-std::string TrayTip(const LastBackup& last) {
+std::string TrayTip(const std::optional<BackupOutcome>& last) {
   std::string tip = texts::kTrayTip;
-  switch (last.outcome) {
-    case LastBackup::Outcome::None:
-      return tip;
-    case LastBackup::Outcome::Copied:
-      return tip + "\nПоследняя копия: " + Moment(last.when);
-    case LastBackup::Outcome::Unchanged:
-      return tip + "\nФайл не изменился с " + Moment(last.when);
-    case LastBackup::Outcome::Failed:
-      return tip + "\nКопия не сделана " + Moment(last.when) + ": " + CauseText(last.cause);
-    case LastBackup::Outcome::NoFile:
+  if (!last) return tip;
+  const std::string when = Moment(last->when);
+  switch (last->kind) {
+    case BackupOutcome::Kind::Copied:
+      return tip + "\nПоследняя копия: " + when;
+    case BackupOutcome::Kind::Unchanged:
+      return tip + "\nФайл не изменился с " + when;
+    case BackupOutcome::Kind::Failed:
+      return tip + "\nКопия не сделана " + when + ": " + CauseText(last->cause);
+    case BackupOutcome::Kind::OldCopyKept:
+      return tip + "\nКопия сделана " + when + ", старая не удалена: " + CauseText(last->cause);
+    case BackupOutcome::Kind::NoFileChosen:
       return tip + "\nФайл не выбран";
   }
   return tip;
+}
+
+std::string FailingMessage(const BackupOutcome& outcome) {
+  if (outcome.kind == BackupOutcome::Kind::OldCopyKept) {
+    return std::string("Старые копии не удаляются: ") + CauseText(outcome.cause);
+  }
+  return std::string("Копии не делаются: ") + CauseText(outcome.cause);
+}
+
+std::string RecoveredMessage() {
+  return "Копии снова делаются";
 }
 
 }  // namespace kestrovane

@@ -1,9 +1,14 @@
 #include "app/tray_app.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "app/status.h"
 #include "app/texts.h"
+#include "backup/backup_name.h"
 
 namespace kestrovane {
 namespace {
@@ -25,8 +30,13 @@ TrayApp::TrayApp(const Ports& ports)
       properties_(ports.properties),
       dialogs_(ports.dialogs),
       loop_(ports.loop),
-      job_(ports.clock, ports.copier, ports.pathSeparators),
-      settings_(ports.store) {}
+      background_(ports.background),
+      clock_(ports.clock),
+      copier_(ports.copier),
+      files_(ports.files),
+      settings_(ports.store) {
+  job_.separators = ports.pathSeparators;
+}
 
 void TrayApp::Start() {
   SetTitle(texts::kAppTitle);
@@ -35,10 +45,13 @@ void TrayApp::Start() {
   properties_.ShowUnit(shownUnit_);
   properties_.ShowSource(job_.source);
   properties_.ShowDailyOnly(job_.dailyOnly);
+  properties_.ShowSkipUnchanged(job_.skipUnchanged);
+  properties_.ShowKeepCopies(job_.keepCopies);
   const Schedule::Progress progress = schedule_.ShownProgress();
   properties_.ShowProgress(progress.maximum, progress.position);
 
-  tray_.ShowIcon(trayIcon_, texts::kTrayTip);
+  schedule_.Restart(clock_.SteadyMilliseconds());
+  ShowTray();
   LoadSettings();
   // The program lives in the tray; only a desktop without one gets the window at start.
   if (!tray_.Available()) ShowProperties();
@@ -102,6 +115,11 @@ void TrayApp::LoadSettings() {
     job_.dailyOnly = settings_.DailyOnly();
     properties_.ShowDailyOnly(job_.dailyOnly);
   });
+  // The options never raise: they were written by this program alone.
+  job_.skipUnchanged = settings_.SkipUnchanged();
+  properties_.ShowSkipUnchanged(job_.skipUnchanged);
+  job_.keepCopies = settings_.KeepCopies();
+  properties_.ShowKeepCopies(job_.keepCopies);
   if (firstError) ShowError(*firstError);
   ShowStoreNotice();
 }
@@ -118,8 +136,15 @@ void TrayApp::ShowProperties() {
   properties_.Open();
 }
 
+void TrayApp::OpenFolder() {
+  const auto [folder, file] = SplitPath(job_.source, job_.separators);
+  const std::vector<std::string> copies = OwnCopiesOldestFirst(files_.Names(folder), file);
+  dialogs_.ShowInFolder(folder, copies.empty() ? file : copies.back());
+}
+
 void TrayApp::Quit() {
   quitting_ = true;
+  background_.Stop();
   tray_.RemoveIcon();
   EndAfterSaving();
 }
@@ -127,16 +152,17 @@ void TrayApp::Quit() {
 void TrayApp::Tick() {
   // Ticks go on inside the error box of a failed save on the way out: the icon stays removed.
   if (quitting_) return;
-  if (schedule_.Advance()) Backup();
+  if (schedule_.Advance(clock_.SteadyMilliseconds())) Backup();
   ShowFeedback();
 }
 
 void TrayApp::TrayRestarted() {
   // Without its icon the program would run on unreachable.
-  if (!quitting_) tray_.ShowIcon(trayIcon_, texts::kTrayTip);
+  if (!quitting_) ShowTray();
 }
 
 void TrayApp::SessionEnding() {
+  background_.Stop();
   ended_ = true;
   loop_.Quit();
 }
@@ -167,6 +193,16 @@ void TrayApp::DailyOnlyToggled(bool dailyOnly) {
   job_.dailyOnly = dailyOnly;
 }
 
+void TrayApp::SkipUnchangedToggled(bool skip) {
+  job_.skipUnchanged = skip;
+  Guarded([&] { settings_.SetSkipUnchanged(skip); });
+}
+
+void TrayApp::KeepCopiesChanged(int count) {
+  job_.keepCopies = count > 0 ? count : 0;
+  Guarded([this] { settings_.SetKeepCopies(job_.keepCopies); });
+}
+
 void TrayApp::HideRequested() {
   Guarded([this] { HideAndSave(); });
 }
@@ -195,18 +231,49 @@ void TrayApp::SetUnit(Unit unit) {
 }
 
 void TrayApp::Backup() {
-  // The outcome changes nothing: a failed copy is tried again one full interval later.
-  (void)job_.Run();
-  schedule_.Restart();
+  // One copy at a time: one that falls due meanwhile is made after it, once.
+  if (backingUp_) {
+    backupPending_ = true;
+    return;
+  }
+  backingUp_ = true;
+  // A failed copy, like a made one, is tried again one full interval later.
+  schedule_.Restart(clock_.SteadyMilliseconds());
+  auto outcome = std::make_shared<BackupOutcome>();
+  background_.Run([job = job_, outcome, &clock = clock_, &copier = copier_,
+                   &files = files_] { *outcome = job.Run(clock, copier, files); },
+                  [this, outcome] { BackupDone(*outcome); });
+}
+
+void TrayApp::BackupDone(const BackupOutcome& outcome) {
+  backingUp_ = false;
+  // One notification as copies start failing and one as they work again, none in between.
+  const bool wasFailing = last_ && last_->Failing();
+  if (outcome.Failing() && !wasFailing) {
+    tray_.Notify(texts::kAppTitle, FailingMessage(outcome));
+  } else if (wasFailing && !outcome.Failing() &&
+             outcome.kind != BackupOutcome::Kind::NoFileChosen) {
+    tray_.Notify(texts::kAppTitle, RecoveredMessage());
+  }
+  last_ = outcome;
+  tip_ = TrayTip(last_);
+  if (trayIcon_ != TrayIcon::Blank)
+    trayIcon_ = outcome.Failing() ? TrayIcon::Warning : TrayIcon::Normal;
+  ShowTray();
+  if (std::exchange(backupPending_, false)) Backup();
+}
+
+void TrayApp::ShowTray() {
+  tray_.ShowIcon(trayIcon_, tip_);
 }
 
 void TrayApp::ShowFeedback() {
   SetTitle(texts::kWindowCaption);
   const Schedule::Progress progress = schedule_.NextProgress();
   // In the last tenth the icon goes blank every other second.
-  trayIcon_ =
-      trayIcon_ == TrayIcon::Normal && progress.lastTenth ? TrayIcon::Blank : TrayIcon::Normal;
-  tray_.ShowIcon(trayIcon_, texts::kTrayTip);
+  const TrayIcon own = last_ && last_->Failing() ? TrayIcon::Warning : TrayIcon::Normal;
+  trayIcon_ = trayIcon_ != TrayIcon::Blank && progress.lastTenth ? TrayIcon::Blank : own;
+  ShowTray();
   properties_.ShowProgress(progress.maximum, progress.position);
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/background.h"
+#include "app/status.h"
 #include "app/views.h"
 #include "backup/backup_job.h"
 #include "backup/clock.h"
 #include "backup/copier.h"
+#include "backup/files.h"
 #include "backup/schedule.h"
 #include "settings/settings.h"
 #include "settings/value_store.h"
@@ -19,16 +23,19 @@ struct Ports {
   PropertiesView& properties;
   Dialogs& dialogs;
   EventLoop& loop;
+  Background& background;
   Clock& clock;
   Copier& copier;
+  Files& files;
   ValueStore& store;
   std::string_view pathSeparators;  // the characters that end the folder part of a path
 };
 
 // The program: a backup scheduler with a tray icon and a properties window. It owns the
 // schedule, the backup job and the settings, tells the views what to show and answers the
-// user's and the system's events. A settings error in any event is shown in the error box and
-// skips the rest of that event; the program goes on.
+// user's and the system's events. Copies run in the background, one at a time; the tray shows
+// how the last one went. A settings error in any event is shown in the error box and skips the
+// rest of that event; the program goes on.
 class TrayApp {
  public:
   explicit TrayApp(const Ports& ports);
@@ -41,10 +48,11 @@ class TrayApp {
   // From the tray.
   void BackupNow();       // a copy now; the next one a full interval later
   void ShowProperties();  // also a double click on the icon
+  void OpenFolder();      // the file's folder, its newest copy chosen
   void Quit();            // ends the program after saving the window's settings
 
   // From the system.
-  void Tick();           // once a second
+  void Tick();           // about once a second
   void TrayRestarted();  // the notification area was rebuilt without our icon
   void SessionEnding();  // log-off or shut-down: ends at once, saving nothing
 
@@ -54,6 +62,8 @@ class TrayApp {
   void BrowseForFile();
   void SourceEdited(const std::string& path);
   void DailyOnlyToggled(bool dailyOnly);
+  void SkipUnchangedToggled(bool skip);
+  void KeepCopiesChanged(int count);
   void HideRequested();   // the window's "Закрыть" button or Esc: hide and save
   void CloseRequested();  // its close box: the same, or the end where there is no tray
 
@@ -69,7 +79,9 @@ class TrayApp {
   void ChangeInterval(int count);
   void SetUnit(Unit unit);
   void Backup();
+  void BackupDone(const BackupOutcome& outcome);
   void ShowFeedback();
+  void ShowTray();
   void HideAndSave();
   void EndAfterSaving();
 
@@ -77,6 +89,10 @@ class TrayApp {
   PropertiesView& properties_;
   Dialogs& dialogs_;
   EventLoop& loop_;
+  Background& background_;
+  Clock& clock_;
+  Copier& copier_;
+  Files& files_;
   Schedule schedule_;
   BackupJob job_;
   Settings settings_;
@@ -85,6 +101,10 @@ class TrayApp {
   TrayIcon trayIcon_ = TrayIcon::Normal;
   Unit shownUnit_ = Unit::Minutes;
   std::string lastChosenFile_;  // the file dialog starts from it
+  std::optional<BackupOutcome> last_;
+  std::string tip_ = TrayTip(std::nullopt);  // made once per outcome, shown every second
+  bool backingUp_ = false;      // a copy runs in the background
+  bool backupPending_ = false;  // and another fell due meanwhile
   bool propertiesShown_ = false;
   bool quitting_ = false;
   bool ended_ = false;

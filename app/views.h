@@ -13,7 +13,7 @@ namespace kestrovane {
 enum class Unit { Minutes, Hours };
 
 // The notification-area icon: the program's own, an empty one (the blink in the last tenth of
-// the interval), or the program's own marked as failing.
+// the interval), or the program's own marked as failing (the last copy was not made).
 enum class TrayIcon { Normal, Blank, Warning };
 
 // A window's top-left corner (its frame's), in screen pixels.
@@ -24,14 +24,16 @@ struct ScreenPoint {
 };
 
 // The program's icon in the notification area. Its menu ("Резервирование", "Свойства...",
-// "Закрыть") and a double click on it reach the presenter as BackupNow(), ShowProperties() and
-// Quit(); a single click does nothing.
+// "Открыть папку", "Закрыть") and a double click on it reach the presenter as BackupNow(),
+// ShowProperties(), OpenFolder() and Quit(); a single click does nothing.
 class TrayView {
  public:
   virtual ~TrayView() = default;
   // Puts the icon into the notification area, or changes the one there.
   virtual void ShowIcon(TrayIcon icon, const std::string& tip) = 0;
   virtual void RemoveIcon() = 0;
+  // A desktop notification beside the icon, never a box that waits for an answer.
+  virtual void Notify(const std::string& title, const std::string& message) = 0;
   // False on a desktop that has no notification area.
   virtual bool Available() = 0;
 };
@@ -46,6 +48,8 @@ class PropertiesView {
   virtual void ShowUnit(Unit unit) = 0;
   virtual void ShowSource(const std::string& path) = 0;
   virtual void ShowDailyOnly(bool dailyOnly) = 0;
+  virtual void ShowSkipUnchanged(bool skip) = 0;
+  virtual void ShowKeepCopies(int count) = 0;  // 0: all
   virtual void ShowProgress(std::int32_t maximum, std::int32_t position) = 0;
   // The application's title: the text of its taskbar button and the caption of its error boxes.
   virtual void ShowTitle(const std::string& title) = 0;
@@ -63,6 +67,9 @@ class Dialogs {
   virtual std::optional<std::string> ChooseFile(const std::string& startWith) = 0;
   // An error box with one OK button; the program's windows are disabled until it is answered.
   virtual void ShowError(const std::string& message, const std::string& caption) = 0;
+  // Opens `folder` in the file manager, with `selected` (a name in it) chosen where the desktop
+  // can; `selected` may be empty.
+  virtual void ShowInFolder(const std::string& folder, const std::string& selected) = 0;
 };
 
 // The face's event loop.

@@ -5,27 +5,38 @@
 
 #include "backup/clock.h"
 #include "backup/copier.h"
+#include "backup/files.h"
 
 namespace kestrovane {
 
-// The file to back up and how: each run copies it beside itself under a name stamped with the
-// date, and the time of day unless only one copy a day is kept.
-class BackupJob {
- public:
-  // `separators`: the characters that end the folder part of a path on this system.
-  BackupJob(Clock& clock, Copier& copier, std::string_view separators)
-      : clock_(clock), copier_(copier), separators_(separators) {}
+// What one run of the backup came to.
+struct BackupOutcome {
+  enum class Kind {
+    Copied,        // `when` the copy was made
+    Unchanged,     // no copy needed: the file is as it was when its newest copy was made, `when`
+    Failed,        // `when` the copy failed, for `cause`
+    OldCopyKept,   // copied `when`, but an old copy beyond the number kept stayed, for `cause`
+    NoFileChosen,  // the path is empty
+  };
+  Kind kind = Kind::NoFileChosen;
+  LocalDateTime when;
+  CopyResult cause = CopyResult::Copied;
+  friend bool operator==(const BackupOutcome&, const BackupOutcome&) = default;
 
+  bool Failing() const { return kind == Kind::Failed || kind == Kind::OldCopyKept; }
+};
+
+// The file to back up and how: each run copies it beside itself under a name stamped with the
+// date, and the time of day unless only one copy a day is kept. A copy is a value: the presenter
+// hands one to the background, which runs it away from the windows' thread.
+struct BackupJob {
   std::string source;  // as typed or chosen; may be empty or relative
   bool dailyOnly = false;
+  bool skipUnchanged = false;  // no copy when the newest one has the file's size and time
+  int keepCopies = 0;          // the newest copies kept after each copy; 0 keeps all
+  std::string separators;      // the characters that end the folder part of a path here
 
-  // Copies the source under its dated name now.
-  CopyResult Run();
-
- private:
-  Clock& clock_;
-  Copier& copier_;
-  std::string separators_;
+  BackupOutcome Run(Clock& clock, Copier& copier, Files& files) const;
 };
 
 }  // namespace kestrovane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace kestrovane {
 
 // A local calendar date and time of day, as the system clock shows it.
@@ -16,7 +18,12 @@ struct LocalDateTime {
 class Clock {
  public:
   virtual ~Clock() = default;
+  // The local date and time, for the names of copies; it may jump (a new time zone, a user
+  // setting the clock).
   virtual LocalDateTime Now() = 0;
+  // Milliseconds on a clock that goes on while the computer sleeps and never goes back, for
+  // counting intervals.
+  virtual std::int64_t SteadyMilliseconds() = 0;
 };
 
 }  // namespace kestrovane

@@ -7,7 +7,7 @@ namespace kestrovane {
 // The outcome of a copy: made, or why not, in causes the user can act on.
 enum class CopyResult {
   Copied,
-  NotFound,           // the file, or a folder on the way to it, does not exist
+  NotFound,  // the file, or a folder on the way to it, does not exist
   AccessDenied,
   NoSpace,            // the disk (or the user's quota) is full
   InUse,              // another program holds the file locked

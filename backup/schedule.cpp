@@ -11,8 +11,12 @@ std::int32_t Schedule::Threshold() const {
   return static_cast<std::int32_t>(product < kMax ? product : kMax);
 }
 
-bool Schedule::Advance() {
-  if (elapsed_ < std::numeric_limits<std::int32_t>::max()) ++elapsed_;
+bool Schedule::Advance(std::int64_t now) {
+  // To the nearest second: the ticks that read the clock come about a second apart, a little
+  // early or late.
+  const std::int64_t seconds = (now - start_ + 500) / 1000;
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  elapsed_ = static_cast<std::int32_t>(seconds < 0 ? 0 : seconds < kMost ? seconds : kMost);
   return elapsed_ >= Threshold();
 }
 

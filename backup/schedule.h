@@ -8,8 +8,8 @@ inline constexpr std::int32_t kSecondsPerMinute = 60;
 inline constexpr std::int32_t kSecondsPerHour = 3600;
 
 // When the next copy is due: an interval of `count` units of `secondsPerUnit` seconds, counted in
-// seconds since the last copy attempt. A change of either takes effect at the next second and
-// never resets the count.
+// the seconds that really passed since the last copy attempt, sleep and busy spells included. A
+// change of either takes effect at the next second and never resets the count.
 class Schedule {
  public:
   int Interval() const { return interval_; }
@@ -23,10 +23,13 @@ class Schedule {
   std::int32_t Threshold() const;
   std::int32_t Elapsed() const { return elapsed_; }
 
-  // One second passed; true when a copy is due.
-  bool Advance();
-  // A copy was attempted: the next one is a full interval away.
-  void Restart() { elapsed_ = 0; }
+  // The steady clock reads `now` (milliseconds); true when a copy is due.
+  bool Advance(std::int64_t now);
+  // A copy is being made at `now`: the next one is a full interval away.
+  void Restart(std::int64_t now) {
+    start_ = now;
+    elapsed_ = 0;
+  }
 
   // What the progress bar shows after this second, and whether the count is in the last tenth
   // of the interval. The last tenth is measured against the interval shown the time before, so
@@ -43,6 +46,7 @@ class Schedule {
  private:
   int interval_ = 10;
   std::int32_t secondsPerUnit_ = 0;
+  std::int64_t start_ = 0;
   std::int32_t elapsed_ = 0;
   std::int32_t shownMaximum_ = 100;  // the progress bar's range before anything is shown
 };

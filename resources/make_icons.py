@@ -7,6 +7,7 @@ order, fixed compression level).
 
 Outputs:
   main.ico / main.png          16x16 document window with a floppy disk
+  warning.ico / warning.png    16x16 the main icon with a red mark: the last copy failed
   none.ico / none.png          32x32 fully transparent
   mainicon.ico / mainicon.png  32x32 spiral notepad, red quill, floppy disk
   folder.bmp / folder.png      16x16 open folder on white (white = transparent)
@@ -130,6 +131,20 @@ def draw_main():
         cv.rect(2, row, end, row, TEXT_GREY)
     # Floppy over the window's lower-right corner.
     draw_floppy(cv, 7, 7, 9)
+    return cv
+
+
+def draw_warning():
+    """The main icon with a red disc and a white exclamation mark at its top right."""
+    cv = draw_main()
+    cx, cy, r = 12.0, 4.0, 4.0
+    for y in range(0, 9):
+        for x in range(8, 16):
+            d = math.hypot(x + 0.5 - cx - 0.5, y + 0.5 - cy - 0.5)
+            if d <= r + 0.3:
+                cv.put(x, y, QUILL_EDGE if d > r - 0.8 else QUILL_RED)
+    cv.rect(12, 1, 12, 5, WHITE)
+    cv.put(12, 7, WHITE)
     return cv
 
 
@@ -331,7 +346,8 @@ def write(name, data):
 
 
 def main():
-    for stem, cv in (("main", draw_main()), ("none", draw_none()),
+    for stem, cv in (("main", draw_main()), ("warning", draw_warning()),
+                     ("none", draw_none()),
                      ("mainicon", draw_mainicon())):
         write(stem + ".ico", ico_bytes(cv))
         write(stem + ".png", png_bytes(cv))

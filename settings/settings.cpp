@@ -33,6 +33,23 @@ bool Settings::DailyOnly() {
   return ini_.ReadBool(kSection, "denCopy", true);
 }
 
+bool Settings::SkipUnchanged() {
+  try {
+    return ini_.ReadBool(kSection, "SkipUnchanged", false);
+  } catch (const SettingsError&) {
+    return false;
+  }
+}
+
+int Settings::KeepCopies() {
+  try {
+    const int count = ini_.ReadInt(kSection, "KeepCopies", 0);
+    return count > 0 ? count : 0;
+  } catch (const SettingsError&) {
+    return 0;
+  }
+}
+
 void Settings::SetInterval(int count) {
   ini_.WriteInt(kSection, "Interval", count);
 }
@@ -55,6 +72,14 @@ void Settings::SetTop(int top) {
 
 void Settings::SetDailyOnly(bool dailyOnly) {
   ini_.WriteBool(kSection, "denCopy", dailyOnly);
+}
+
+void Settings::SetSkipUnchanged(bool skip) {
+  ini_.WriteBool(kSection, "SkipUnchanged", skip);
+}
+
+void Settings::SetKeepCopies(int count) {
+  ini_.WriteInt(kSection, "KeepCopies", count);
 }
 
 }  // namespace kestrovane

@@ -20,6 +20,10 @@ class Settings {
   int Left();                     // "Left": the window's left edge, default 200
   int Top();                      // "Top": default 100
   bool DailyOnly();               // "denCopy": default true
+  // Options that only the user sets: a value that cannot be read counts as its default, never
+  // as an error at every start.
+  bool SkipUnchanged();  // "SkipUnchanged": default false
+  int KeepCopies();      // "KeepCopies": 0 (all) by default; never below 0
 
   void SetInterval(int count);
   void SetSecondsPerUnit(std::int32_t seconds);
@@ -27,6 +31,8 @@ class Settings {
   void SetLeft(int left);
   void SetTop(int top);
   void SetDailyOnly(bool dailyOnly);
+  void SetSkipUnchanged(bool skip);
+  void SetKeepCopies(int count);
 
   // What the store has to tell the user about itself, once; empty when there is nothing.
   std::string TakeNotice() { return ini_.TakeNotice(); }

@@ -81,6 +81,7 @@ TEST_F(StartupTest, TheUnitShowsAsHoursOrMinutesOrIsCountedUnchanged) {
     Reset();
     Store("Interval", "1");
     Store("TipTime", c.stored);
+    Store("Shell", "a.txt");
     Start();
     EXPECT_EQ(ports.properties.unit, c.shown) << c.stored;
     EXPECT_EQ(ports.store.writes, c.writes) << c.stored;

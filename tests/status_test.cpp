@@ -9,29 +9,31 @@ namespace {
 
 TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
   const LocalDateTime evening{2026, 12, 12, 23, 46, 5};
-  using enum LastBackup::Outcome;
+  using enum BackupOutcome::Kind;
   const struct {
-    LastBackup last;
+    std::optional<BackupOutcome> last;
     const char* tip;
   } cases[] = {
-      {{None, {}, {}}, "Kestrovane"},
-      {{Copied, evening, {}}, "Kestrovane\nПоследняя копия: 12.12.26 23:46"},
-      {{Unchanged, evening, {}}, "Kestrovane\nФайл не изменился с 12.12.26 23:46"},
-      {{NoFile, {}, {}}, "Kestrovane\nФайл не выбран"},
-      {{Failed, evening, CopyResult::NotFound},
+      {std::nullopt, "Kestrovane"},
+      {BackupOutcome{Copied, evening, {}}, "Kestrovane\nПоследняя копия: 12.12.26 23:46"},
+      {BackupOutcome{Unchanged, evening, {}}, "Kestrovane\nФайл не изменился с 12.12.26 23:46"},
+      {BackupOutcome{NoFileChosen, {}, {}}, "Kestrovane\nФайл не выбран"},
+      {BackupOutcome{Failed, evening, CopyResult::NotFound},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: файл не найден"},
-      {{Failed, evening, CopyResult::AccessDenied},
+      {BackupOutcome{Failed, evening, CopyResult::AccessDenied},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: нет доступа"},
-      {{Failed, evening, CopyResult::NoSpace},
+      {BackupOutcome{Failed, evening, CopyResult::NoSpace},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: нет места на диске"},
-      {{Failed, evening, CopyResult::InUse},
+      {BackupOutcome{Failed, evening, CopyResult::InUse},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: файл занят другой программой"},
-      {{Failed, evening, CopyResult::NotAFile},
+      {BackupOutcome{Failed, evening, CopyResult::NotAFile},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: это не обычный файл"},
-      {{Failed, evening, CopyResult::ChangedDuringCopy},
+      {BackupOutcome{Failed, evening, CopyResult::ChangedDuringCopy},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: файл менялся во время копирования"},
-      {{Failed, evening, CopyResult::Failed},
+      {BackupOutcome{Failed, evening, CopyResult::Failed},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: ошибка системы"},
+      {BackupOutcome{OldCopyKept, evening, CopyResult::AccessDenied},
+       "Kestrovane\nКопия сделана 12.12.26 23:46, старая не удалена: нет доступа"},
   };
   for (const auto& c : cases) {
     const std::string tip = TrayTip(c.last);

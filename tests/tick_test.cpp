@@ -15,6 +15,12 @@ using testing::Pair;
 
 class TickTest : public TrayAppTest {
  protected:
+  // A file to back up, on every new machine.
+  void SetUp() override { Store("Shell", "report.doc"); }
+  void Reset() {
+    TrayAppTest::Reset();
+    SetUp();
+  }
   // Ticks until the next copy attempt; the number of ticks it took.
   int TicksToCopy(int limit) {
     const std::size_t before = Copies();
@@ -60,7 +66,7 @@ TEST_F(TickTest, NamesTheCopyFromOneReadingOfTheClock) {
 TEST_F(TickTest, AFailedCopyWaitsAFullIntervalLikeASuccess) {
   Store("Interval", "1");
   ports.copier.result = CopyResult::NotFound;
-  Start();  // the path is empty: the copy fails
+  Start();
   EXPECT_EQ(TicksToCopy(100), 60);
   EXPECT_EQ(ports.properties.progressPosition, 0);
   EXPECT_EQ(TicksToCopy(100), 60);
@@ -86,8 +92,9 @@ TEST_F(TickTest, BackupFromTheTrayCopiesNow) {
   app->BackupNow();
   EXPECT_THAT(ports.copier.copies, ElementsAre(Pair("a.txt", "05.03.24a.txt")));
   EXPECT_EQ(ports.properties.progressPosition, 0);
-  // The icon is shown at the start, then once a tick and once for the command.
-  EXPECT_EQ(ports.tray.shown.size(), 12u);
+  // The icon is shown at the start, then once a tick, and for the command once the copy is done
+  // and once with the count.
+  EXPECT_EQ(ports.tray.shown.size(), 13u);
   EXPECT_EQ(TicksToCopy(5000), 2700);  // the next copy a full interval later
 }
 
@@ -143,7 +150,7 @@ TEST_F(TickTest, TheIconBlinksThroughTheLastTenthAndReturnsAfterTheCopy) {
   // 55 blank, 56 back, 57 blank, 58 back, 59 blank, 60 copies and is back, 1 stays.
   using enum TrayIcon;
   EXPECT_THAT(icons, ElementsAre(Blank, Normal, Blank, Normal, Blank, Normal, Normal));
-  EXPECT_EQ(ports.tray.shown.back().tip, "Kestrovane");
+  EXPECT_EQ(ports.tray.shown.back().tip, "Kestrovane\nПоследняя копия: 05.03.24 09:07");
 }
 
 TEST_F(TickTest, TheBlinkTestUsesThePreviousTicksThreshold) {

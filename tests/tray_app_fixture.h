@@ -23,8 +23,12 @@ class TrayAppTest : public testing::Test {
     app.reset();
     ports = fake::FakePorts{};
   }
+  // Seconds of the steady clock, each with its tick.
   void Tick(int times = 1) {
-    for (int i = 0; i < times; ++i) app->Tick();
+    for (int i = 0; i < times; ++i) {
+      ports.clock.steady += 1000;
+      app->Tick();
+    }
   }
   std::optional<std::string> Stored(const std::string& name) const {
     return ports.store.Text(fake::kSettingsKey, name);

@@ -17,6 +17,7 @@ class WindowTest : public TrayAppTest {
  protected:
   void SetUp() override {
     Store("Interval", "10");
+    Store("Shell", "report.doc");
     Start();
     ports.store.writes.clear();
   }
@@ -131,7 +132,7 @@ TEST_F(WindowTest, ChoosingAUnitWritesItOnlyWhenItChanges) {
 TEST_F(WindowTest, TheFileDialogFillsThePathOnlyWhenConfirmed) {
   app->SourceEdited("typed.txt");
   app->BrowseForFile();                    // cancelled
-  EXPECT_EQ(ports.properties.source, "");  // the typed text stays as the user left it
+  EXPECT_EQ(ports.properties.source, "report.doc");  // unchanged: the typed text is the view's own
   ports.dialogs.nextChoice = "C:\\Docs\\chosen.doc";
   app->BrowseForFile();
   EXPECT_EQ(ports.properties.source, "C:\\Docs\\chosen.doc");

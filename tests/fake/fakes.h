@@ -3,15 +3,19 @@
 // A fake of every port: each implements its port and keeps what it was asked, for the tests to
 // inspect.
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/background.h"
 #include "app/tray_app.h"
 #include "app/views.h"
 #include "backup/clock.h"
 #include "backup/copier.h"
+#include "backup/files.h"
 #include "fake/memory_store.h"
 
 namespace kestrovane::fake {
@@ -22,18 +26,77 @@ class FakeClock : public Clock {
     ++reads;
     return now;
   }
+  std::int64_t SteadyMilliseconds() override { return steady; }
   LocalDateTime now{2024, 3, 5, 9, 7, 0};
   int reads = 0;
+  std::int64_t steady = 1'000'000;
 };
 
+// A folder tree in memory: file stamps by path; Names lists the files of a folder.
+class FakeFiles : public Files {
+ public:
+  std::optional<FileStamp> Stamp(const std::string& path) override {
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return found->second;
+  }
+  std::vector<std::string> Names(const std::string& folder) override {
+    std::vector<std::string> names;
+    for (const auto& [path, stamp] : files) {
+      if (path.size() > folder.size() && path.starts_with(folder) &&
+          path.find_first_of("\\:", folder.size()) == std::string::npos) {
+        names.push_back(path.substr(folder.size()));
+      }
+    }
+    return names;
+  }
+  std::optional<CopyResult> Remove(const std::string& path) override {
+    removed.push_back(path);
+    if (refuseRemoval) return CopyResult::AccessDenied;
+    files.erase(path);
+    return std::nullopt;
+  }
+
+  std::map<std::string, FileStamp> files;
+  std::vector<std::string> removed;  // every removal asked for, in order
+  bool refuseRemoval = false;
+};
+
+// Copies within `files` (when given one), keeping the source's stamp, unless told to fail.
 class FakeCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target) override {
     copies.emplace_back(source, target);
+    if (result == CopyResult::Copied && files) files->files[target] = files->files[source];
     return result;
   }
   std::vector<std::pair<std::string, std::string>> copies;
   CopyResult result = CopyResult::Copied;
+  FakeFiles* files = nullptr;
+};
+
+// Runs each work at once, or, when `held`, keeps it until the test finishes it.
+class FakeBackground : public Background {
+ public:
+  void Run(std::function<void()> work, std::function<void()> done) override {
+    queue.emplace_back(std::move(work), std::move(done));
+    if (!held) FinishAll();
+  }
+  void Stop() override {
+    ++stops;
+    queue.clear();
+  }
+  void FinishAll() {
+    while (!queue.empty()) {
+      auto [work, done] = std::move(queue.front());
+      queue.erase(queue.begin());
+      work();
+      done();
+    }
+  }
+  bool held = false;
+  std::vector<std::pair<std::function<void()>, std::function<void()>>> queue;
+  int stops = 0;
 };
 
 class FakeTray : public TrayView {
@@ -44,10 +107,14 @@ class FakeTray : public TrayView {
   };
   void ShowIcon(TrayIcon icon, const std::string& tip) override { shown.push_back({icon, tip}); }
   void RemoveIcon() override { ++removals; }
+  void Notify(const std::string& title, const std::string& message) override {
+    notes.emplace_back(title, message);
+  }
   bool Available() override { return available; }
 
   std::vector<Shown> shown;  // every ShowIcon, in order
   int removals = 0;
+  std::vector<std::pair<std::string, std::string>> notes;  // title, message
   bool available = true;
 };
 
@@ -58,6 +125,8 @@ class FakeProperties : public PropertiesView {
   void ShowUnit(Unit shown) override { unit = shown; }
   void ShowSource(const std::string& path) override { source = path; }
   void ShowDailyOnly(bool on) override { dailyOnly = on; }
+  void ShowSkipUnchanged(bool on) override { skipUnchanged = on; }
+  void ShowKeepCopies(int count) override { keepCopies = count; }
   void ShowProgress(std::int32_t max, std::int32_t at) override {
     progressMax = max;
     progressPosition = at;
@@ -75,6 +144,8 @@ class FakeProperties : public PropertiesView {
   Unit unit = Unit::Minutes;
   std::string source;
   bool dailyOnly = false;
+  bool skipUnchanged = false;
+  int keepCopies = -1;
   std::int32_t progressMax = 0;
   std::int32_t progressPosition = 0;
   std::vector<std::string> titles;  // every change of the title, in order
@@ -92,10 +163,14 @@ class FakeDialogs : public Dialogs {
   void ShowError(const std::string& message, const std::string& caption) override {
     errors.emplace_back(message, caption);
   }
+  void ShowInFolder(const std::string& folder, const std::string& selected) override {
+    shownInFolder.emplace_back(folder, selected);
+  }
 
   std::optional<std::string> nextChoice;  // the file the user confirms; none cancels
   std::vector<std::string> startedWith;
-  std::vector<std::pair<std::string, std::string>> errors;  // message, caption
+  std::vector<std::pair<std::string, std::string>> errors;         // message, caption
+  std::vector<std::pair<std::string, std::string>> shownInFolder;  // folder, selected
 };
 
 class FakeLoop : public EventLoop {
@@ -110,12 +185,17 @@ struct FakePorts {
   FakeProperties properties;
   FakeDialogs dialogs;
   FakeLoop loop;
+  FakeBackground background;
   FakeClock clock;
+  FakeFiles files;
   FakeCopier copier;
   MemoryStore store;
   std::string separators = "\\:";
 
-  Ports Get() { return {tray, properties, dialogs, loop, clock, copier, store, separators}; }
+  Ports Get() {
+    copier.files = &files;
+    return {tray, properties, dialogs, loop, background, clock, copier, files, store, separators};
+  }
 };
 
 inline const std::string kSettingsKey = "Software\\Tavrel\\Kestrovane";

@@ -1,0 +1,196 @@
+// What makes the copies trustworthy over months: the last outcome in the tray, no duplicate
+// copies, a bounded number of copies, real time, and copies that run in the background.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tray_app_fixture.h"
+
+namespace kestrovane {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+constexpr char kSource[] = "C:\\Data\\report.doc";
+
+class TrustTest : public TrayAppTest {
+ protected:
+  void SetUp() override {
+    Store("Interval", "1");  // a copy every 60 s
+    Store("Shell", kSource);
+    Store("denCopy", "0");
+    ports.files.files[kSource] = {100, 7};
+  }
+  // Ticks until the next copy attempt has been made.
+  void TickToCopy() {
+    const std::size_t before = Copies();
+    for (int i = 0; i < 60 && Copies() == before; ++i) Tick();
+  }
+  std::string Tip() const { return ports.tray.shown.back().tip; }
+};
+
+TEST_F(TrustTest, AFailingCopyShowsInTheIconTheTipAndOneNotificationEachWay) {
+  Start();
+  EXPECT_EQ(Tip(), "Kestrovane");  // nothing tried yet
+  ports.copier.result = CopyResult::NotFound;
+  TickToCopy();
+  EXPECT_EQ(ShownIcon(), TrayIcon::Warning);
+  EXPECT_EQ(Tip(), "Kestrovane\nКопия не сделана 05.03.24 09:07: файл не найден");
+  TickToCopy();  // failing on: no second notification
+  ports.copier.result = CopyResult::Copied;
+  TickToCopy();
+  EXPECT_EQ(ShownIcon(), TrayIcon::Normal);
+  EXPECT_EQ(Tip(), "Kestrovane\nПоследняя копия: 05.03.24 09:07");
+  TickToCopy();
+  EXPECT_THAT(ports.tray.notes, ElementsAre(Pair("Kestrovane", "Копии не делаются: файл не найден"),
+                                            Pair("Kestrovane", "Копии снова делаются")));
+  EXPECT_THAT(ports.dialogs.errors, IsEmpty());  // never a box
+}
+
+TEST_F(TrustTest, WhileFailingTheIconBlinksBetweenTheWarningAndBlank) {
+  ports.copier.result = CopyResult::AccessDenied;
+  Start();
+  TickToCopy();
+  Tick(54);
+  std::vector<TrayIcon> icons;
+  for (int i = 0; i < 3; ++i) {
+    Tick();
+    icons.push_back(ShownIcon());
+  }
+  using enum TrayIcon;
+  EXPECT_THAT(icons, ElementsAre(Blank, Warning, Blank));
+}
+
+TEST_F(TrustTest, AnEmptyPathIsNoFileChosenNotAFailure) {
+  Store("Shell", "");
+  Start();
+  TickToCopy();
+  Tick(60);
+  EXPECT_THAT(ports.copier.copies, IsEmpty());
+  EXPECT_EQ(ShownIcon(), TrayIcon::Normal);
+  EXPECT_EQ(Tip(), "Kestrovane\nФайл не выбран");
+  EXPECT_THAT(ports.tray.notes, IsEmpty());
+}
+
+TEST_F(TrustTest, AnUnchangedFileIsCopiedOnlyWhenAskedTo) {
+  const struct {
+    bool skip;
+    FileStamp sourceLater;
+    std::size_t copies;
+    const char* tip;
+  } cases[] = {
+      {false, {100, 7}, 2, "Kestrovane\nПоследняя копия: 05.03.24 09:08"},
+      {true, {100, 7}, 1, "Kestrovane\nФайл не изменился с 05.03.24 09:07"},
+      {true, {100, 8}, 2, "Kestrovane\nПоследняя копия: 05.03.24 09:08"},  // saved again
+      {true, {101, 7}, 2, "Kestrovane\nПоследняя копия: 05.03.24 09:08"},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    SetUp();
+    Store("SkipUnchanged", c.skip ? "1" : "0");
+    Start();
+    TickToCopy();
+    ports.files.files[kSource] = c.sourceLater;
+    ports.clock.now.minute = 8;
+    Tick(60);
+    EXPECT_EQ(Copies(), c.copies) << c.skip;
+    EXPECT_EQ(Tip(), c.tip) << c.skip;
+  }
+}
+
+TEST_F(TrustTest, OnlyTheNewestOwnCopiesAreKept) {
+  Store("KeepCopies", "2");
+  ports.files.files = {
+      {kSource, {100, 7}},
+      {"C:\\Data\\01.03.24(10-00)report.doc", {1, 1}},
+      {"C:\\Data\\02.03.24report.doc", {1, 1}},
+      {"C:\\Data\\01.01.20(10-00)plan.doc", {1, 1}},    // another file's copy
+      {"C:\\Data\\31.02.24(10-00)report.doc", {1, 1}},  // not a date
+  };
+  Start();
+  TickToCopy();
+  EXPECT_THAT(ports.files.removed, ElementsAre("C:\\Data\\01.03.24(10-00)report.doc"));
+  EXPECT_EQ(ShownIcon(), TrayIcon::Normal);
+
+  ports.files.refuseRemoval = true;  // a removal that fails shows like a failed copy
+  ports.clock.now.minute = 8;
+  TickToCopy();
+  EXPECT_EQ(ShownIcon(), TrayIcon::Warning);
+  EXPECT_EQ(Tip(), "Kestrovane\nКопия сделана 05.03.24 09:08, старая не удалена: нет доступа");
+  EXPECT_TRUE(ports.files.files.contains("C:\\Data\\05.03.24(09-08)report.doc"));
+}
+
+TEST_F(TrustTest, TimeAsleepCountsAndACopyDueMeanwhileIsMadeOnce) {
+  Start();
+  Tick(30);
+  ports.clock.steady += 3 * 3600 * 1000;  // three hours asleep
+  Tick();
+  EXPECT_EQ(Copies(), 1u);
+  EXPECT_EQ(ports.properties.progressPosition, 0);
+  Tick(59);
+  EXPECT_EQ(Copies(), 1u);  // the next a full interval after that one
+  Tick();
+  EXPECT_EQ(Copies(), 2u);
+}
+
+TEST_F(TrustTest, ACopyThatFallsDueWhileOneRunsIsMadeAfterItOnce) {
+  ports.background.held = true;  // a long copy
+  Start();
+  Tick(60);
+  ASSERT_EQ(ports.background.queue.size(), 1u);
+  Tick(150);  // two more intervals pass
+  app->BackupNow();
+  EXPECT_EQ(ports.background.queue.size(), 1u);  // none starts beside it
+  ports.background.held = false;
+  ports.background.FinishAll();
+  EXPECT_EQ(Copies(), 2u);
+}
+
+TEST_F(TrustTest, QuitAndTheEndOfTheSessionStopTheCopyUnderWay) {
+  ports.background.held = true;
+  Start();
+  app->BackupNow();
+  app->Quit();
+  EXPECT_EQ(ports.background.stops, 1);
+  EXPECT_TRUE(ports.loop.quit);
+
+  Reset();
+  SetUp();
+  ports.background.held = true;
+  Start();
+  app->BackupNow();
+  app->SessionEnding();
+  EXPECT_EQ(ports.background.stops, 1);
+}
+
+TEST_F(TrustTest, TheOptionsAreStoredOnlyWhenTheUserChangesThem) {
+  ports.store.Put(fake::kSettingsKey, "KeepCopies", {ValueType::Dword, std::string(4, '\x02')});
+  Store("SkipUnchanged", "x");
+  Start();
+  EXPECT_THAT(ports.dialogs.errors, IsEmpty());  // broken options count as their defaults
+  EXPECT_FALSE(ports.properties.skipUnchanged);
+  EXPECT_EQ(ports.properties.keepCopies, 0);
+  EXPECT_THAT(ports.store.writes, ElementsAre("Interval=1"));  // the window's slider only
+  ports.store.writes.clear();
+
+  app->SkipUnchangedToggled(true);
+  app->KeepCopiesChanged(5);
+  app->KeepCopiesChanged(-3);
+  EXPECT_THAT(ports.store.writes, ElementsAre("SkipUnchanged=1", "KeepCopies=5", "KeepCopies=0"));
+}
+
+TEST_F(TrustTest, OpenFolderChoosesTheNewestCopy) {
+  Start();
+  app->OpenFolder();
+  ports.files.files["C:\\Data\\04.03.24report.doc"] = {1, 1};
+  ports.files.files["C:\\Data\\05.03.24(08-00)report.doc"] = {1, 1};
+  app->OpenFolder();
+  EXPECT_THAT(ports.dialogs.shownInFolder,
+              ElementsAre(Pair("C:\\Data\\", "report.doc"),
+                          Pair("C:\\Data\\", "05.03.24(08-00)report.doc")));
+}
+
+}  // namespace
+}  // namespace kestrovane
