@@ -115,7 +115,7 @@ void TrayApp::LoadSettings() {
     job_.dailyOnly = settings_.DailyOnly();
     properties_.ShowDailyOnly(job_.dailyOnly);
   });
-  // The options never raise: they were written by this program alone.
+  // The options never raise: one that cannot be read counts as its default.
   job_.skipUnchanged = settings_.SkipUnchanged();
   properties_.ShowSkipUnchanged(job_.skipUnchanged);
   job_.keepCopies = settings_.KeepCopies();
