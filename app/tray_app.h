@@ -103,8 +103,8 @@ class TrayApp {
   std::string lastChosenFile_;  // the file dialog starts from it
   std::optional<BackupOutcome> last_;
   std::string tip_ = TrayTip(std::nullopt);  // made once per outcome, shown every second
-  bool backingUp_ = false;      // a copy runs in the background
-  bool backupPending_ = false;  // and another fell due meanwhile
+  bool backingUp_ = false;                   // a copy runs in the background
+  bool backupPending_ = false;               // and another fell due meanwhile
   bool propertiesShown_ = false;
   bool quitting_ = false;
   bool ended_ = false;

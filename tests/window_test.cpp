@@ -131,7 +131,7 @@ TEST_F(WindowTest, ChoosingAUnitWritesItOnlyWhenItChanges) {
 
 TEST_F(WindowTest, TheFileDialogFillsThePathOnlyWhenConfirmed) {
   app->SourceEdited("typed.txt");
-  app->BrowseForFile();                    // cancelled
+  app->BrowseForFile();                              // cancelled
   EXPECT_EQ(ports.properties.source, "report.doc");  // unchanged: the typed text is the view's own
   ports.dialogs.nextChoice = "C:\\Docs\\chosen.doc";
   app->BrowseForFile();
