@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
-install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core xvfb trayer xdotool x11-utils openbox
+install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core xvfb \
+  trayer xdotool x11-utils openbox dbus-daemon imagemagick
 
 echo "== Linux face: core and peer tests (offscreen, sanitizers)"
 cmake --preset qt-debug >/dev/null

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
 
 #include "app/tray_app.h"
 #include "posix_copier.h"
+#include "posix_files.h"
 #include "presenter_wiring.h"
 #include "properties_window.h"
+#include "qt_background.h"
 #include "qt_clock.h"
 #include "qt_dialogs.h"
 #include "qt_session.h"
@@ -39,11 +42,15 @@ int main(int argc, char** argv) {
   qt::PropertiesWindow properties;
   qt::QtDialogs dialogs(properties);
   QtEventLoop loop;
+  std::atomic<bool> stopCopying{false};  // raised by the background's Stop, seen by the copier
   qt::QtClock clock;
-  qt::PosixCopier copier;
+  qt::PosixCopier copier(stopCopying);
+  qt::PosixFiles files;
+  // Made after what its work uses, so that it is stopped, and its thread joined, before they go.
+  qt::QtBackground background(stopCopying);
   qt::QtSettingsStore store(qt::QtSettingsStore::DefaultConfigHome());
 
-  TrayApp app({tray, properties, dialogs, loop, clock, copier, store, "/"});
+  TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store, "/"});
   qt::ConnectToPresenter(tray, properties, app);
   QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
   QTimer ticker;

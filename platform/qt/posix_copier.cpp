@@ -8,11 +8,18 @@
 #include <array>
 #include <cerrno>
 
+#include "copy_pace.h"
+#include "errno_result.h"
 #include "replacement_file.h"
 #include "unique_fd.h"
 
 namespace kestrovane::qt {
 namespace {
+
+// A stop is seen within one chunk: some milliseconds on a local disk.
+constexpr std::size_t kChunk = std::size_t{8} << 20;
+
+const std::atomic<bool> kNeverStop{false};
 
 bool Retry(ssize_t result) {
   return result < 0 && errno == EINTR;
@@ -24,70 +31,58 @@ bool Unsupported(int error) {
          error == ENOTSUP;
 }
 
-enum class Result { Done, Failed, Unsupported };
+enum class Result { Done, Failed, Unsupported, Stopped };
 
-Result CopyFileRange(int in, int out) {
+// Copies with `transfer` (the kernel's copy_file_range or sendfile) chunk by chunk, asking
+// `goOn` after each.
+template <class Transfer, class GoOn>
+Result KernelCopy(Transfer transfer, GoOn& goOn) {
   bool any = false;
   for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    const ssize_t n = transfer(kChunk);
     if (Retry(n)) continue;
     if (n < 0) return !any && Unsupported(errno) ? Result::Unsupported : Result::Failed;
     if (n == 0) return Result::Done;
     any = true;
+    if (!goOn(static_cast<std::size_t>(n))) return Result::Stopped;
   }
 }
 
-Result SendFile(int in, int out) {
-  bool any = false;
-  for (;;) {
-    const ssize_t n = ::sendfile(out, in, nullptr, 1 << 30);
-    if (Retry(n)) continue;
-    if (n < 0) return !any && Unsupported(errno) ? Result::Unsupported : Result::Failed;
-    if (n == 0) return Result::Done;
-    any = true;
-  }
-}
-
-bool ReadWrite(int in, int out) {
+template <class GoOn>
+Result ReadWrite(int in, int out, GoOn& goOn) {
   std::array<char, 1 << 16> buffer;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (Retry(n)) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
+    if (n < 0) return Result::Failed;
+    if (n == 0) return Result::Done;
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
       if (Retry(w)) continue;
-      if (w < 0) return false;
+      if (w < 0) return Result::Failed;
       done += w;
     }
+    if (!goOn(static_cast<std::size_t>(n))) return Result::Stopped;
   }
 }
 
-bool CopyData(int in, int out) {
+template <class GoOn>
+Result CopyData(int in, int out, GoOn&& goOn) {
   // Each fast path starts from the beginning only if it copied nothing before saying "no".
-  if (const Result r = CopyFileRange(in, out); r != Result::Unsupported) return r == Result::Done;
-  if (const Result r = SendFile(in, out); r != Result::Unsupported) return r == Result::Done;
-  return ReadWrite(in, out);
+  const auto copyFileRange = [in, out](std::size_t bytes) {
+    return ::copy_file_range(in, nullptr, out, nullptr, bytes, 0);
+  };
+  if (const Result r = KernelCopy(copyFileRange, goOn); r != Result::Unsupported) return r;
+  const auto sendFile = [in, out](std::size_t bytes) {
+    return ::sendfile(out, in, nullptr, bytes);
+  };
+  if (const Result r = KernelCopy(sendFile, goOn); r != Result::Unsupported) return r;
+  return ReadWrite(in, out, goOn);
 }
 
-// The cause of the failed system call that set errno, in the words of the copy's outcome.
+// The cause of the failed system call that set errno.
 CopyResult Failure(int error = errno) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return CopyResult::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return CopyResult::AccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:  // the file size limit: for this copy the disk is as good as full
-      return CopyResult::NoSpace;
-    default:
-      return CopyResult::Failed;
-  }
+  return ResultOfErrno(error);
 }
 
 // Whether the source was written to, or its times set, since `before`: then the copy may hold
@@ -101,6 +96,14 @@ bool Changed(const struct stat& before, const struct stat& after) {
 }
 
 }  // namespace
+
+PosixCopier::PosixCopier() : stopRequest_(kNeverStop) {}
+
+bool PosixCopier::GoOn(std::size_t bytesCopied) {
+  ChunkCopied();
+  PaceCopy(bytesCopied);
+  return !stopRequest_.load(std::memory_order_relaxed);
+}
 
 CopyResult PosixCopier::Copy(const std::string& source, const std::string& target) {
   const std::string folder = FolderOf(target);
@@ -119,7 +122,10 @@ CopyResult PosixCopier::Copy(const std::string& source, const std::string& targe
     if (attempt == 1) RemoveLeftoverTemporaries(folder);
     ReplacementFile copy;
     if (!copy.Open(folder, S_IRUSR | S_IWUSR)) return Failure();
-    if (!CopyData(in.get(), copy.fd())) return Failure();
+    const Result copied = CopyData(in.get(), copy.fd(), [this](std::size_t n) { return GoOn(n); });
+    // A stopped copy is dropped like a failed one; the program ending does not look at why.
+    if (copied == Result::Stopped) return CopyResult::Failed;
+    if (copied != Result::Done) return Failure();
     SourceCopied();
     struct stat after {};
     if (::fstat(in.get(), &after) != 0) return Failure();

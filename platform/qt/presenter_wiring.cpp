@@ -9,6 +9,7 @@ namespace kestrovane::qt {
 void ConnectToPresenter(QtTray& tray, PropertiesWindow& window, TrayApp& app) {
   QObject::connect(&tray, &QtTray::backupNowChosen, [&app] { app.BackupNow(); });
   QObject::connect(&tray, &QtTray::propertiesChosen, [&app] { app.ShowProperties(); });
+  QObject::connect(&tray, &QtTray::openFolderChosen, [&app] { app.OpenFolder(); });
   QObject::connect(&tray, &QtTray::quitChosen, [&app] { app.Quit(); });
 
   QObject::connect(&window, &PropertiesWindow::intervalMoved,
@@ -20,6 +21,10 @@ void ConnectToPresenter(QtTray& tray, PropertiesWindow& window, TrayApp& app) {
                    [&app](const QString& path) { app.SourceEdited(path.toStdString()); });
   QObject::connect(&window, &PropertiesWindow::dailyOnlyToggled,
                    [&app](bool dailyOnly) { app.DailyOnlyToggled(dailyOnly); });
+  QObject::connect(&window, &PropertiesWindow::skipUnchangedToggled,
+                   [&app](bool skip) { app.SkipUnchangedToggled(skip); });
+  QObject::connect(&window, &PropertiesWindow::keepCopiesChanged,
+                   [&app](int count) { app.KeepCopiesChanged(count); });
   QObject::connect(&window, &PropertiesWindow::hideRequested, [&app] { app.HideRequested(); });
   QObject::connect(&window, &PropertiesWindow::closeRequested, [&app] { app.CloseRequested(); });
 }

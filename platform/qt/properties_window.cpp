@@ -12,7 +12,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -30,6 +32,8 @@ struct PropertiesWindow::Controls {
   QLabel* intervalCount = nullptr;
   QLineEdit* source = nullptr;
   QCheckBox* dailyOnly = nullptr;
+  QCheckBox* skipUnchanged = nullptr;
+  QSpinBox* keepCopies = nullptr;
   QProgressBar* progress = nullptr;
 };
 
@@ -60,6 +64,7 @@ void PropertiesWindow::Build() {
   windowLayout->setSizeConstraint(QLayout::SetFixedSize);
   windowLayout->addWidget(MakeIntervalBox());
   windowLayout->addWidget(MakeSourceBox());
+  windowLayout->addWidget(MakeCopiesBox());
   auto* bottomRow = new QHBoxLayout;
   controls_->progress = Make<QProgressBar>("progressBar");
   controls_->progress->setTextVisible(false);
@@ -75,7 +80,8 @@ void PropertiesWindow::Build() {
   // last, so Tab comes back round to "Часы" even in Qt 6.4, which does not move a widget
   // behind the last one of the chain.
   const Controls& c = *controls_;
-  QWidget* const tabOrder[] = {closeButton, c.hours, c.minutes, c.interval, c.source, c.dailyOnly};
+  QWidget* const tabOrder[] = {closeButton, c.hours,     c.minutes,       c.interval,
+                               c.source,    c.dailyOnly, c.skipUnchanged, c.keepCopies};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
 
@@ -83,6 +89,8 @@ void PropertiesWindow::Build() {
   ShowCheckedUnit();
   ShowSource(source_.toStdString());
   ShowDailyOnly(dailyOnly_);
+  ShowSkipUnchanged(skipUnchanged_);
+  ShowKeepCopies(keepCopies_);
   ShowProgress(progressMaximum_, progressPosition_);
 }
 
@@ -167,6 +175,33 @@ QGroupBox* PropertiesWindow::MakeSourceBox() {
   return box;
 }
 
+QGroupBox* PropertiesWindow::MakeCopiesBox() {
+  Controls& c = *controls_;
+  auto* box = Make<QGroupBox>("copiesBox", QStringLiteral("Копии"));
+  // One option a row; a later one takes the next row.
+  auto* rows = new QVBoxLayout(box);
+  c.skipUnchanged = Make<QCheckBox>("skipUnchangedCheck",
+                                    QStringLiteral("Не копировать, если файл не изменился"));
+  connect(c.skipUnchanged, &QCheckBox::clicked, this, &PropertiesWindow::skipUnchangedToggled);
+  rows->addWidget(c.skipUnchanged, 0, Qt::AlignLeft);
+
+  auto* keepRow = new QHBoxLayout;
+  auto* keepBefore = Make<QLabel>("keepCopiesLabel", QStringLiteral("Хранить не более"));
+  keepRow->addWidget(keepBefore);
+  c.keepCopies = Make<QSpinBox>("keepCopiesSpin");
+  c.keepCopies->setRange(0, 9999);
+  // The number counts once typed whole (Enter, or the keyboard leaving the field), so that
+  // typing 25 never keeps 2 copies for a moment; the arrows and the wheel count at each step.
+  c.keepCopies->setKeyboardTracking(false);
+  keepBefore->setBuddy(c.keepCopies);
+  connect(c.keepCopies, &QSpinBox::valueChanged, this, &PropertiesWindow::keepCopiesChanged);
+  keepRow->addWidget(c.keepCopies);
+  keepRow->addWidget(Make<QLabel>("keepCopiesUnit", QStringLiteral("копий (0 — все)")));
+  keepRow->addStretch(1);
+  rows->addLayout(keepRow);
+  return box;
+}
+
 void PropertiesWindow::ShowInterval(int count) {
   interval_ = count;
   if (!controls_) return;
@@ -194,6 +229,18 @@ void PropertiesWindow::ShowSource(const std::string& path) {
 void PropertiesWindow::ShowDailyOnly(bool dailyOnly) {
   dailyOnly_ = dailyOnly;
   if (controls_) controls_->dailyOnly->setChecked(dailyOnly);
+}
+
+void PropertiesWindow::ShowSkipUnchanged(bool skip) {
+  skipUnchanged_ = skip;
+  if (controls_) controls_->skipUnchanged->setChecked(skip);
+}
+
+void PropertiesWindow::ShowKeepCopies(int count) {
+  keepCopies_ = count;
+  if (!controls_) return;
+  const QSignalBlocker onlyTheUsersChanges(controls_->keepCopies);
+  controls_->keepCopies->setValue(count);
 }
 
 void PropertiesWindow::ShowProgress(std::int32_t maximum, std::int32_t position) {

@@ -12,11 +12,11 @@ class QGroupBox;
 
 namespace kestrovane::qt {
 
-// The properties window: the interval and its unit, the file and the daily choice, the progress
-// towards the next copy. Qt's layouts size it for the desktop's font. Its widgets are made when
-// it is first opened, so a program that stays in the tray never pays for them; until then it
-// keeps what it was told to show. The user's actions come out as signals, and closing it only
-// asks: the presenter hides it.
+// The properties window: the interval and its unit, the file and the daily choice, the options
+// for the copies, the progress towards the next copy. Qt's layouts size it for the desktop's font.
+// Its widgets are made when it is first opened, so a program that stays in the tray never pays for
+// them; until then it keeps what it was told to show. The user's actions come out as signals, and
+// closing it only asks: the presenter hides it.
 class PropertiesWindow : public QWidget, public PropertiesView {
   Q_OBJECT
 
@@ -28,6 +28,8 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowUnit(Unit unit) override;
   void ShowSource(const std::string& path) override;
   void ShowDailyOnly(bool dailyOnly) override;
+  void ShowSkipUnchanged(bool skip) override;
+  void ShowKeepCopies(int count) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
   void Open() override;
@@ -41,8 +43,10 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void browseRequested();
   void sourceEdited(const QString& path);
   void dailyOnlyToggled(bool dailyOnly);
-  void hideRequested();   // "Закрыть" or Esc
-  void closeRequested();  // the window manager's close
+  void skipUnchangedToggled(bool skip);
+  void keepCopiesChanged(int count);  // once the user has typed the number, or at each step
+  void hideRequested();               // "Закрыть" or Esc
+  void closeRequested();              // the window manager's close
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -54,6 +58,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void Build();
   QGroupBox* MakeIntervalBox();
   QGroupBox* MakeSourceBox();
+  QGroupBox* MakeCopiesBox();
   void CreateAtFramePosition();
   void ShowCheckedUnit();
 
@@ -62,6 +67,8 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   Unit unit_ = Unit::Minutes;
   QString source_;
   bool dailyOnly_ = false;
+  bool skipUnchanged_ = false;
+  int keepCopies_ = 0;
   int progressMaximum_ = 100;
   int progressPosition_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "qt_clock.h"
 
+#include <time.h>
+
 #include <QDateTime>
 
 namespace kestrovane::qt {
@@ -10,6 +12,15 @@ LocalDateTime QtClock::Now() {
   const QDate date = now.date();
   const QTime time = now.time();
   return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+}
+
+std::int64_t QtClock::SteadyMilliseconds() {
+  // CLOCK_BOOTTIME goes on while the computer sleeps, which CLOCK_MONOTONIC (and so Qt's own
+  // QElapsedTimer and std::chrono::steady_clock) does not: a copy due during the night comes at
+  // once on waking, not hours late.
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace kestrovane::qt

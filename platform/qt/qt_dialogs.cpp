@@ -1,7 +1,14 @@
 #include "qt_dialogs.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 #include "properties_window.h"
 
@@ -19,6 +26,31 @@ std::optional<std::string> QtDialogs::ChooseFile(const std::string& startWith) {
 
 void QtDialogs::ShowError(const std::string& message, const std::string& caption) {
   QMessageBox::critical(Parent(), QString::fromStdString(caption), QString::fromStdString(message));
+}
+
+void QtDialogs::ShowInFolder(const std::string& folder, const std::string& selected) {
+  const QDir dir(folder.empty() ? QDir::currentPath() : QString::fromStdString(folder));
+  const QUrl folderUrl = QUrl::fromLocalFile(dir.absolutePath());
+  const QString item =
+      selected.empty() ? QString() : dir.absoluteFilePath(QString::fromStdString(selected));
+  // Without an item to choose (no copy yet and the file gone), the folder alone.
+  const bool choose = !item.isEmpty() && QFileInfo::exists(item);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.FileManager1"),
+      QStringLiteral("/org/freedesktop/FileManager1"),
+      QStringLiteral("org.freedesktop.FileManager1"),
+      choose ? QStringLiteral("ShowItems") : QStringLiteral("ShowFolders"));
+  // The URIs, and the start-up id of a program started without one.
+  const QUrl shown = choose ? QUrl::fromLocalFile(item) : folderUrl;
+  call << QStringList{shown.toString(QUrl::FullyEncoded)} << QString();
+  // A bus that is not there answers with an error at once; a file manager being started may take
+  // seconds, so the answer is awaited in the event loop.
+  auto* answer = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call));
+  QObject::connect(answer, &QDBusPendingCallWatcher::finished, answer,
+                   [folderUrl](QDBusPendingCallWatcher* finished) {
+                     if (finished->isError()) QDesktopServices::openUrl(folderUrl);
+                     finished->deleteLater();
+                   });
 }
 
 QWidget* QtDialogs::Parent() const {

@@ -6,8 +6,9 @@ QIcon TrayIconImage(TrayIcon icon) {
   switch (icon) {
     case TrayIcon::Blank:
       return QIcon(QStringLiteral(":/icons/NONE"));
+    case TrayIcon::Warning:
+      return QIcon(QStringLiteral(":/icons/WARNING"));
     case TrayIcon::Normal:
-    case TrayIcon::Warning:  // the program's own icon until a warning picture is drawn
       break;
   }
   return QIcon(QStringLiteral(":/icons/MAIN"));

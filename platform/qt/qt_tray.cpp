@@ -12,6 +12,7 @@ QtTray::QtTray() {
   };
   addCommand(QStringLiteral("Резервирование"), &QtTray::backupNowChosen);
   addCommand(QStringLiteral("Свойства..."), &QtTray::propertiesChosen);
+  addCommand(QStringLiteral("Открыть папку"), &QtTray::openFolderChosen);
   menu_.addSeparator();
   addCommand(QStringLiteral("Закрыть"), &QtTray::quitChosen);
   icon_.setContextMenu(&menu_);
@@ -36,6 +37,12 @@ void QtTray::ShowIcon(TrayIcon icon, const std::string& tip) {
 
 void QtTray::RemoveIcon() {
   icon_.hide();
+}
+
+void QtTray::Notify(const std::string& title, const std::string& message) {
+  // The desktop's notifications where it has them; Qt's own balloon beside an XEmbed icon.
+  icon_.showMessage(QString::fromStdString(title), QString::fromStdString(message),
+                    QIcon(QStringLiteral(":/icons/MAINICON")));
 }
 
 bool QtTray::Available() {

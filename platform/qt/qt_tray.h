@@ -21,6 +21,7 @@ class QtTray : public QObject, public TrayView {
 
   void ShowIcon(TrayIcon icon, const std::string& tip) override;
   void RemoveIcon() override;
+  void Notify(const std::string& title, const std::string& message) override;
   bool Available() override;
 
   // For the tests: what the desktop is shown.
@@ -31,6 +32,7 @@ class QtTray : public QObject, public TrayView {
  signals:
   void backupNowChosen();
   void propertiesChosen();
+  void openFolderChosen();
   void quitChosen();
 
  private:

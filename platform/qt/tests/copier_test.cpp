@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,23 @@ class CopierTest : public ::testing::Test {
 class KilledMidwayCopier : public PosixCopier {
  protected:
   void SourceCopied() override { ::raise(SIGKILL); }
+};
+
+// Asked to stop once the first chunk is written: as the program ending during a large copy.
+class StoppedMidwayCopier : public PosixCopier {
+ public:
+  explicit StoppedMidwayCopier(std::atomic<bool>& stopRequest)
+      : PosixCopier(stopRequest), stopRequest_(stopRequest) {}
+  int chunks = 0;
+
+ protected:
+  void ChunkCopied() override {
+    ++chunks;
+    stopRequest_ = true;
+  }
+
+ private:
+  std::atomic<bool>& stopRequest_;
 };
 
 // Stands for a program that saves the source while it is being copied: each attempt's content is
@@ -260,6 +278,26 @@ TEST_F(CopierTest, ACopyKilledMidwayLeavesNothingOrTheNextCopyRemovesIt) {
 
     ASSERT_EQ(copier.Copy(Path("big.bin"), Path("next.bin")), CopyResult::Copied);
     EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
+  }
+}
+
+TEST_F(CopierTest, AStoppedCopyEndsAtTheNextChunkAndLeavesNothing) {
+  Write(Path("big.bin"), std::string(24 << 20, 'x'));  // some chunks long
+  Write(Path("backup.bin"), "earlier backup");
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "no unnamed files");
+    // In a child process: the file system without unnamed files cannot be undone.
+    const testing::ChildEnd end = testing::RunInChild([&] {
+      if (!unnamedFiles && !testing::RefuseUnnamedFiles()) return 100;
+      std::atomic<bool> stopRequest{false};
+      StoppedMidwayCopier stopped(stopRequest);
+      const CopyResult result = stopped.Copy(Path("big.bin"), Path("backup.bin"));
+      return result != CopyResult::Copied && stopped.chunks == 1 ? 0 : 1;
+    });
+    if (end.exitCode == 100) GTEST_SKIP() << "no seccomp filter on this machine";
+    EXPECT_EQ(end.exitCode, 0) << "copied on, or stopped late";
+    EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
+    EXPECT_EQ(Names(), (std::set<std::string>{"big.bin", "backup.bin"}));
   }
 }
 

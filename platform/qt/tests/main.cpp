@@ -1,12 +1,23 @@
-// The peers' tests run inside one QApplication on Qt's offscreen platform.
+// The peers' tests run inside one QApplication on Qt's offscreen platform, on a desktop of their
+// own (private_desktop.h).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "private_desktop.h"
+
 int main(int argc, char** argv) {
+  using namespace kestrovane::qt::testing;
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  StartPrivateSessionBus();
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    OpenedUrls::Catch();
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  StopPrivateSessionBus();
+  return result;
 }

@@ -11,12 +11,14 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,7 @@
 #include "app/tray_app.h"
 #include "fake/fakes.h"
 #include "presenter_wiring.h"
+#include "private_desktop.h"
 #include "properties_window.h"
 #include "qt_dialogs.h"
 #include "qt_tray.h"
@@ -42,7 +45,10 @@ namespace kestrovane::qt {
 namespace {
 
 using fake::kSettingsKey;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Answers the next modal window (a dialog or an error box) once it is open; `answer` gets it
 // and closes it.
@@ -59,7 +65,7 @@ class QtFaceTest : public ::testing::Test {
  protected:
   void Start() {
     app = std::make_unique<TrayApp>(
-        Ports{shownTray, window, dialogs, loop, clock, copier, store, "/"});
+        Ports{shownTray, window, dialogs, loop, background, clock, copier, files, store, "/"});
     ConnectToPresenter(tray, window, *app);
     app->Start();
   }
@@ -74,8 +80,10 @@ class QtFaceTest : public ::testing::Test {
     return *widget;
   }
 
+  fake::FakeBackground background;
   fake::FakeClock clock;
   fake::FakeCopier copier;
+  fake::FakeFiles files;
   fake::MemoryStore store;
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
@@ -90,6 +98,8 @@ TEST_F(QtFaceTest, TheWindowIsBuiltWhenFirstOpenedAndShowsTheSettings) {
   store.PutText(kSettingsKey, "TipTime", "3600");
   store.PutText(kSettingsKey, "Shell", "/home/я/отчёт.doc");
   store.PutText(kSettingsKey, "denCopy", "0");
+  store.PutText(kSettingsKey, "SkipUnchanged", "1");
+  store.PutText(kSettingsKey, "KeepCopies", "12");
   Start();
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());  // a window never shown costs nothing
@@ -114,6 +124,17 @@ TEST_F(QtFaceTest, TheWindowIsBuiltWhenFirstOpenedAndShowsTheSettings) {
   EXPECT_FALSE(Find<QRadioButton>("minutesRadio").isChecked());
   EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), "/home/я/отчёт.doc");
   EXPECT_FALSE(Find<QCheckBox>("dailyOnlyCheck").isChecked());
+  EXPECT_EQ(Find<QGroupBox>("copiesBox").title(), "Копии");
+  EXPECT_EQ(Find<QCheckBox>("skipUnchangedCheck").text(), "Не копировать, если файл не изменился");
+  EXPECT_TRUE(Find<QCheckBox>("skipUnchangedCheck").isChecked());
+  EXPECT_EQ(Find<QLabel>("keepCopiesLabel").text(), "Хранить не более");
+  EXPECT_EQ(Find<QLabel>("keepCopiesUnit").text(), "копий (0 — все)");
+  const auto& keep = Find<QSpinBox>("keepCopiesSpin");
+  EXPECT_EQ(keep.value(), 12);
+  EXPECT_EQ(std::make_pair(keep.minimum(), keep.maximum()), std::make_pair(0, 9999));
+  // Shown, not written: the options are written only when the user changes them.
+  EXPECT_THAT(store.writes, Not(Contains(HasSubstr("SkipUnchanged"))));
+  EXPECT_THAT(store.writes, Not(Contains(HasSubstr("KeepCopies"))));
   EXPECT_FALSE(Find<QProgressBar>("progressBar").isTextVisible());
   EXPECT_EQ(Find<QPushButton>("closeButton").toolTip(), "Сохранение настроек");
   EXPECT_EQ(Find<QToolButton>("browseButton").toolTip(), "Обзор файлов");
@@ -144,6 +165,9 @@ TEST_F(QtFaceTest, EveryTextIsShownWholeAtAnyFontSize) {
       EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
       EXPECT_LE(button->sizeHint().height(), button->height()) << button->text().toStdString();
     }
+    for (QSpinBox* spin : sized.findChildren<QSpinBox*>()) {
+      EXPECT_LE(spin->sizeHint().width(), spin->width()) << pixels;  // room for 9999
+    }
     for (QGroupBox* box : sized.findChildren<QGroupBox*>()) {
       EXPECT_LT(box->fontMetrics().horizontalAdvance(box->title()), box->width());
     }
@@ -165,13 +189,15 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
   const auto nextTabStop = [](QWidget* widget) {
     do {
       widget = widget->nextInFocusChain();
-    } while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled());
+    } while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
+             widget->focusProxy());  // a spin box's own line edit
     return widget;
   };
   const std::vector<QWidget*> order = {
-      &Find<QPushButton>("closeButton"),   &Find<QRadioButton>("hoursRadio"),
-      &Find<QRadioButton>("minutesRadio"), &Find<QSlider>("intervalSlider"),
-      &Find<QLineEdit>("sourceEdit"),      &Find<QCheckBox>("dailyOnlyCheck")};
+      &Find<QPushButton>("closeButton"),      &Find<QRadioButton>("hoursRadio"),
+      &Find<QRadioButton>("minutesRadio"),    &Find<QSlider>("intervalSlider"),
+      &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
+      &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -216,6 +242,62 @@ TEST_F(QtFaceTest, TheUsersEditsReachTheProgram) {
   EXPECT_THAT(store.writes,
               ElementsAre("Interval=46", "Interval=48", "Interval=60", "Interval=60"));
   EXPECT_EQ(Find<QLabel>("intervalCount").text(), "60");
+}
+
+TEST_F(QtFaceTest, TheCopiesGroupAddsItsHeightBelowTheFileAndMovesNothingElse) {
+  Start();
+  Open();
+  const auto& copies = Find<QGroupBox>("copiesBox");
+  const auto& source = Find<QGroupBox>("sourceBox");
+  const auto& interval = Find<QGroupBox>("intervalBox");
+  const auto& closeButton = Find<QPushButton>("closeButton");
+  EXPECT_GT(copies.y(), source.geometry().bottom());
+  EXPECT_LT(copies.geometry().bottom(), closeButton.y());
+  EXPECT_EQ(std::make_pair(copies.x(), copies.width()), std::make_pair(source.x(), source.width()));
+
+  // The window as it was without the group: the same but for the group's height.
+  const QSize withGroup = window.size();
+  const QRect intervalPlace = interval.geometry();
+  const QRect sourcePlace = source.geometry();
+  const int closeFromBottom = window.height() - closeButton.y();
+  Find<QGroupBox>("copiesBox").hide();
+  window.layout()->activate();
+  EXPECT_EQ(window.width(), withGroup.width());
+  EXPECT_EQ(window.height(), withGroup.height() - copies.height() - window.layout()->spacing());
+  EXPECT_EQ(interval.geometry(), intervalPlace);
+  EXPECT_EQ(source.geometry(), sourcePlace);
+  EXPECT_EQ(window.height() - closeButton.y(), closeFromBottom);
+}
+
+TEST_F(QtFaceTest, TheUsersChoicesOfCopiesReachTheProgramAndTheProgramsDoNotComeBack) {
+  store.PutText(kSettingsKey, "KeepCopies", "3");
+  Start();
+  Open();
+  auto& skip = Find<QCheckBox>("skipUnchangedCheck");
+  auto& keep = Find<QSpinBox>("keepCopiesSpin");
+  store.writes.clear();
+  QTest::mouseClick(&skip, Qt::LeftButton);
+  QTest::mouseClick(&skip, Qt::LeftButton);
+  EXPECT_THAT(store.writes, ElementsAre("SkipUnchanged=1", "SkipUnchanged=0"));
+
+  store.writes.clear();
+  keep.setFocus();
+  QTest::keyClick(&keep, Qt::Key_Up);  // each step counts at once
+  keep.selectAll();
+  QTest::keyClicks(&keep, "250");  // a typed number only once it is whole
+  EXPECT_THAT(store.writes, ElementsAre("KeepCopies=4"));
+  QTest::keyClick(&keep, Qt::Key_Return);
+  keep.selectAll();
+  QTest::keyClicks(&keep, "7");
+  QTest::keyClick(&keep, Qt::Key_Tab);  // the keyboard leaving the field
+  EXPECT_THAT(store.writes, ElementsAre("KeepCopies=4", "KeepCopies=250", "KeepCopies=7"));
+
+  store.writes.clear();
+  window.ShowKeepCopies(9);  // the program's own showing is not the user's change
+  window.ShowSkipUnchanged(true);
+  EXPECT_EQ(keep.value(), 9);
+  EXPECT_TRUE(skip.isChecked());
+  EXPECT_THAT(store.writes, ::testing::IsEmpty());
 }
 
 TEST_F(QtFaceTest, TheFileDialogStartsFromTheLastChoiceAndAcceptsANewName) {
@@ -274,7 +356,10 @@ TEST_F(QtFaceTest, TicksGoOnWhileADialogOrAnErrorBoxIsOpen) {
   Start();
   Open();
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [this] { app->Tick(); });
+  QObject::connect(&ticker, &QTimer::timeout, [this] {
+    clock.steady += 1000;  // a second of the program's for each tick
+    app->Tick();
+  });
   ticker.start(20);
   const auto& progress = Find<QProgressBar>("progressBar");
   const std::pair<const char*, std::function<void()>> openers[] = {
@@ -314,16 +399,21 @@ TEST_F(QtFaceTest, ASettingsErrorShowsAnErrorBoxOverTheWindow) {
 }
 
 TEST_F(QtFaceTest, TheTrayMenusCommandsRunOnceTheMenuHasClosed) {
-  store.PutText(kSettingsKey, "Shell", "/tmp/report.doc");
+  QTemporaryDir folder;
+  store.PutText(kSettingsKey, "Shell", (folder.path() + "/report.doc").toStdString());
+  testing::OpenedUrls& opened = testing::OpenedUrls::Catch();  // no file manager on the tests' bus
+  opened.urls.clear();
   Start();
   QStringList texts;
   for (QAction* action : tray.Menu().actions()) texts << action->text();
-  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "", "Закрыть"}));
-  EXPECT_TRUE(tray.Menu().actions()[2]->isSeparator());
+  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "Открыть папку", "", "Закрыть"}));
+  EXPECT_TRUE(tray.Menu().actions()[3]->isSeparator());
 
   const std::pair<const char*, std::function<bool()>> commands[] = {
       {"Резервирование", [this] { return copier.copies.size() == 1; }},
       {"Свойства...", [this] { return window.isVisible(); }},
+      {"Открыть папку",
+       [&] { return opened.urls == QVector<QUrl>{QUrl::fromLocalFile(folder.path())}; }},
       {"Закрыть", [this] { return loop.quit; }},
   };
   for (const auto& [text, done] : commands) {
@@ -331,8 +421,7 @@ TEST_F(QtFaceTest, TheTrayMenusCommandsRunOnceTheMenuHasClosed) {
       if (action->text() == text) action->trigger();
     }
     EXPECT_FALSE(done()) << text;
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(done()) << text;
+    EXPECT_TRUE(QTest::qWaitFor(done)) << text;
   }
 }
 

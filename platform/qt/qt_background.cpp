@@ -1,0 +1,37 @@
+#include "qt_background.h"
+
+#include <utility>
+
+namespace kestrovane::qt {
+
+QtBackground::~QtBackground() {
+  Stop();
+}
+
+void QtBackground::Run(std::function<void()> work, std::function<void()> done) {
+  // The presenter starts no work before the last one is done; the thread of a done one may still
+  // be on its way out.
+  if (worker_.joinable()) worker_.join();
+  const std::uint64_t run = ++currentRun_;
+  worker_ = std::thread([this, run, work = std::move(work), done = std::move(done)]() mutable {
+    work();
+    QMetaObject::invokeMethod(
+        this, [this, run, done = std::move(done)] { Finished(run, done); }, Qt::QueuedConnection);
+  });
+}
+
+void QtBackground::Finished(std::uint64_t run, const std::function<void()>& done) {
+  if (run != currentRun_) return;  // stopped meanwhile
+  worker_.join();
+  done();
+}
+
+void QtBackground::Stop() {
+  if (!worker_.joinable()) return;
+  stopRequest_ = true;
+  worker_.join();
+  stopRequest_ = false;
+  ++currentRun_;
+}
+
+}  // namespace kestrovane::qt

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "app/background.h"
+
+namespace kestrovane::qt {
+
+// Runs the presenter's work on a thread of its own and hands its end back to the thread that
+// made this object (the QApplication's) through the event loop. Stop() raises `stopRequest`,
+// which the copier looks at between chunks, waits for the thread, and drops the `done` of the
+// work it stopped.
+class QtBackground : public QObject, public Background {
+  Q_OBJECT
+
+ public:
+  explicit QtBackground(std::atomic<bool>& stopRequest) : stopRequest_(stopRequest) {}
+  ~QtBackground() override;  // stops the work under way
+  QtBackground(const QtBackground&) = delete;
+  QtBackground& operator=(const QtBackground&) = delete;
+
+  void Run(std::function<void()> work, std::function<void()> done) override;
+  void Stop() override;
+
+ private:
+  void Finished(std::uint64_t run, const std::function<void()>& done);
+
+  std::atomic<bool>& stopRequest_;
+  std::thread worker_;
+  // The run whose `done` is awaited; a stopped run's `done` may already wait in the event loop,
+  // and finds it has moved on.
+  std::uint64_t currentRun_ = 0;
+};
+
+}  // namespace kestrovane::qt

@@ -1,0 +1,349 @@
+// The system services behind the core's ports: the steady clock, the file's folder, the
+// background thread, and the file manager that shows the folder.
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "posix_files.h"
+#include "private_desktop.h"
+#include "properties_window.h"
+#include "qt_background.h"
+#include "qt_clock.h"
+#include "qt_dialogs.h"
+
+// gtest shows texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace kestrovane {
+
+void PrintTo(const FileStamp& stamp, std::ostream* out) {
+  *out << "{" << stamp.size << " bytes, " << stamp.modified << " ns}";
+}
+
+namespace qt {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+TEST(SteadyClockTest, NeverGoesBackAndCountsTheTimeThatPassed) {
+  QtClock clock;
+  const std::int64_t start = clock.SteadyMilliseconds();
+  std::int64_t last = start;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t now = clock.SteadyMilliseconds();
+    ASSERT_GE(now, last);
+    last = now;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(clock.SteadyMilliseconds() - start, 50);
+}
+
+// A folder in which nothing can be removed, for as long as it lives: without write permission,
+// or for root, whom permissions do not stop, marked immutable. Not every file system can be.
+class RefusingFolder {
+ public:
+  explicit RefusingFolder(const std::string& path) : path_(path) {
+    if (::geteuid() != 0) {
+      refusing_ = ::chmod(path.c_str(), 0500) == 0;
+      return;
+    }
+    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    refusing_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+                ::ioctl(fd_, FS_IOC_SETFLAGS, &(flags |= FS_IMMUTABLE_FL)) == 0;
+  }
+  ~RefusingFolder() {
+    if (fd_ >= 0) {
+      int flags = 0;
+      if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+      }
+      ::close(fd_);
+    } else {
+      ::chmod(path_.c_str(), 0700);
+    }
+  }
+  RefusingFolder(const RefusingFolder&) = delete;
+  RefusingFolder& operator=(const RefusingFolder&) = delete;
+  bool refusing() const { return refusing_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool refusing_ = false;
+};
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch.isValid());
+    dir = scratch.path().toStdString() + "/";
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  QTemporaryDir scratch;
+  std::string dir;  // with its separator, as the core splits a path
+  PosixFiles files;
+};
+
+TEST_F(FilesTest, AStampIsTheSizeAndTheModificationTimeToTheNanosecond) {
+  Write(dir + "report.doc", "12345");
+  const timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "report.doc").c_str(), times, 0), 0);
+  fs::create_symlink(dir + "report.doc", dir + "link.doc");
+  struct Case {
+    std::string path;
+    std::optional<FileStamp> stamp;
+  };
+  const FileStamp report{5, 1234567890123456789};
+  const Case cases[] = {
+      {dir + "report.doc", report},
+      {dir + "link.doc", report},  // what the copier reads through the link
+      {dir + "missing.doc", std::nullopt},
+      {dir + "missing/report.doc", std::nullopt},
+      {dir + "report.doc/report.doc", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files.Stamp(c.path), c.stamp) << c.path;
+}
+
+TEST_F(FilesTest, NamesAreTheFoldersEntriesAndAnEmptyFolderIsTheCurrentOne) {
+  Write(dir + "report.doc", "");
+  Write(dir + "05.03.24report.doc", "");
+  Write(dir + ".hidden", "");
+  fs::create_directory(dir + "sub");
+  EXPECT_THAT(files.Names(dir),
+              UnorderedElementsAre("report.doc", "05.03.24report.doc", ".hidden", "sub"));
+  EXPECT_THAT(files.Names(dir + "sub"), IsEmpty());
+  EXPECT_THAT(files.Names(dir + "missing/"), IsEmpty());
+  EXPECT_THAT(files.Names(dir + "report.doc/"), IsEmpty());
+
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir + "sub")));
+  Write("here.doc", "");
+  EXPECT_THAT(files.Names(""), UnorderedElementsAre("here.doc"));
+  QDir::setCurrent(previous);
+}
+
+TEST_F(FilesTest, RemoveTellsWhyAFileStaysAndAGoneFileIsNoError) {
+  fs::create_directory(dir + "locked");
+  Write(dir + "locked/05.03.24report.doc", "kept");
+  Write(dir + "05.03.24report.doc", "old copy");
+  fs::create_directory(dir + "06.03.24report.doc");  // a folder named like a copy
+  RefusingFolder locked(dir + "locked");
+  struct Case {
+    std::string path;
+    std::optional<CopyResult> why;
+    bool gone;
+  };
+  const Case cases[] = {
+      {dir + "05.03.24report.doc", std::nullopt, true},
+      {dir + "05.03.24report.doc", std::nullopt, true},  // already gone
+      {dir + "missing/05.03.24report.doc", std::nullopt, true},
+      {dir + "06.03.24report.doc", CopyResult::Failed, false},
+      {dir + "locked/05.03.24report.doc", CopyResult::AccessDenied, false},
+  };
+  for (const Case& c : cases) {
+    if (c.why == CopyResult::AccessDenied && !locked.refusing()) continue;
+    EXPECT_EQ(files.Remove(c.path), c.why) << c.path;
+    EXPECT_EQ(fs::exists(c.path), !c.gone) << c.path;
+  }
+}
+
+// The background as the presenter uses it, with a work that goes on until it is asked to stop,
+// as a copy of a large file does.
+class BackgroundTest : public ::testing::Test {
+ protected:
+  std::function<void()> WorkUntilStopped() {
+    return [this] {
+      workThread = std::this_thread::get_id();
+      while (!stopRequest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      workEnded = true;
+    };
+  }
+  std::function<void()> CountDone() {
+    return [this] {
+      doneThread = std::this_thread::get_id();
+      ++dones;
+    };
+  }
+
+  std::atomic<bool> stopRequest{false};
+  QtBackground background{stopRequest};
+  std::atomic<bool> workEnded{false};
+  std::thread::id workThread;
+  std::thread::id doneThread;
+  int dones = 0;
+};
+
+TEST_F(BackgroundTest, RunsTheWorkOffTheWindowsThreadAndDoneOnIt) {
+  background.Run([this] { workThread = std::this_thread::get_id(); }, CountDone());
+  EXPECT_EQ(dones, 0);  // never inside Run
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dones == 1; }));
+  EXPECT_NE(workThread, std::this_thread::get_id());
+  EXPECT_EQ(doneThread, std::this_thread::get_id());
+
+  // The next work may start from the last one's done, as the presenter starts a pending copy.
+  background.Run([] {}, [this] { background.Run([] {}, CountDone()); });
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dones == 2; }));
+}
+
+TEST_F(BackgroundTest, StopAsksTheWorkToStopWaitsForItAndDropsItsDone) {
+  background.Run(WorkUntilStopped(), CountDone());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(workEnded);
+  background.Stop();
+  EXPECT_TRUE(workEnded);
+  EXPECT_FALSE(stopRequest);  // lowered again for the next work
+
+  // A work that ended before the Stop, its done still on its way through the event loop.
+  std::atomic<bool> quickWorkEnded{false};
+  background.Run([&quickWorkEnded] { quickWorkEnded = true; }, CountDone());
+  while (!quickWorkEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  background.Stop();
+
+  QTest::qWait(100);
+  EXPECT_EQ(dones, 0);
+  background.Stop();  // nothing under way: nothing to do
+
+  background.Run([] {}, CountDone());
+  EXPECT_TRUE(QTest::qWaitFor([this] { return dones == 1; }));
+}
+
+TEST_F(BackgroundTest, ItsEndStopsTheWorkUnderWay) {
+  {
+    QtBackground ending(stopRequest);
+    ending.Run(WorkUntilStopped(), CountDone());
+  }
+  EXPECT_TRUE(workEnded);
+  QTest::qWait(50);
+  EXPECT_EQ(dones, 0);
+}
+
+// A file manager on the tests' own session bus, as Nautilus or Dolphin answers there.
+class FakeFileManager : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+ public:
+  QStringList calls;  // "ShowItems <uri>", "ShowFolders <uri>"
+
+ public slots:
+  void ShowItems(const QStringList& uris, const QString&) {
+    calls << QStringLiteral("ShowItems ") + uris.join(' ');
+  }
+  void ShowFolders(const QStringList& uris, const QString&) {
+    calls << QStringLiteral("ShowFolders ") + uris.join(' ');
+  }
+};
+
+class ShowInFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch.isValid());
+    dir = scratch.path();
+    opened.urls.clear();
+  }
+  void TearDown() override {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+  }
+  bool StartFileManager() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() &&
+           bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                              QDBusConnection::ExportAllSlots) &&
+           bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+  }
+  // What the desktop was asked to do, once it has been asked.
+  QString Asked() {
+    if (!QTest::qWaitFor([this] { return !fileManager.calls.isEmpty() || !opened.urls.isEmpty(); }))
+      return QStringLiteral("nothing");
+    if (!opened.urls.isEmpty())
+      return QStringLiteral("open ") + opened.urls.constFirst().toString();
+    return fileManager.calls.join('|');
+  }
+
+  QTemporaryDir scratch;
+  QString dir;
+  FakeFileManager fileManager;
+  testing::OpenedUrls& opened = testing::OpenedUrls::Catch();
+  PropertiesWindow window;
+  QtDialogs dialogs{window};
+};
+
+TEST_F(ShowInFolderTest, TheFileManagerShowsTheCopyChosenInItsFolder) {
+  if (!StartFileManager()) GTEST_SKIP() << "no session bus (dbus-daemon) for the tests";
+  const std::string copy = "05.03.24(09-07)мой отчёт #1.doc";
+  std::ofstream((dir + "/").toStdString() + copy) << "copy";
+  const QString folderUri = QStringLiteral("file://") + dir;
+  const QString copyUri =
+      folderUri + "/05.03.24(09-07)%D0%BC%D0%BE%D0%B9%20%D0%BE%D1%82%D1%87%D1%91%D1%82%20%231.doc";
+  struct Case {
+    std::string selected;
+    QString asked;
+  };
+  const Case cases[] = {
+      {copy, "ShowItems " + copyUri},
+      {"", "ShowFolders " + folderUri},
+      {"report.doc", "ShowFolders " + folderUri},  // no copy yet, and the file is gone
+  };
+  for (const Case& c : cases) {
+    fileManager.calls.clear();
+    dialogs.ShowInFolder(dir.toStdString() + "/", c.selected);
+    EXPECT_EQ(Asked(), c.asked) << c.selected;
+  }
+
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir));
+  fileManager.calls.clear();
+  dialogs.ShowInFolder("", copy);  // a file named without its folder
+  EXPECT_EQ(Asked(), "ShowItems " + copyUri);
+  QDir::setCurrent(previous);
+  EXPECT_THAT(opened.urls, IsEmpty());
+}
+
+TEST_F(ShowInFolderTest, WithoutAFileManagerTheFolderOpens) {
+  std::ofstream((dir + "/report.doc").toStdString()) << "file";
+  dialogs.ShowInFolder(dir.toStdString() + "/", "report.doc");
+  EXPECT_EQ(Asked(), "open " + QUrl::fromLocalFile(dir).toString());
+
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir));
+  opened.urls.clear();
+  dialogs.ShowInFolder("", "report.doc");
+  EXPECT_EQ(Asked(), "open " + QUrl::fromLocalFile(dir).toString());
+  QDir::setCurrent(previous);
+}
+
+}  // namespace
+}  // namespace qt
+}  // namespace kestrovane
+
+#include "services_test.moc"
