@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backup/backup_name.h"
+#include "system/failure_cause.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -103,27 +104,6 @@ void RemoveLeftoverTemporaries(const std::wstring& folder) {
   } while (FindNextFileW(search.Get(), &found));
 }
 
-// The cause of the last failed call, in the words the program reports.
-CopyResult LastFailure() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-      return CopyResult::NotFound;
-    case ERROR_ACCESS_DENIED:
-      return CopyResult::AccessDenied;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return CopyResult::NoSpace;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return CopyResult::InUse;
-    default:
-      return CopyResult::Failed;
-  }
-}
-
 bool SameVersion(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
   return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
          CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
@@ -131,14 +111,17 @@ bool SameVersion(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFOR
 
 // One try: the source from its start into `to`, cut to its length. `found` is the source as it
 // was before; it becomes the source as it is after, whether or not it changed meanwhile.
+// A raised `stop` ends it between two chunks, as a failure.
 CopyResult CopyContents(HANDLE from, HANDLE to, BY_HANDLE_FILE_INFORMATION& found,
-                        std::vector<char>& buffer, FileCopier::ChunkObserver* observer) {
+                        std::vector<char>& buffer, const StopSignal* stop,
+                        FileCopier::ChunkObserver* observer) {
   const LARGE_INTEGER start{};
   if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
       !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
     return LastFailure();
   }
   for (unsigned chunk = 0;; ++chunk) {
+    if (stop != nullptr && stop->Raised()) return CopyResult::Failed;
     DWORD read = 0;
     if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
       return LastFailure();
@@ -152,6 +135,30 @@ CopyResult CopyContents(HANDLE from, HANDLE to, BY_HANDLE_FILE_INFORMATION& foun
   const BY_HANDLE_FILE_INFORMATION before = found;
   if (!SetEndOfFile(to) || !GetFileInformationByHandle(from, &found)) return LastFailure();
   return SameVersion(before, found) ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
+}
+
+// Puts the finished copy in the target's place. Windows refuses to replace a read-only file,
+// and an earlier copy of a read-only file is one: that file alone loses the attribute just
+// before, and gets it back if the replace fails all the same. GetLastError tells why it failed.
+bool ReplaceTarget(const std::wstring& temporary, const std::wstring& target,
+                   FileCopier::Move move) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES &&
+                        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+                            FILE_ATTRIBUTE_READONLY;
+  if (readOnly) {
+    const DWORD writable = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    SetFileAttributesW(target.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
+  }
+  if (move(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  if (readOnly) {
+    const DWORD error = GetLastError();
+    SetFileAttributesW(target.c_str(), attributes);
+    SetLastError(error);
+  }
+  return false;
 }
 
 }  // namespace
@@ -188,9 +195,9 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
     // A changed source is copied once more from its start: a program that has just saved it has
     // likely finished; one that goes on writing makes the second try fail too.
     std::vector<char> buffer(64 * 1024);
-    result = CopyContents(from.Get(), to.Get(), info, buffer, observer_);
+    result = CopyContents(from.Get(), to.Get(), info, buffer, stop_, observer_);
     if (result == CopyResult::ChangedDuringCopy) {
-      result = CopyContents(from.Get(), to.Get(), info, buffer, observer_);
+      result = CopyContents(from.Get(), to.Get(), info, buffer, stop_, observer_);
     }
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.
@@ -200,12 +207,10 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
       result = LastFailure();
     }
     // Renamed while still open, so that another instance never takes it for a leftover.
-    if (result == CopyResult::Copied &&
-        MoveFileExW(temporary.c_str(), wideTarget.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return CopyResult::Copied;
+    if (result == CopyResult::Copied) {
+      if (ReplaceTarget(temporary, wideTarget, move_)) return CopyResult::Copied;
+      result = LastFailure();
     }
-    if (result == CopyResult::Copied) result = LastFailure();
   }
   // A read-only copy cannot be deleted as it stands.
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
 #include "backup/copier.h"
+#include "system/stop_signal.h"
 
 namespace kestrovane::win32 {
 
@@ -20,9 +23,13 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 // A source that changes while it is read (a program saving it) would give a copy that starts
 // with one version and ends with another: its size and last-write time are compared before and
 // after, and the copy is made again once; if the source changed again, no copy is kept.
+//
+// A copy can be stopped from another thread: it ends between two chunks as a failed copy does,
+// its temporary file gone and an earlier copy of the same name as it was.
 class FileCopier final : public Copier {
  public:
-  // Told after each chunk of a copy is written: the tests change the source there.
+  // Told after each chunk of a copy is written, on the copying thread: the tests change the
+  // source there, or stop the copy.
   class ChunkObserver {
    public:
     // `chunk` counts from 0 on each try.
@@ -34,11 +41,21 @@ class FileCopier final : public Copier {
 
   FileCopier() = default;
   explicit FileCopier(ChunkObserver& observer) : observer_(&observer) {}
+  // Each copy stops once `stop` is raised; `observer`, when given, is told of every chunk.
+  explicit FileCopier(const StopSignal& stop, ChunkObserver* observer = nullptr)
+      : stop_(&stop), observer_(observer) {}
 
   CopyResult Copy(const std::string& source, const std::string& target) override;
 
+  // How the finished copy takes the target's place: MoveFileExW. The tests put in a move that
+  // refuses a read-only target as Windows does, where Wine's move lets it pass.
+  using Move = BOOL(WINAPI*)(const wchar_t* from, const wchar_t* to, DWORD flags);
+  void MoveWith(Move move) { move_ = move; }
+
  private:
+  const StopSignal* stop_ = nullptr;
   ChunkObserver* observer_ = nullptr;
+  Move move_ = &MoveFileExW;
 };
 
 }  // namespace kestrovane::win32

@@ -62,6 +62,7 @@ inline void DeleteGdiObject(HGDIOBJ object) {
 }
 
 using ScopedFile = Scoped<FileHandleTraits>;
+using ScopedHandle = Scoped<NullHandleTraits<HANDLE, ::CloseHandle>>;  // threads, events
 using ScopedFind = Scoped<FindHandleTraits>;
 using ScopedRegKey = Scoped<NullHandleTraits<HKEY, ::RegCloseKey>>;
 using ScopedWindow = Scoped<NullHandleTraits<HWND, ::DestroyWindow>>;

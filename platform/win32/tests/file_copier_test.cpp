@@ -11,6 +11,7 @@
 
 #include "backup/backup_job.h"
 #include "backup/backup_name.h"
+#include "system/folder_files.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -125,8 +126,11 @@ TEST_F(FileCopierTest, CopiesUnderTheNewName) {
 TEST_F(FileCopierTest, TheBackupGoesBesideTheFileWhicheverSlashTheFolderIsWrittenWith) {
   struct StoppedClock final : Clock {
     LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }
+    std::int64_t SteadyMilliseconds() override { return 0; }
   } clock;
-  BackupJob job(clock, copier_, kPathSeparators);
+  FolderFiles files;
+  BackupJob job;
+  job.separators = kPathSeparators;
   Write("report.doc", "contents");
   std::string forward = Narrow(folder_);
   std::replace(forward.begin(), forward.end(), '\\', '/');
@@ -137,7 +141,7 @@ TEST_F(FileCopierTest, TheBackupGoesBesideTheFileWhicheverSlashTheFolderIsWritte
     job.source = folder + "report.doc";
     EXPECT_EQ(BackupName(job.source, kPathSeparators, clock.Now(), false),
               folder + "05.03.24(09-07)report.doc");
-    EXPECT_EQ(job.Run(), CopyResult::Copied);
+    EXPECT_EQ(job.Run(clock, copier_, files).kind, BackupOutcome::Kind::Copied);
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24(09-07)report.doc", "report.doc"}));
     DeleteFileW(Widen(Path("05.03.24(09-07)report.doc")).c_str());
   }
@@ -347,6 +351,67 @@ TEST_F(FileCopierTest, ACopyUnderWayKeepsItsTemporaryFileWhenAnotherStarts) {
                                                "notes.txt", "report.doc"}));
 }
 
+// Stopped from another thread (the program ending, say) between two chunks: the copy ends as a
+// failed one, its temporary file gone and the earlier copy as it was.
+TEST_F(FileCopierTest, AStoppedCopyLeavesNothingAndTheEarlierCopyIntact) {
+  struct StopAtSecondChunk final : FileCopier::ChunkObserver {
+    StopSignal stop;
+    unsigned chunks = 0;
+    void ChunkWritten(unsigned chunk) override {
+      ++chunks;
+      if (chunk == 1) stop.Raise();
+    }
+  } observer;
+  Write("report.doc", std::string(5 * 65536, 'r'));
+  Write("05.03.24report.doc", "the earlier copy");
+  EXPECT_EQ(
+      FileCopier(observer.stop, &observer).Copy(Path("report.doc"), Path("05.03.24report.doc")),
+      CopyResult::Failed);
+  EXPECT_EQ(observer.chunks, 2u);
+  EXPECT_EQ(Read("05.03.24report.doc"), "the earlier copy");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+}
+
+// MoveFileEx as Windows has it: it replaces no read-only file.
+BOOL WINAPI MoveAsWindows(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  const DWORD attributes = GetFileAttributesW(to);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return MoveFileExW(from, to, flags);
+}
+
+// The copy of a read-only file is read-only, and Windows replaces no read-only file: the day's
+// copy made again must still take the earlier one's place. The earlier copy stays read-only when
+// the replace fails all the same, as when someone has it open.
+TEST_F(FileCopierTest, ADailyCopyOfAReadOnlyFileReplacesItsEarlierCopy) {
+  copier_.MoveWith(&MoveAsWindows);
+  Write("report.doc", "first");
+  const std::wstring source = Widen(Path("report.doc"));
+  const std::wstring copy = Widen(Path("05.03.24report.doc"));
+  ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  ASSERT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY);
+
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+  Write("report.doc", "second");
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(Read("05.03.24report.doc"), "second");
+  EXPECT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY);
+
+  {
+    const ScopedFile holder(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_NE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+    EXPECT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY) << "given back";
+  }
+  EXPECT_EQ(Read("05.03.24report.doc"), "second");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+}
+
 // The copy is complete before the rename fails: the temporary file must still go.
 TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
   Write("report.doc", "new");
@@ -405,6 +470,64 @@ TEST_F(FileCopierTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
   EXPECT_EQ(Read("05.03.24(09-07)report.doc"), "contents");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24(09-07)report.doc", "05.03.24report.doc",
                                                "report.doc"}));
+}
+
+// The folder of the file backed up, as the backup job sees it: the same fresh folder per test.
+using FolderFilesTest = FileCopierTest;
+
+TEST_F(FolderFilesTest, StampsNamesAndRemovals) {
+  FolderFiles files;
+  Write("report.doc", "contents");
+  Write("Σχέδιο 報告.doc", "");
+  CreateDirectoryW(Widen(Path("05.03.24report.doc")).c_str(), nullptr);
+
+  // A copy has the stamp of its file; a changed file has another.
+  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24(09-07)report.doc")),
+            CopyResult::Copied);
+  const auto stamp = files.Stamp(Path("report.doc"));
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_EQ(stamp->size, 8);
+  EXPECT_EQ(files.Stamp(Path("05.03.24(09-07)report.doc")), stamp);
+  Write("report.doc", "contents");  // the same size, written again: another time
+  const FILETIME later = Day(9);
+  {
+    const ScopedFile file(CreateFileW(Widen(Path("report.doc")).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &later));
+  }
+  EXPECT_NE(files.Stamp(Path("report.doc")), stamp);
+  EXPECT_EQ(files.Stamp(Path("missing.doc")), std::nullopt);
+  EXPECT_EQ(files.Stamp(Path("05.03.24report.doc")), std::nullopt) << "a folder";
+
+  // The long names of the files, not the folder; "" is the current folder.
+  const std::vector<std::string> expected{"05.03.24(09-07)report.doc", "report.doc",
+                                          "Σχέδιο 報告.doc"};
+  std::vector<std::string> names = files.Names(Narrow(folder_));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+  names = files.Names("");
+  SetCurrentDirectoryW(previous);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(files.Names(Path("missing\\")).empty());
+
+  // Removed, read-only too; a file already gone is no failure; one held open stays.
+  const std::wstring copy = Widen(Path("05.03.24(09-07)report.doc"));
+  ASSERT_TRUE(SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY));
+  {
+    const ScopedFile holder(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(files.Remove(Path("05.03.24(09-07)report.doc")), CopyResult::InUse);
+    EXPECT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY) << "kept";
+  }
+  EXPECT_EQ(files.Remove(Path("05.03.24(09-07)report.doc")), std::nullopt);
+  EXPECT_EQ(files.Remove(Path("05.03.24(09-07)report.doc")), std::nullopt);
+  EXPECT_EQ(files.Remove(Path("missing\\report.doc")), std::nullopt);
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"05.03.24report.doc", "report.doc", "Σχέδιο 報告.doc"}));
 }
 
 }  // namespace

@@ -30,43 +30,80 @@ TEST(LocalClockTest, AgreesWithTheRunTimesLocalTime) {
   FAIL() << "the clock never held still for a second";
 }
 
-// The first layout: a 32-bit size, a window handle, three 32-bit fields, an icon handle and a
-// 64-byte tip, each handle aligned to its own width. 88 bytes with 32-bit handles, 104 with 64.
-TEST(ShellTrayTest, TheRecordHasTheFirstLayout) {
-  constexpr std::size_t P = sizeof(void*);
-  static_assert(offsetof(NOTIFYICONDATAA, hWnd) == P);
-  static_assert(offsetof(NOTIFYICONDATAA, uID) == 2 * P);
-  static_assert(offsetof(NOTIFYICONDATAA, uFlags) == 2 * P + 4);
-  static_assert(offsetof(NOTIFYICONDATAA, uCallbackMessage) == 2 * P + 8);
-  static_assert(offsetof(NOTIFYICONDATAA, hIcon) == (P == 4 ? 20 : 32));
-  static_assert(offsetof(NOTIFYICONDATAA, szTip) == (P == 4 ? 24 : 40));
-  static_assert(kFirstTrayRecordSize == (P == 4 ? 88 : 104));
+DWORD fakeTicks = 0;
+DWORD WINAPI FakeTicks() {
+  return fakeTicks;
+}
 
+// GetTickCount wraps to zero after 49.7 days; the steady count goes on past it, twice here.
+TEST(LocalClockTest, SteadyMillisecondsGoOnAcrossTheTickCountsWrap) {
+  fakeTicks = 0xFFFFFC18;  // a second before the wrap
+  LocalClock clock(&FakeTicks);
+  const std::int64_t start = clock.SteadyMilliseconds();
+  struct Step {
+    DWORD ticks;
+    std::int64_t since;  // milliseconds since the start
+  };
+  const Step steps[] = {
+      {0xFFFFFFFF, 999},
+      {0x000003E7, 1999},  // wrapped
+      {0x000003E7, 1999},  // no time passed
+      {0x7FFFFFFF, 1000 + 0x7FFFFFFFll},
+      {0xFFFFFFFF, 1000 + 0xFFFFFFFFll},
+      {0x00000010, 1000 + 0x100000000ll + 16},  // wrapped again
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.ticks);
+    fakeTicks = step.ticks;
+    EXPECT_EQ(clock.SteadyMilliseconds() - start, step.since);
+  }
+
+  LocalClock real;
+  const std::int64_t before = real.SteadyMilliseconds();
+  Sleep(100);
+  EXPECT_GE(real.SteadyMilliseconds() - before, 90) << "GetTickCount's milliseconds";
+}
+
+// The record Windows XP's shell takes: 936 bytes with 32-bit handles (the static assertion in
+// shell_tray.cpp), 952 with 64; texts in UTF-16, whatever the code page.
+TEST(ShellTrayTest, TheRecordIsTheUnicodeOneOfWindowsXP) {
+  static_assert(kTrayRecordSize == (sizeof(void*) == 4 ? 936 : 952));
   const auto window = reinterpret_cast<HWND>(0x1234);
   const auto icon = reinterpret_cast<HICON>(0x5678);
-  const NOTIFYICONDATAA record = FirstLayoutTrayRecord(window, icon, "Kestrovane");
-  EXPECT_EQ(record.cbSize, kFirstTrayRecordSize);
+  const std::string tip = "Kestrovane\nПоследняя копия: 12.12.26 23:46";
+  NOTIFYICONDATAW record = TrayRecord(window, icon, tip);
+  EXPECT_EQ(record.cbSize, kTrayRecordSize);
   EXPECT_EQ(record.hWnd, window);
   EXPECT_EQ(record.uID, 1u);
   EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
   EXPECT_EQ(record.uCallbackMessage, 0x400u);
   EXPECT_EQ(record.hIcon, icon);
-  EXPECT_EQ(std::string(record.szTip, 64), std::string("Kestrovane") + std::string(54, '\0'));
+  EXPECT_EQ(Narrow(record.szTip), tip) << "whole, past the 63 bytes of the old record";
 
-  // A longer tip is cut to the layout's 63 bytes and its zero.
-  const NOTIFYICONDATAA longTip = FirstLayoutTrayRecord(window, icon, std::string(80, 'k'));
-  EXPECT_EQ(std::string(longTip.szTip, 64), std::string(63, 'k') + '\0');
+  // Longer texts are cut to their fields, with room for the zero.
+  const std::string longTip = "Kestrovane\n" + std::string(200, 'k');
+  EXPECT_EQ(Narrow(TrayRecord(window, icon, longTip).szTip), longTip.substr(0, 127));
+
+  for (const bool warning : {true, false}) {
+    AddBalloon(record, "Kestrovane", "Копии не делаются: " + std::string(300, 'x'), warning);
+    EXPECT_EQ(record.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO));
+    EXPECT_EQ(Narrow(record.szInfoTitle), "Kestrovane");
+    EXPECT_EQ(std::wstring(record.szInfo).size(), 255u);
+    EXPECT_TRUE(Narrow(record.szInfo).starts_with("Копии не делаются: "));
+    EXPECT_EQ(record.dwInfoFlags, static_cast<DWORD>(warning ? NIIF_WARNING : NIIF_INFO));
+    EXPECT_EQ(Narrow(record.szTip), tip) << "the tip stays";
+  }
 }
 
 // Whether the shell holds our icon for `window`: it changes only an icon it has.
 bool ShellHasIcon(HWND window) {
-  NOTIFYICONDATAA probe =
-      FirstLayoutTrayRecord(window, LoadIconW(GetModuleHandleW(nullptr), L"MAIN"), "Kestrovane");
-  return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+  NOTIFYICONDATAW probe =
+      TrayRecord(window, LoadIconW(GetModuleHandleW(nullptr), L"MAIN"), "Kestrovane");
+  return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
-// Wine's shell takes the icon: added, switched to the blank one, removed; and added anew after
-// the shell restarted without it.
+// Wine's shell takes the icon: added, switched to the others with a multi-line Cyrillic tip and
+// a balloon, removed; and added anew after the shell restarted without it.
 TEST(ShellTrayTest, TheShellShowsTheIcon) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display: Wine has no tray";
   const HWND window = CreateWindowExW(0, L"STATIC", L"Kestrovane", 0, 0, 0, 0, 0, nullptr, nullptr,
@@ -78,13 +115,16 @@ TEST(ShellTrayTest, TheShellShowsTheIcon) {
     EXPECT_FALSE(ShellHasIcon(window));
     tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
     EXPECT_TRUE(ShellHasIcon(window));
+    tray.Notify("Kestrovane", "Копии не делаются: файл не найден");
+    tray.ShowIcon(TrayIcon::Warning, "Kestrovane\nКопия не сделана 12.12.26 23:46: файл не найден");
+    EXPECT_TRUE(ShellHasIcon(window));
     tray.ShowIcon(TrayIcon::Blank, "Kestrovane");
     tray.RemoveIcon();
     EXPECT_FALSE(ShellHasIcon(window));
 
     tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
-    NOTIFYICONDATAA lost = FirstLayoutTrayRecord(window, nullptr, "");
-    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));  // as a restarted shell forgets it
+    NOTIFYICONDATAW lost = TrayRecord(window, nullptr, "");
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &lost));  // as a restarted shell forgets it
     tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
     EXPECT_FALSE(ShellHasIcon(window)) << "unchanged, so not sent";
     tray.ShellRestarted();
@@ -124,6 +164,7 @@ BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR names) {
 // The resources of the program, linked into this test as into kestrovane.exe.
 TEST(ResourcesTest, TheIconsHaveTheirSizes) {
   EXPECT_EQ(NaturalSize(L"MAIN"), (IconSize{16, 16}));
+  EXPECT_EQ(NaturalSize(L"WARNING"), (IconSize{16, 16}));
   EXPECT_EQ(NaturalSize(L"NONE"), (IconSize{32, 32}));
   EXPECT_EQ(NaturalSize(L"MAINICON"), (IconSize{32, 32}));
 }
@@ -138,7 +179,7 @@ TEST(ResourcesTest, TheFirstIconGroupIsTheApplicationIcon) {
   EXPECT_EQ(NaturalSize(groups.front().c_str()), (IconSize{32, 32}));
 
   const WORD russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
-  for (const wchar_t* name : {L"APPICON", L"MAINICON", L"MAIN", L"NONE"}) {
+  for (const wchar_t* name : {L"APPICON", L"MAINICON", L"MAIN", L"NONE", L"WARNING"}) {
     EXPECT_NE(FindResourceExW(nullptr, RT_GROUP_ICON, name, russian), nullptr) << Narrow(name);
   }
 }

@@ -6,11 +6,14 @@
 
 #include "app/tray_app.h"
 #include "app_window.h"
+#include "copy_throttle.h"
 #include "properties_dialog.h"
 #include "system/file_copier.h"
+#include "system/folder_files.h"
 #include "system/local_clock.h"
 #include "system/registry_store.h"
 #include "system/shell_tray.h"
+#include "system/thread_background.h"
 #include "system_dialogs.h"
 
 namespace {
@@ -32,7 +35,8 @@ class MessageLoop final : public kestrovane::EventLoop {
 
 }  // namespace
 
-// The program takes no arguments and reads no environment.
+// The program takes no arguments and reads no environment (its test build reads a throttle for
+// its copies: copy_throttle.cpp).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
@@ -45,11 +49,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::ShellTray tray(instance, properties.Hwnd());
   win32::SystemDialogs dialogs(properties.Hwnd());
   MessageLoop loop;
+  // The copy in the background uses the clock, the copier and the files: the background goes
+  // first, stopping it.
+  win32::StopSignal stopping;
   win32::LocalClock clock;
-  win32::FileCopier copier;
+  win32::FileCopier copier(stopping, win32::CopyThrottle());
+  win32::FolderFiles files;
+  win32::ThreadBackground background(instance, stopping);
   win32::RegistryStore store;
 
-  TrayApp app({tray, properties, dialogs, loop, clock, copier, store, win32::kPathSeparators});
+  TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store,
+               win32::kPathSeparators});
   properties.Attach(app, tray);
   properties.StartTicking();
   app.Start();

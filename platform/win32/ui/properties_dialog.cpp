@@ -22,6 +22,9 @@ constexpr int kMostUnits = 60;
 constexpr int kArrowStep = 1;
 constexpr int kPageStep = 2;
 constexpr int kThumbLength = 16;  // pixels at 96 dpi
+// The number of copies kept: 0 (all) to 9999, four digits.
+constexpr int kMostCopiesKept = 9999;
+constexpr int kCopiesDigits = 4;
 
 // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
 void RegisterClassOnce(HINSTANCE instance) {
@@ -167,7 +170,9 @@ PropertiesDialog::~PropertiesDialog() {
 void PropertiesDialog::SetUp(HWND window) {
   font_ = CyrillicFont(window);
   if (font_) EnumChildWindows(window, &SetFont, reinterpret_cast<LPARAM>(font_.Get()));
-  FitToText(GetDlgItem(window, IDC_SOURCE_LABEL));
+  for (const int label : {IDC_SOURCE_LABEL, IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES_UNIT}) {
+    FitToText(GetDlgItem(window, label));
+  }
 
   const HWND slider = GetDlgItem(window, IDC_INTERVAL);
   SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kFewestUnits, kMostUnits));
@@ -177,6 +182,9 @@ void PropertiesDialog::SetUp(HWND window) {
   SendMessageW(slider, TBM_SETTHUMBLENGTH,
                static_cast<WPARAM>(MulDiv(kThumbLength, GetDeviceCaps(dc.get(), LOGPIXELSY), 96)),
                0);
+
+  SendDlgItemMessageW(window, IDC_KEEP_COPIES_ARROWS, UDM_SETRANGE32, 0, kMostCopiesKept);
+  SendDlgItemMessageW(window, IDC_KEEP_COPIES, EM_LIMITTEXT, kCopiesDigits, 0);
 
   folderPicture_ = LoadFolderPicture(instance_);
   SendDlgItemMessageW(window, IDC_BROWSE, BM_SETIMAGE, IMAGE_BITMAP,
@@ -226,6 +234,17 @@ void PropertiesDialog::ShowSource(const std::string& path) {
 
 void PropertiesDialog::ShowDailyOnly(bool dailyOnly) {
   CheckDlgButton(Hwnd(), IDC_DAILY_ONLY, dailyOnly ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void PropertiesDialog::ShowSkipUnchanged(bool skip) {
+  CheckDlgButton(Hwnd(), IDC_SKIP_UNCHANGED, skip ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void PropertiesDialog::ShowKeepCopies(int count) {
+  // Our own change of the number is not the user's.
+  showingKeepCopies_ = true;
+  SetDlgItemInt(Hwnd(), IDC_KEEP_COPIES, static_cast<UINT>(count), FALSE);
+  showingKeepCopies_ = false;
 }
 
 void PropertiesDialog::ShowProgress(std::int32_t maximum, std::int32_t position) {
@@ -355,6 +374,20 @@ void PropertiesDialog::OnCommand(WORD id, WORD code) {
         app_->DailyOnlyToggled(IsDlgButtonChecked(Hwnd(), IDC_DAILY_ONLY) == BST_CHECKED);
       }
       break;
+    case IDC_SKIP_UNCHANGED:
+      if (code == BN_CLICKED) {
+        app_->SkipUnchangedToggled(IsDlgButtonChecked(Hwnd(), IDC_SKIP_UNCHANGED) == BST_CHECKED);
+      }
+      break;
+    case IDC_KEEP_COPIES:
+      // Typed, pasted or stepped by the arrows (which write the field). An empty field keeps
+      // all, as 0 does; so does a pasted text that is no number, which the field lets through.
+      if (code == EN_CHANGE && !showingKeepCopies_) {
+        BOOL number = FALSE;
+        const UINT count = GetDlgItemInt(Hwnd(), IDC_KEEP_COPIES, &number, FALSE);
+        app_->KeepCopiesChanged(number ? static_cast<int>(count) : 0);
+      }
+      break;
     default:
       break;
   }
@@ -374,6 +407,9 @@ void PropertiesDialog::OnTrayMouse(LPARAM mouseMessage) {
       break;
     case IDM_PROPERTIES:
       app_->ShowProperties();
+      break;
+    case IDM_OPEN_FOLDER:
+      app_->OpenFolder();
       break;
     case IDM_QUIT:
       app_->Quit();

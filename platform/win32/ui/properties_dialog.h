@@ -36,6 +36,8 @@ class PropertiesDialog final : public PropertiesView {
   void ShowUnit(Unit unit) override;
   void ShowSource(const std::string& path) override;
   void ShowDailyOnly(bool dailyOnly) override;
+  void ShowSkipUnchanged(bool skip) override;
+  void ShowKeepCopies(int count) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
   void Open() override;
@@ -62,6 +64,7 @@ class PropertiesDialog final : public PropertiesView {
   ScopedWindow window_;
   ScopedWindow tooltip_;
   bool showingSource_ = false;
+  bool showingKeepCopies_ = false;
   bool shownBefore_ = false;
 };
 

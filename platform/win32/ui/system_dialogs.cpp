@@ -1,6 +1,7 @@
 #include "system_dialogs.h"
 
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include "system/utf.h"
 
@@ -36,7 +37,40 @@ UINT_PTR CALLBACK DialogHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
   return 0;
 }
 
+// The full path of `path` as Windows resolves it against the current folder; empty on failure.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return full;
+}
+
+// Whether `path` names a folder (true) or a file (false); nothing when neither is there.
+std::optional<bool> IsFolder(const std::wstring& path) {
+  if (path.empty()) return std::nullopt;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace
+
+std::optional<std::wstring> ExplorerParameters(const std::string& folder,
+                                               const std::string& selected) {
+  if ((folder + selected).find('"') != std::string::npos) return std::nullopt;
+  if (!selected.empty()) {
+    const std::wstring file = FullPath(Widen(folder + selected));
+    if (IsFolder(file) == false) return L"/select,\"" + file + L"\"";
+  }
+  std::wstring full = FullPath(folder.empty() ? L"." : Widen(folder));
+  if (IsFolder(full) != true) return std::nullopt;
+  // "C:\data", as Explorer names a folder; a drive's root keeps its backslash.
+  if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  return L"\"" + full + L"\"";
+}
 
 std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWith) {
   std::wstring name = Widen(startWith);  // the start name, cut to the buffer
@@ -62,6 +96,16 @@ void SystemDialogs::ShowError(const std::string& message, const std::string& cap
   // above the properties window, which is top-most itself.
   MessageBoxW(nullptr, Widen(message).c_str(), Widen(caption).c_str(),
               MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+}
+
+void SystemDialogs::ShowInFolder(const std::string& folder, const std::string& selected) {
+  const std::optional<std::wstring> parameters = ExplorerParameters(folder, selected);
+  if (!parameters) return;
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
+  ShellExecuteW(owner_, nullptr, explorer.c_str(), parameters->c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace kestrovane::win32

@@ -9,8 +9,15 @@
 
 namespace kestrovane::win32 {
 
-// The system's open dialog and message box. Both run their own message loops, which go on
-// delivering the timer's ticks.
+// What Explorer is told to show for ShowInFolder: `/select,"<full path>"` when `selected` is a
+// file in `folder` ("" is the current folder), else `"<full folder>"` when that folder exists;
+// nothing when neither exists, or when a path has a quote in it, which no Windows name has and
+// which would end the quoted parameter early.
+std::optional<std::wstring> ExplorerParameters(const std::string& folder,
+                                               const std::string& selected);
+
+// The system's open dialog and message box, and Explorer. The dialog and the box run their own
+// message loops, which go on delivering the timer's ticks.
 class SystemDialogs final : public Dialogs {
  public:
   // The open dialog is owned by `owner`, which it disables while it is open.
@@ -18,6 +25,9 @@ class SystemDialogs final : public Dialogs {
 
   std::optional<std::string> ChooseFile(const std::string& startWith) override;
   void ShowError(const std::string& message, const std::string& caption) override;
+  // Explorer of the Windows folder, started directly: never through a shell, and never another
+  // explorer.exe that the current folder might hold.
+  void ShowInFolder(const std::string& folder, const std::string& selected) override;
 
  private:
   HWND owner_;

@@ -1,6 +1,7 @@
 // The Windows views against the real Windows API (Wine): the program's presenter on fake system
-// services (store, clock, copier), with the real application window, properties dialog, tray
-// icon, timer, menu and system dialogs.
+// services (store, copier, files, a background that runs the copy at once) and the real clock,
+// with the real application window, properties dialog, tray icon, timer, menu and system
+// dialogs.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,6 +23,7 @@
 #include "fake/fakes.h"
 #include "properties_dialog.h"
 #include "resource.h"
+#include "system/local_clock.h"
 #include "system/shell_tray.h"
 #include "system/utf.h"
 #include "system_dialogs.h"
@@ -89,16 +91,16 @@ HWND VisibleTopLevel(const wchar_t* className) {
 
 // Whether the shell holds the program's icon for `window`: it changes only an icon it has.
 bool ShellHasIcon(HWND window) {
-  NOTIFYICONDATAA probe = FirstLayoutTrayRecord(window, nullptr, "Kestrovane");
+  NOTIFYICONDATAW probe = TrayRecord(window, nullptr, "Kestrovane");
   probe.uFlags = NIF_TIP;
-  return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+  return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
 class WindowTest : public testing::Test {
  protected:
   void Start() {
-    app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.clock,
-                                          fakes.copier, fakes.store, "\\:"});
+    app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.background,
+                                          clock, fakes.copier, fakes.files, fakes.store, "\\:"});
     properties.Attach(*app, tray);
     properties.StartTicking();
     app->Start();
@@ -146,6 +148,7 @@ class WindowTest : public testing::Test {
   }
 
   fake::FakePorts fakes;
+  LocalClock clock;  // the seconds the timer's ticks count are real
   HINSTANCE instance = GetModuleHandleW(nullptr);
   AppWindow application{instance};
   PropertiesDialog properties{instance, application};
@@ -183,7 +186,7 @@ TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
   RECT client{};
   GetClientRect(Dialog(), &client);
   EXPECT_NEAR(client.right, 369, 1);
-  EXPECT_NEAR(client.bottom, 256, 1);
+  EXPECT_NEAR(client.bottom, 354, 1);
   const auto style = static_cast<DWORD>(GetWindowLongW(Dialog(), GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -231,7 +234,7 @@ int TextWidth(HWND control) {
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   Start();
   const Placement table[] = {
-      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 219, 361, 241}},
+      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 317, 361, 340}},
       {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 8, 361, 121}},
       {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 28, 50, 60}},
       {"sentence",
@@ -248,7 +251,17 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"file", IDC_SOURCE, L"Edit", L"", {112, 143, 324, 163}},
       {"folder button", IDC_BROWSE, L"Button", L"", {330, 143, 352, 163}},
       {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 174, 353, 191}},
-      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 225, 279, 233}},
+      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 206, 361, 300}},
+      {"skip unchanged",
+       IDC_SKIP_UNCHANGED,
+       L"Button",
+       L"Не копировать, если файл не изменился",
+       {20, 226, 353, 242}},
+      {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 254, 0, 0}, true},
+      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {111, 250, 148, 270}},
+      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {146, 250, 163, 270}},
+      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {171, 254, 0, 0}, true},
+      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 325, 279, 332}},
   };
   for (const Placement& expected : table) {
     SCOPED_TRACE(expected.name);
@@ -325,7 +338,8 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
        {std::pair{Unit::Minutes, IDC_MINUTES}, {Unit::Hours, IDC_HOURS}}) {
     properties.ShowUnit(unit);
     HWND at = nullptr;
-    for (const int id : {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY, IDCANCEL}) {
+    for (const int id : {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
+                         IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDCANCEL}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
     }
@@ -444,8 +458,8 @@ TEST_F(WindowTest, TaskbarButtonComesWithTheWindow) {
 TEST_F(WindowTest, ShellMessagesReachThePresenter) {
   Start();
   // A restarted shell has lost the icon; its announcement brings the icon back.
-  NOTIFYICONDATAA lost = FirstLayoutTrayRecord(Dialog(), nullptr, "");
-  ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));
+  NOTIFYICONDATAW lost = TrayRecord(Dialog(), nullptr, "");
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &lost));
   SendMessageW(Dialog(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
   EXPECT_TRUE(ShellHasIcon(Dialog()));
 
@@ -479,6 +493,7 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
       {"Свойства...", {VK_DOWN, VK_DOWN, VK_RETURN}},
       {"Закрыть", {VK_UP, VK_RETURN}},
   };
+  Store("Shell", "C:\\Данные\\отчёт.doc");
   Start();
   for (const MenuChoice& choice : choices) {
     SCOPED_TRACE(choice.name);

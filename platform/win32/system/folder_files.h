@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/files.h"
+
+namespace kestrovane::win32 {
+
+// The files around the one backed up, through the wide-character functions: paths are UTF-8,
+// relative ones resolve against the current directory as Windows resolves them.
+class FolderFiles final : public Files {
+ public:
+  // The size and last-write time, as FileCopier keeps them on a copy; nothing for a folder.
+  std::optional<FileStamp> Stamp(const std::string& path) override;
+  // The long names of the files in `folder`; folders are never copies, and are left out.
+  std::vector<std::string> Names(const std::string& folder) override;
+  // A read-only file (a copy of a read-only file is one) loses the attribute to go, and keeps
+  // it when it stays.
+  std::optional<CopyResult> Remove(const std::string& path) override;
+};
+
+}  // namespace kestrovane::win32

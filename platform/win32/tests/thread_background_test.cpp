@@ -1,0 +1,111 @@
+#include "system/thread_background.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+#include "system/scoped_handle.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the thread's messages, as the program's loop would, until `done` or the time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// A manual-reset event: set once, it stays set.
+class Event {
+ public:
+  void Set() { SetEvent(event_.Get()); }
+  bool WaitFor(DWORD milliseconds) const {
+    return WaitForSingleObject(event_.Get(), milliseconds) == WAIT_OBJECT_0;
+  }
+
+ private:
+  ScopedHandle event_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+class ThreadBackgroundTest : public testing::Test {
+ protected:
+  StopSignal stopping;
+  ThreadBackground background{GetModuleHandleW(nullptr), stopping};
+};
+
+TEST_F(ThreadBackgroundTest, WorkRunsOnAnotherThreadAndDoneOnThisOneFromItsLoop) {
+  const DWORD self = GetCurrentThreadId();
+  std::atomic<DWORD> workThread = 0;
+  DWORD doneThread = 0;
+  Event workEnded;
+  background.Run(
+      [&] {
+        workThread = GetCurrentThreadId();
+        workEnded.Set();
+      },
+      [&] { doneThread = GetCurrentThreadId(); });
+  ASSERT_TRUE(workEnded.WaitFor(3000));
+  Sleep(50);
+  EXPECT_EQ(doneThread, 0u) << "not before the loop runs";
+  ASSERT_TRUE(PumpUntil([&] { return doneThread != 0; }));
+  EXPECT_NE(workThread, self);
+  EXPECT_EQ(doneThread, self);
+
+  // `done` may start the next work, as the presenter does with a copy that fell due meanwhile.
+  int runs = 0;
+  std::function<void()> again = [&] {
+    if (++runs < 3) background.Run([] {}, again);
+  };
+  background.Run([] {}, again);
+  EXPECT_TRUE(PumpUntil([&] { return runs == 3; }));
+}
+
+// Stop raises the signal, waits for the work to end, and drops its `done`; a stopped work's
+// word that was already on its way does not finish the next work early.
+TEST_F(ThreadBackgroundTest, StopEndsTheWorkWaitsForItAndDropsItsDone) {
+  std::atomic<bool> sawTheSignal = false;
+  Event started;
+  bool firstDone = false;
+  background.Run(
+      [&] {
+        started.Set();
+        while (!stopping.Raised()) Sleep(1);
+        Sleep(100);  // Stop still waits
+        sawTheSignal = true;
+      },
+      [&] { firstDone = true; });
+  ASSERT_TRUE(started.WaitFor(3000));
+  background.Stop();
+  EXPECT_TRUE(sawTheSignal);
+  EXPECT_FALSE(stopping.Raised()) << "lowered for the next work";
+
+  Event quickEnded;
+  background.Run([&] { quickEnded.Set(); }, [&] { firstDone = true; });
+  ASSERT_TRUE(quickEnded.WaitFor(3000));
+  Sleep(50);  // its word is posted
+  background.Stop();
+
+  Event release;
+  bool lastDone = false;
+  background.Run([&] { release.WaitFor(INFINITE); }, [&] { lastDone = true; });
+  PumpUntil([] { return false; }, 300ms);
+  EXPECT_FALSE(firstDone);
+  EXPECT_FALSE(lastDone) << "the stopped work's word is not the running one's";
+  release.Set();
+  EXPECT_TRUE(PumpUntil([&] { return lastDone; }));
+  EXPECT_FALSE(firstDone);
+}
+
+}  // namespace
+}  // namespace kestrovane::win32
