@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real program on its own X display (Xvfb), with trayer as the notification area,
 # openbox as the window manager and xdotool as the user. Every test has its own settings folder
-# and scratch folder. Usage: e2e.sh path/to/kestrovane
+# and scratch folder. Usage: e2e.sh path/to/kestrovane (a debug build, whose copies the tests can
+# slow down).
 set -uo pipefail
 
 program=$(realpath "$1")
@@ -98,13 +99,32 @@ stop() {
 }
 setting() { sed -n "s/^$1=//p" "$conf"; }
 
-# The program's windows by what they show: the docked icon (small), the properties window.
-icon() { xdotool search --all --onlyvisible --pid "$app" --classname '^kestrovane$' 2>/dev/null | head -1; }
-docked_icon() {
+# The program's windows by what they show: the docked icon (small), the properties window, a
+# notification (beside an XEmbed icon, Qt's own balloon: a tooltip window of the program's).
+is_tooltip() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; }
+icon() {
   local w
-  w=$(icon) && [[ -n $w ]] && eval "$(xdotool getwindowgeometry --shell "$w")" && ((WIDTH <= 32))
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --classname '^kestrovane$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    ((WIDTH <= 32)) && ! is_tooltip "$w" && { echo "$w"; return 0; }
+  done
+  return 1
 }
-properties() { xdotool search --all --onlyvisible --pid "$app" --name '^Свойства: Kestrovane$' | head -1; }
+docked_icon() { [[ -n $(icon) ]]; }
+properties() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^Свойства: Kestrovane$' 2>/dev/null); do
+    is_tooltip "$w" || { echo "$w"; return 0; }
+  done
+  return 1
+}
+notification() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --classname '^kestrovane$' 2>/dev/null); do
+    is_tooltip "$w" && return 0
+  done
+  return 1
+}
 no_properties() { [[ -z $(properties) ]]; }
 # The icon's middle on the screen.
 icon_at() {
@@ -131,10 +151,35 @@ error_box() {
   local w
   for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^Kestrovane$' 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    ((WIDTH > 32)) && return 0
+    ((WIDTH > 32)) && ! is_tooltip "$w" && return 0
   done
   return 1
 }
+# What the docked icon shows, from its pixels: "warning" (the program's icon with a red mark in
+# its top-right part), "normal" (the program's blue, no red), or "blank".
+icon_picture() {
+  local w
+  w=$(icon) && [[ -n $w ]] || return 1
+  import -window "$w" -depth 8 txt:- 2>/dev/null | awk -F'[:,() ]+' '
+    NR == 1 { split($0, size, /[:, ]+/); width = size[4]; height = size[5]; next }
+    {
+      x = $1; y = $2; r = $3; g = $4; b = $5
+      if (x >= width / 2 && y < height / 2 && r > 170 && g < 90 && b < 90) red++
+      if (b > 150 && r < 80) blue++
+    }
+    END { print (red >= 4 ? "warning" : (blue >= 4 ? "normal" : "blank")) }'
+}
+icon_shows() { [[ $(icon_picture) == "$1" ]]; }
+# Chooses the tray menu's item at `position` (1: "Резервирование", 2: "Свойства...").
+choose_from_menu() {
+  right_click_icon
+  sleep 0.5
+  local keys=()
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  xdotool key "${keys[@]}" Return
+}
+# The names in the scratch folder, one a line, sorted.
+files_now() { (cd "$dir/files" && LC_ALL=C ls -A | sort); }
 # Ends a program that does not end by itself, which may ignore SIGTERM.
 abandon() {
   kill -KILL "$app" 2>/dev/null
@@ -239,15 +284,124 @@ test_end_of_session_ends_the_program_inside_a_start_up_error_box() {
   ok "SIGTERM ends the program with exit code 0 while a start-up error box is open"
 }
 
-test_docks_and_backs_up_after_the_interval
-[[ -n $app ]] && stop
-test_double_click_shows_and_close_box_hides_and_saves
-[[ -n $app ]] && stop
-test_menu_close_ends_and_saves
-[[ -n $app ]] && stop
-test_end_of_session_ends_without_saving
-[[ -n $app ]] && stop
-test_end_of_session_ends_the_program_inside_a_start_up_error_box
+test_a_missing_file_shows_the_warning_icon_until_it_comes_back() {
+  setup warning "TipTime=2" "Interval=1" "denCopy=0" "Shell=$root/warning/files/report.txt"
+  start
+  wait_for 15 docked_icon || { not_ok warning "no icon in the tray"; return; }
+  wait_for 20 icon_shows warning || { not_ok warning "no warning icon: $(icon_picture)"; return; }
+  wait_for 5 notification || { not_ok warning "no notification"; return; }
+  echo "the text" >"$dir/files/report.txt"
+  wait_for 20 icon_shows normal || { not_ok warning "the warning icon stayed"; return; }
+  backup_exists '??.??.??(??-??)report.txt' || { not_ok warning "no copy"; return; }
+  ok "a missing file turns the icon to its warning variant with a notification, and back when the file returns"
+}
+
+test_an_unchanged_file_is_not_copied_again_and_a_changed_one_is() {
+  setup unchanged "TipTime=2" "Interval=1" "denCopy=0" "SkipUnchanged=1" \
+    "Shell=$root/unchanged/files/report.txt"
+  echo "version 1" >"$dir/files/report.txt"
+  touch -d '2024-01-01 10:00:00.123456789' "$dir/files/report.txt"
+  cp -p "$dir/files/report.txt" "$dir/files/01.01.24(10-00)report.txt"  # its copy, made then
+  local before
+  before=$(files_now)
+  start
+  wait_for 15 docked_icon || { not_ok unchanged "no icon in the tray"; return; }
+  sleep 7  # three intervals
+  [[ $(files_now) == "$before" ]] || { not_ok unchanged "copied unchanged: $(files_now)"; return; }
+  echo "version 2, longer" >"$dir/files/report.txt"
+  wait_for 20 backup_exists "$(date +%d.%m.%y)(??-??)report.txt" ||
+    { not_ok unchanged "no copy of the changed file"; return; }
+  local made
+  made=$(cd "$dir/files" && compgen -G "$(date +%d.%m.%y)(??-??)report.txt" | head -1)
+  wait_for 5 cmp -s "$dir/files/$made" "$dir/files/report.txt" ||
+    { not_ok unchanged "the copy differs"; return; }
+  ok "with \"Не копировать, если файл не изменился\" an unchanged file makes no copy; a changed one does"
+}
+
+test_keep_two_leaves_the_two_newest_own_copies_and_every_decoy() {
+  setup keep "Interval=45" "denCopy=0" "KeepCopies=2" "Shell=$root/keep/files/report.txt"
+  local f
+  for f in report.txt "01.01.24(10-00)report.txt" "02.01.24(10-00)report.txt" "03.01.24report.txt" \
+    "01.01.24(10-00)other.txt" "32.01.24(10-00)report.txt" "01.01.24(10-00)report.txt.bak" \
+    "01.01.24(10-0)report.txt" "01.01.24(10-00)Report.txt"; do
+    echo "$f" >"$dir/files/$f"
+  done
+  start
+  wait_for 15 docked_icon || { not_ok keep "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  wait_for 15 backup_exists "$(date +%d.%m.%y)(??-??)report.txt" ||
+    { not_ok keep "no copy made"; return; }
+  local made expected
+  made=$(cd "$dir/files" && compgen -G "$(date +%d.%m.%y)(??-??)report.txt")
+  expected=$(printf '%s\n' report.txt "$made" "03.01.24report.txt" "01.01.24(10-00)other.txt" \
+    "32.01.24(10-00)report.txt" "01.01.24(10-00)report.txt.bak" "01.01.24(10-0)report.txt" \
+    "01.01.24(10-00)Report.txt" | LC_ALL=C sort)
+  wait_for 10 test "$(files_now)" = "$expected" ||
+    { not_ok keep "left: $(files_now | tr '\n' ' ')"; return; }
+  ok "keeping 2 leaves the two newest own copies; other files' copies and near misses stay"
+}
+
+# Debug builds copy at KESTROVANE_TEST_COPY_RATE bytes a second: 48 MiB at 8 MiB/s take 6 s.
+slow_copy_rate=$((8 << 20))
+
+test_the_tray_menu_answers_during_a_long_copy() {
+  setup slow "Interval=45" "denCopy=0" "Shell=$root/slow/files/big.bin"
+  head -c 48M /dev/urandom >"$dir/files/big.bin"
+  KESTROVANE_TEST_COPY_RATE=$slow_copy_rate start
+  wait_for 15 docked_icon || { not_ok slow "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  sleep 1
+  choose_from_menu 2  # "Свойства..."
+  wait_for 3 properties || { not_ok slow "the menu did not answer during the copy"; return; }
+  backup_exists '??.??.??(??-??)big.bin' && { not_ok slow "the copy was not slow"; return; }
+  wait_for 30 backup_exists '??.??.??(??-??)big.bin' || { not_ok slow "no copy"; return; }
+  local made
+  made=$(cd "$dir/files" && compgen -G '??.??.??(??-??)big.bin')
+  cmp -s "$dir/files/$made" "$dir/files/big.bin" || { not_ok slow "the copy differs"; return; }
+  ok "the tray menu and the window answer while a copy of several seconds runs"
+}
+
+test_close_during_a_copy_ends_at_once_and_leaves_the_earlier_copy() {
+  setup abandon "Interval=45" "denCopy=1" "Shell=$root/abandon/files/big.bin"
+  head -c 48M /dev/urandom >"$dir/files/big.bin"
+  local earlier
+  earlier="$(date +%d.%m.%y)big.bin"  # today's copy, which a daily copy replaces
+  echo "earlier copy" >"$dir/files/$earlier"
+  KESTROVANE_TEST_COPY_RATE=$slow_copy_rate start
+  wait_for 15 docked_icon || { not_ok abandon "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  sleep 1.5
+  right_click_icon
+  sleep 0.5
+  xdotool key Up Return  # "Закрыть"
+  wait_for 3 bash -c "! kill -0 $app" || { not_ok abandon "the program did not end at once"; return; }
+  local code=0
+  wait "$app" || code=$?
+  app=""
+  ((code == 0)) || { not_ok abandon "exit code $code"; return; }
+  [[ $(cat "$dir/files/$earlier") == "earlier copy" ]] ||
+    { not_ok abandon "the earlier copy was replaced"; return; }
+  [[ $(files_now) == $(printf '%s\n' "$earlier" big.bin | LC_ALL=C sort) ]] ||
+    { not_ok abandon "left behind: $(files_now | tr '\n' ' ')"; return; }
+  ok "\"Закрыть\" during a copy ends the program at once; nothing is left, the earlier copy stays"
+}
+
+# ONLY=<part of a name> runs only the tests whose names hold it.
+for test in \
+  test_docks_and_backs_up_after_the_interval \
+  test_double_click_shows_and_close_box_hides_and_saves \
+  test_menu_close_ends_and_saves \
+  test_end_of_session_ends_without_saving \
+  test_end_of_session_ends_the_program_inside_a_start_up_error_box \
+  test_a_missing_file_shows_the_warning_icon_until_it_comes_back \
+  test_an_unchanged_file_is_not_copied_again_and_a_changed_one_is \
+  test_keep_two_leaves_the_two_newest_own_copies_and_every_decoy \
+  test_the_tray_menu_answers_during_a_long_copy \
+  test_close_during_a_copy_ends_at_once_and_leaves_the_earlier_copy; do
+  [[ $test == *"${ONLY:-}"* ]] || continue
+  $test
+  [[ -n $app ]] && stop
+done
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
