@@ -96,6 +96,25 @@ bool ShellHasIcon(HWND window) {
   return Shell_NotifyIconW(NIM_MODIFY, &probe) != FALSE;
 }
 
+// The system's dialogs, but Explorer only noted: the tests start none.
+class DialogsWithoutExplorer final : public Dialogs {
+ public:
+  explicit DialogsWithoutExplorer(HWND owner) : system_(owner) {}
+  std::optional<std::string> ChooseFile(const std::string& startWith) override {
+    return system_.ChooseFile(startWith);
+  }
+  void ShowError(const std::string& message, const std::string& caption) override {
+    system_.ShowError(message, caption);
+  }
+  void ShowInFolder(const std::string& folder, const std::string& selected) override {
+    shownInFolder.emplace_back(folder, selected);
+  }
+  std::vector<std::pair<std::string, std::string>> shownInFolder;
+
+ private:
+  SystemDialogs system_;
+};
+
 class WindowTest : public testing::Test {
  protected:
   void Start() {
@@ -153,7 +172,7 @@ class WindowTest : public testing::Test {
   AppWindow application{instance};
   PropertiesDialog properties{instance, application};
   ShellTray tray{instance, properties.Hwnd()};
-  SystemDialogs dialogs{properties.Hwnd()};
+  DialogsWithoutExplorer dialogs{properties.Hwnd()};
   std::unique_ptr<TrayApp> app;
 };
 
@@ -364,16 +383,24 @@ TEST_F(WindowTest, TheViewShowsWhatItIsTold) {
   properties.ShowDailyOnly(true);
   EXPECT_TRUE(Checked(IDC_DAILY_ONLY));
 
+  properties.ShowSkipUnchanged(true);
+  EXPECT_TRUE(Checked(IDC_SKIP_UNCHANGED));
+  properties.ShowSkipUnchanged(false);
+  EXPECT_FALSE(Checked(IDC_SKIP_UNCHANGED));
+
   properties.ShowProgress(600, 150);
   EXPECT_EQ(SendMessageW(Item(IDC_PROGRESS), PBM_GETRANGE, FALSE, 0), 600);
   EXPECT_EQ(Counted(), 150);
 
-  // Our own change of the file's text is not the user's: the presenter keeps its own, the
-  // empty one stored when the window is hidden.
+  // Our own changes of the file's text and of the number are not the user's: the presenter
+  // keeps its own file, the empty one stored when the window is hidden, and stores no number.
+  properties.ShowKeepCopies(9999);
+  EXPECT_EQ(WindowText(Item(IDC_KEEP_COPIES)), L"9999") << "no thousands separator";
   properties.ShowSource("C:\\Документы\\отчёт.doc");
   EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"C:\\Документы\\отчёт.doc");
   Click(IDCANCEL);
   EXPECT_EQ(Stored("Shell"), "");
+  EXPECT_EQ(Stored("KeepCopies"), std::nullopt);
 }
 
 TEST_F(WindowTest, UserActionsReachThePresenter) {
@@ -396,6 +423,41 @@ TEST_F(WindowTest, UserActionsReachThePresenter) {
   SetWindowTextW(Item(IDC_SOURCE), L"D:\\данные.xls");  // as typing changes it
   const bool daily = Checked(IDC_DAILY_ONLY);
   Click(IDC_DAILY_ONLY);
+
+  Click(IDC_SKIP_UNCHANGED);
+  EXPECT_EQ(Stored("SkipUnchanged"), "1");
+  Click(IDC_SKIP_UNCHANGED);
+  EXPECT_EQ(Stored("SkipUnchanged"), "0");
+
+  // The number of copies kept, typed (the field takes four digits) or stepped by the arrows,
+  // within 0 to 9999; an empty field keeps all.
+  const HWND kept = Item(IDC_KEEP_COPIES);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* stored;
+  };
+  const Step steps[] = {
+      {"typed", [&] { SetWindowTextW(kept, L"12"); }, "12"},
+      {"an arrow up", [&] { SendMessageW(kept, WM_KEYDOWN, VK_UP, 0); }, "13"},
+      {"an arrow down", [&] { SendMessageW(kept, WM_KEYDOWN, VK_DOWN, 0); }, "12"},
+      {"emptied", [&] { SetWindowTextW(kept, L""); }, "0"},
+      {"down from none", [&] { SendMessageW(kept, WM_KEYDOWN, VK_DOWN, 0); }, "0"},
+      {"typed long",
+       [&] { SendMessageW(kept, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"123456")); },
+       "1234"},
+      {"up from the most",
+       [&] {
+         SetWindowTextW(kept, L"9999");
+         SendMessageW(kept, WM_KEYDOWN, VK_UP, 0);
+       },
+       "9999"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(Stored("KeepCopies"), step.stored);
+  }
 
   Click(IDCANCEL);
   EXPECT_FALSE(IsWindowVisible(Dialog()));
@@ -491,6 +553,7 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
   const MenuChoice choices[] = {
       {"Резервирование", {VK_DOWN, VK_RETURN}},
       {"Свойства...", {VK_DOWN, VK_DOWN, VK_RETURN}},
+      {"Открыть папку", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}},
       {"Закрыть", {VK_UP, VK_RETURN}},
   };
   Store("Shell", "C:\\Данные\\отчёт.doc");
@@ -509,6 +572,9 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
     EXPECT_TRUE(menuSeen);
   }
   EXPECT_EQ(fakes.copier.copies.size(), 1u) << "a copy now";
+  EXPECT_EQ(dialogs.shownInFolder,
+            (std::vector<std::pair<std::string, std::string>>{{"C:\\Данные\\", "отчёт.doc"}}))
+      << "the folder, the file chosen in it while it has no copies";
   EXPECT_EQ(Stored("Left"), std::to_string(properties.Position().x)) << "saved on the way out";
   EXPECT_FALSE(IsWindowVisible(Dialog())) << "shown by the second choice, hidden by the last";
   EXPECT_TRUE(fakes.loop.quit);
@@ -597,6 +663,51 @@ TEST_F(WindowTest, OpenDialogIsPlacedOwnedAndAcceptsANewName) {
     EXPECT_NEAR(answer.place.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, 1);
     EXPECT_NEAR(answer.place.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 3, 1);
   }
+}
+
+// What Explorer is told: the file chosen in its folder, or the folder alone when the file is not
+// there, in full paths and quoted; nothing for a folder that is not there, or a quote.
+TEST(ExplorerParametersTest, SelectsTheFileOrOpensTheFolder) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring folder =
+      std::wstring(temp) + L"kestrovane-explorer-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring file = folder + L"05.03.24 отчёт, итог.doc";
+  CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+
+  const std::string narrowFolder = Narrow(folder);
+  std::string forward = narrowFolder;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  const std::wstring selectFile = L"/select,\"" + file + L"\"";
+  const std::wstring openFolder = L"\"" + folder.substr(0, folder.size() - 1) + L"\"";
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::string selected;
+    std::optional<std::wstring> parameters;
+  };
+  const Case cases[] = {
+      {"a copy", narrowFolder, "05.03.24 отчёт, итог.doc", selectFile},
+      {"forward slashes", forward, "05.03.24 отчёт, итог.doc", selectFile},
+      {"the current folder", "", "05.03.24 отчёт, итог.doc", selectFile},
+      {"a file not there", narrowFolder, "отчёт.doc", openFolder},
+      {"no file", narrowFolder, "", openFolder},
+      {"the current folder alone", "", "", openFolder},
+      {"a folder not there", narrowFolder + "нет\\", "отчёт.doc", std::nullopt},
+      {"a quote", narrowFolder, "\" /c calc.exe", std::nullopt},
+      {"the root of a drive", "C:\\", "", L"\"C:\\\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ExplorerParameters(c.folder, c.selected), c.parameters);
+  }
+  SetCurrentDirectoryW(previous);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
