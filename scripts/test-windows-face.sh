@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
-install_missing cmake ninja-build file g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils
+install_missing cmake ninja-build file g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils \
+  imagemagick
 
 # This kernel runs no 32-bit programs: the 64-bit loader, called directly, runs the tests.
 wine=/usr/lib/wine/wine64

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real kestrovane.exe under Wine, driven as the shell and the user would
 # drive it: settings preset in the registry, tray messages and keys posted by kvpost.exe (built
-# beside the program). Needs DISPLAY (an X server with a tray) and WINEPREFIX set.
+# beside the program); the tray icon read from its pixels where Wine docks it. Needs DISPLAY (an X
+# server with trayer as its tray), WINEPREFIX, and kestrovane.exe of the test build (its copies
+# can be slowed down).
 # Usage: e2e.sh path/to/kestrovane.exe
 set -euo pipefail
 
@@ -68,6 +70,12 @@ start() {
   app=$!
   poll 20 exists TForm1
 }
+# As start, each chunk (64 KiB) of a copy taking MILLISECONDS longer: start_slowed MILLISECONDS
+start_slowed() {
+  KESTROVANE_TEST_COPY_DELAY_MS=$1 "$W" "$exe" &
+  app=$!
+  poll 20 exists TForm1
+}
 # As a shortcut whose start state is "minimised" starts it.
 start_minimised() {
   "$W" start /min /wait /unix "$exe" &
@@ -80,6 +88,42 @@ exit_code() {
   wait "$app" || code=$?
   echo "$code"
 }
+
+# The tray icon as Wine docks it in trayer's panel: the window of Wine's explorer.exe inside it
+# (indented deeper than the panel in the tree of windows).
+tray_icon() {
+  xwininfo -root -tree | awk '
+    { depth = match($0, /[^ ]/) }
+    panel && depth <= panel { exit }
+    /\("panel" "trayer"\)/ { panel = depth }
+    panel && depth > panel && /\("explorer.exe" "explorer.exe"\)/ { print $1; exit }'
+}
+# The icon's pixels of a colour: the warning's red mark (#D42A22), or the blue title bar of the
+# document that the program's icon shows (#2458C8) and the blank one lacks.
+icon_pixels() {  # icon_pixels red|blue
+  local window
+  window=$(tray_icon)
+  [[ -n $window ]] || { echo 0; return; }
+  import -window "$window" -depth 8 txt:- 2>/dev/null |
+    sed -nE 's/^[0-9]+,[0-9]+: \(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/p' |
+    awk -v colour="$1" '
+      colour == "red" && $1 > 150 && $2 < 100 && $3 < 100 { n++ }
+      colour == "blue" && $1 < 80 && $2 > 60 && $2 < 120 && $3 > 160 { n++ }
+      END { print n + 0 }'
+}
+tray_icon_docked() { [[ -n $(tray_icon) ]]; }
+warning_icon() { (($(icon_pixels red) > 10)); }
+own_icon() { (($(icon_pixels red) == 0 && $(icon_pixels blue) > 5)); }
+# The program's copies of NAME in the scratch folder, dated with the time of day or daily.
+copies_of() {
+  compgen -G "$scratch/??.??.??(??-??)$1" || true
+  compgen -G "$scratch/??.??.??$1" || true
+}
+count_copies() { copies_of "$1" | grep -c . || true; }
+has_copy() { (($(count_copies report.txt) >= 1)); }
+temporary_files() { compgen -G "$scratch/~kst*.tmp" >/dev/null; }
+no_temporary_files() { ! temporary_files; }
+inode() { stat -c %i "$1"; }
 
 fresh "started hidden"
 if start; then
@@ -164,6 +208,112 @@ if start_minimised; then
   expect "the taskbar button brings the window back" poll 10 visible TForm1
 else
   not_ok "the program did not start"
+fi
+
+fresh "a missing file turns the icon to the warning, and back when the file returns"
+source_file="$scratch/report.txt"
+preset TipTime 3
+preset Interval 1
+preset denCopy 0
+preset Shell "$(windows_path "$source_file")"
+start
+if poll 20 tray_icon_docked; then
+  expect "the warning icon while the file is missing" poll 20 warning_icon
+  echo "the file is back" >"$source_file"
+  expect "the program's own icon once a copy is made again" poll 20 own_icon
+  expect "and the copy is there" has_copy
+else
+  not_ok "the icon did not dock in the tray"
+fi
+
+fresh "with SkipUnchanged, an unchanged file makes no new copy and a changed one does"
+source_file="$scratch/report.txt"
+echo "the first version" >"$source_file"
+preset TipTime 3
+preset Interval 1
+preset denCopy 0
+preset SkipUnchanged 1
+preset Shell "$(windows_path "$source_file")"
+start
+if poll 15 has_copy; then
+  first=$(copies_of report.txt | head -1)
+  first_inode=$(inode "$first")
+  sleep 8 # more than two intervals
+  expect "no second copy of the unchanged file" test "$(copies_of report.txt)" = "$first"
+  expect "the first copy was not made again" test "$(inode "$first")" = "$first_inode"
+  echo "the second version" >"$source_file"
+  a_copy_holds_the_change() {
+    local copy
+    while read -r copy; do cmp -s "$source_file" "$copy" && return 0; done < <(copies_of report.txt)
+    return 1
+  }
+  expect "the changed file is copied" poll 15 a_copy_holds_the_change
+else
+  not_ok "no first copy within 15 s"
+fi
+
+fresh "with KeepCopies=2, exactly the two newest own copies stay and nothing else goes"
+source_file="$scratch/report.txt"
+echo "the file" >"$source_file"
+decoys=("01.01.24(10-00)other.txt" "32.01.24(10-00)report.txt" "01.01.24(10-00)report.txt.bak"
+        "01.01.24(25-00)report.txt" "x01.01.24report.txt")
+for name in "01.01.24(10-00)report.txt" "02.01.24(10-00)report.txt" "03.01.24report.txt" \
+            "${decoys[@]}"; do
+  echo "an old copy or a decoy" >"$scratch/$name"
+done
+preset TipTime 5
+preset Interval 1
+preset denCopy 0
+preset KeepCopies 2
+preset Shell "$(windows_path "$source_file")"
+start
+today=$(date +%d.%m.%y)
+made_today() { compgen -G "$scratch/${today}(??-??)report.txt" >/dev/null; }
+oldest_gone() { [[ ! -e "$scratch/01.01.24(10-00)report.txt" && ! -e "$scratch/02.01.24(10-00)report.txt" ]]; }
+if poll 15 made_today && poll 5 oldest_gone; then
+  # The decoys with an impossible date or time have the shape of copies, but are none.
+  own=$(copies_of report.txt | grep -vc -e '/32\.01\.24' -e '(25-00)' || true)
+  expect "two own copies stay" test "$own" = 2
+  expect "the newest of them is today's" made_today
+  for name in "${decoys[@]}"; do
+    expect "the decoy $name stays" test -e "$scratch/$name"
+  done
+  expect "the file itself stays" test -e "$source_file"
+else
+  not_ok "no copy, or the oldest copies stayed: $(ls "$scratch" | tr '\n' ' ')"
+fi
+
+fresh "the tray menu opens during a long copy; Закрыть then stops it cleanly"
+source_file="$scratch/big.bin"
+head -c $((64 * 1024 * 60)) /dev/urandom >"$source_file" # 60 chunks, 200 ms each: 12 s
+earlier="$scratch/$(date +%d.%m.%y)big.bin"
+echo "the earlier copy of the day" >"$earlier"
+preset Interval 60
+preset denCopy 1
+preset Shell "$(windows_path "$source_file")"
+start_slowed 200
+kv post TForm1 0x400 1 0x204
+if poll 10 visible '#32768'; then
+  kv keys '#32768' down return # the first item, "Резервирование"
+  if poll 10 temporary_files; then
+    kv post TForm1 0x400 1 0x204
+    expect "the menu opens while the copy runs" poll 5 visible '#32768'
+    expect "and the copy is still under way" temporary_files
+    stopped_at=$SECONDS
+    kv keys '#32768' up return # "Закрыть"
+    if poll 10 ended; then
+      echo "ended $((SECONDS - stopped_at)) s after Закрыть"
+      expect "the program ends with exit code 0" test "$(exit_code)" = 0
+      expect "no half-made copy stays" no_temporary_files
+      expect "the earlier copy is intact" test "$(cat "$earlier")" = "the earlier copy of the day"
+    else
+      not_ok "the program did not end during the copy"
+    fi
+  else
+    not_ok "no copy started"
+  fi
+else
+  not_ok "the menu did not open"
 fi
 
 echo "$passed passed, $failed failed"
