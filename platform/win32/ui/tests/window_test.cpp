@@ -277,9 +277,9 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
        L"Не копировать, если файл не изменился",
        {20, 226, 353, 242}},
       {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 254, 0, 0}, true},
-      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {111, 250, 148, 270}},
-      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {146, 250, 163, 270}},
-      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {171, 254, 0, 0}, true},
+      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 250, 154, 270}},
+      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 250, 169, 270}},
+      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 254, 0, 0}, true},
       {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 325, 279, 332}},
   };
   for (const Placement& expected : table) {
