@@ -9,25 +9,11 @@ namespace {
 constexpr wchar_t kClassName[] = L"" APPLICATION_WINDOW_CLASS;
 constexpr UINT kActivatePopup = WM_APP + 1;
 
-void RegisterClassOnce(HINSTANCE instance) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, kClassName, &existing)) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &ObjectWindowProc<AppWindow>;
-  wc.hInstance = instance;
-  // The taskbar button shows the application icon.
-  wc.hIcon = LoadIconW(instance, L"MAINICON");
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);
-}
-
 }  // namespace
 
 AppWindow::AppWindow(HINSTANCE instance) {
-  RegisterClassOnce(instance);
+  // The taskbar button shows the application icon.
+  RegisterClassOnce(instance, kClassName, &ObjectWindowProc<AppWindow>, L"MAINICON");
   // No area of its own: the window exists for its taskbar button.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;

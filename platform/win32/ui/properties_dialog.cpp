@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "scoped.h"
 #include "system/utf.h"
+#include "window_proc.h"
 #include "window_text.h"
 
 namespace kestrovane::win32 {
@@ -25,22 +26,6 @@ constexpr int kThumbLength = 16;  // pixels at 96 dpi
 // The number of copies kept: 0 (all) to 9999, four digits.
 constexpr int kMostCopiesKept = 9999;
 constexpr int kCopiesDigits = 4;
-
-// The template's CLASS names this class; DefDlgProc makes its windows dialogs.
-void RegisterClassOnce(HINSTANCE instance) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, kClassName, &existing)) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &DefDlgProcW;
-  wc.cbWndExtra = DLGWINDOWEXTRA;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, L"MAIN");
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);
-}
 
 // The template's font in the Cyrillic character set: the Cyrillic variant of MS Sans Serif, or
 // a font of that size that has the letters, on a system of any language.
@@ -155,7 +140,8 @@ PropertiesDialog::PropertiesDialog(HINSTANCE instance, AppWindow& application)
     : instance_(instance),
       application_(application),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
-  RegisterClassOnce(instance);
+  // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
+  RegisterClassOnce(instance, kClassName, &DefDlgProcW, L"MAIN", DLGWINDOWEXTRA);
   window_.Reset(CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PROPERTIES), application.Hwnd(),
                                    &DialogProc, reinterpret_cast<LPARAM>(this)));
   application.SetMainWindow(Hwnd());

@@ -17,4 +17,22 @@ LRESULT CALLBACK ObjectWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   return owner->Handle(window, message, wParam, lParam);
 }
 
+// Registers one of the program's window classes, with the icon resource `icon` and `extraBytes`
+// per window; a class registered before stays as it is.
+inline void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC procedure,
+                              const wchar_t* icon, int extraBytes = 0) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(instance, name, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = procedure;
+  wc.cbWndExtra = extraBytes;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, icon);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
 }  // namespace kestrovane::win32

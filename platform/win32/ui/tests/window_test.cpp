@@ -638,9 +638,9 @@ TEST_F(WindowTest, OpenDialogIsPlacedOwnedAndAcceptsANewName) {
       if (!box || !ticked()) return false;
       answer.disabled = !IsWindowEnabled(Dialog());
       GetWindowRect(box, &answer.place);
-      wchar_t spec[MAX_PATH] = {};
-      SendMessageW(box, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec));
-      answer.startName = spec;
+      wchar_t startName[MAX_PATH] = {};
+      SendMessageW(box, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(startName));
+      answer.startName = startName;
       if (answer.typed.empty()) {
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
         return true;
