@@ -257,10 +257,13 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
   }
   last_ = outcome;
   tip_ = TrayTip(last_);
-  if (trayIcon_ != TrayIcon::Blank)
-    trayIcon_ = outcome.Failing() ? TrayIcon::Warning : TrayIcon::Normal;
+  if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();
   ShowTray();
   if (std::exchange(backupPending_, false)) Backup();
+}
+
+TrayIcon TrayApp::OwnIcon() const {
+  return last_ && last_->Failing() ? TrayIcon::Warning : TrayIcon::Normal;
 }
 
 void TrayApp::ShowTray() {
@@ -271,8 +274,7 @@ void TrayApp::ShowFeedback() {
   SetTitle(texts::kWindowCaption);
   const Schedule::Progress progress = schedule_.NextProgress();
   // In the last tenth the icon goes blank every other second.
-  const TrayIcon own = last_ && last_->Failing() ? TrayIcon::Warning : TrayIcon::Normal;
-  trayIcon_ = trayIcon_ != TrayIcon::Blank && progress.lastTenth ? TrayIcon::Blank : own;
+  trayIcon_ = trayIcon_ != TrayIcon::Blank && progress.lastTenth ? TrayIcon::Blank : OwnIcon();
   ShowTray();
   properties_.ShowProgress(progress.maximum, progress.position);
 }

@@ -81,6 +81,8 @@ class TrayApp {
   void Backup();
   void BackupDone(const BackupOutcome& outcome);
   void ShowFeedback();
+  // The program's own icon, marked while the last copy failed.
+  TrayIcon OwnIcon() const;
   void ShowTray();
   void HideAndSave();
   void EndAfterSaving();
