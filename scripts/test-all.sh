@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, on a fresh Debian 12 machine too: installs what is
 # missing (through sudo when not root), checks the formatting, runs the core's tests under the
-# sanitizers, each face's tests (the Linux one under Xvfb, the Windows one under Wine) and the
-# benchmarks once.
+# sanitizers, each face's tests (the Linux one under Xvfb, the Windows one under Wine), the
+# Debian package (built, checked by lintian, installed, started and removed) and the benchmarks
+# once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,9 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug
 ctest --preset debug
 
-# Each native face brings its own script: packages, builds, tests under Xvfb or Wine.
-for face in scripts/test-linux-face.sh scripts/test-windows-face.sh; do
+# Each native face brings its own scripts: packages, builds, tests under Xvfb or Wine, and the
+# Debian package of the Linux program.
+for face in scripts/test-linux-face.sh scripts/test-debian-package.sh scripts/test-windows-face.sh; do
   if [[ -f $face ]]; then
     echo "== $face"
     bash "$face"

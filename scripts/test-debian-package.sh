@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The Debian package: builds the release program and its .deb with CPack, has lintian find no
+# error in it, checks its files, installs it with dpkg (its dependencies through apt-get), starts
+# the installed program on a display of its own (Xvfb, with trayer as the tray) until its icon is
+# docked, ends it with SIGTERM, and removes the package. It installs packages: as root, or through
+# sudo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+source scripts/install-missing.sh
+install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
+  dpkg-dev lintian xvfb trayer xdotool x11-utils
+
+echo "== Debian package: build"
+cmake --preset qt-release >/dev/null
+cmake --build --preset qt-release
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/qt-release/CMakeCache.txt)
+deb=build/qt-release/kestrovane_${version}_amd64.deb
+rm -f "$deb"
+(cd build/qt-release && cpack -G DEB >/dev/null)
+[[ -f $deb ]] || { echo "no $deb"; exit 1; }
+
+echo "== Debian package: lintian"
+lintian --fail-on error "$deb"
+
+echo "== Debian package: contents"
+contents=$(dpkg-deb -c "$deb")
+for path in /usr/bin/kestrovane /usr/share/applications/kestrovane.desktop \
+  /usr/share/icons/hicolor/16x16/apps/kestrovane.png /usr/share/icons/hicolor/32x32/apps/kestrovane.png \
+  /usr/share/doc/kestrovane/copyright; do
+  grep -q " \.$path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
+done
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || { echo "the package's version is not $version"; exit 1; }
+
+as_root=()
+((EUID == 0)) || as_root=(sudo)
+root=$(mktemp -d /tmp/kestrovane-deb.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # A failed run leaves no package behind.
+  if dpkg-query -W -f='${Status}' kestrovane 2>/dev/null | grep -q 'install ok installed'; then
+    "${as_root[@]}" dpkg -r kestrovane >/dev/null || true
+  fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+echo "== Debian package: install"
+if ! "${as_root[@]}" dpkg -i "$deb"; then
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -f install -y -qq
+fi
+dpkg -s kestrovane | grep -q '^Status: install ok installed$' || { echo "kestrovane is not installed"; exit 1; }
+[[ -x /usr/bin/kestrovane ]] || { echo "/usr/bin/kestrovane is missing"; exit 1; }
+
+echo "== Debian package: the installed program docks its icon and ends on SIGTERM"
+# Polls a command until it succeeds; fails after the timeout (seconds).
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+# A display number of our own, tried upwards from one drawn from our process id; Xvfb refuses a
+# number in use and tells when it is ready.
+number=""
+for ((candidate = 200 + $$ % 500; candidate < 800; candidate++)); do
+  [[ -e /tmp/.X11-unix/X$candidate || -e /tmp/.X$candidate-lock ]] && continue
+  exec 3<> <(:)
+  Xvfb ":$candidate" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 &
+  xvfb=$!
+  if read -r -t 10 number <&3 && DISPLAY=:$number wait_for 5 xdpyinfo && kill -0 "$xvfb"; then
+    exec 3<&-
+    pids+=("$xvfb")
+    break
+  fi
+  exec 3<&-
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  number=""
+done
+[[ -n $number ]] || { echo "Xvfb did not start"; cat "$root/xvfb.log"; exit 1; }
+export DISPLAY=:$number
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR=$root/runtime XDG_CONFIG_HOME=$root/config
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
+  --SetPartialStrut false --expand false >"$root/trayer.log" 2>&1 &
+pids+=($!)
+wait_for 10 xdotool search --onlyvisible --classname '^panel$' ||
+  { echo "trayer did not start"; cat "$root/trayer.log"; exit 1; }
+
+/usr/bin/kestrovane >"$root/program.log" 2>&1 &
+app=$!
+pids+=("$app")
+# The docked icon: a small visible window of the program's own class.
+docked_icon() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --classname '^kestrovane$'); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    ((WIDTH <= 32)) && return 0
+  done
+  return 1
+}
+wait_for 15 docked_icon || { echo "no docked icon within 15 s"; cat "$root/program.log"; exit 1; }
+kill -TERM "$app"
+code=0
+wait "$app" || code=$?
+((code == 0)) || { echo "the program ended with code $code"; cat "$root/program.log"; exit 1; }
+echo "ok - the installed program docked its icon and ended with code 0"
+
+echo "== Debian package: remove"
+"${as_root[@]}" dpkg -r kestrovane
+[[ ! -e /usr/bin/kestrovane ]] || { echo "/usr/bin/kestrovane is still there"; exit 1; }
+echo "ok - the Debian package builds, installs, runs and is removed"
