@@ -55,35 +55,8 @@ dpkg -s kestrovane | grep -q '^Status: install ok installed$' || { echo "kestrov
 [[ -x /usr/bin/kestrovane ]] || { echo "/usr/bin/kestrovane is missing"; exit 1; }
 
 echo "== Debian package: the installed program docks its icon and ends on SIGTERM"
-# Polls a command until it succeeds; fails after the timeout (seconds).
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-# A display number of our own, tried upwards from one drawn from our process id; Xvfb refuses a
-# number in use and tells when it is ready.
-number=""
-for ((candidate = 200 + $$ % 500; candidate < 800; candidate++)); do
-  [[ -e /tmp/.X11-unix/X$candidate || -e /tmp/.X$candidate-lock ]] && continue
-  exec 3<> <(:)
-  Xvfb ":$candidate" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 &
-  xvfb=$!
-  if read -r -t 10 number <&3 && DISPLAY=:$number wait_for 5 xdpyinfo && kill -0 "$xvfb"; then
-    exec 3<&-
-    pids+=("$xvfb")
-    break
-  fi
-  exec 3<&-
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  number=""
-done
-[[ -n $number ]] || { echo "Xvfb did not start"; cat "$root/xvfb.log"; exit 1; }
-export DISPLAY=:$number
+source scripts/xvfb.sh
+start_xvfb || exit 1
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export XDG_RUNTIME_DIR=$root/runtime XDG_CONFIG_HOME=$root/config
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

@@ -22,38 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls a command until it succeeds; fails after the timeout (seconds).
-wait_for() {
-  local timeout=$1
-  shift
-  local deadline=$((SECONDS + timeout))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-# The display: a number of our own, tried upwards from one drawn from our process id, so that
-# runs side by side do not meet; Xvfb refuses a number in use and tells when it is ready. It must
-# not reset when its last client leaves, or the next one may find it closed for a moment.
-number=""
-for ((candidate = 200 + $$ % 500; candidate < 800; candidate++)); do
-  [[ -e /tmp/.X11-unix/X$candidate || -e /tmp/.X$candidate-lock ]] && continue
-  exec 3<> <(:)
-  Xvfb ":$candidate" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 &
-  xvfb=$!
-  if read -r -t 10 number <&3 && DISPLAY=:$number wait_for 5 xdpyinfo && kill -0 "$xvfb"; then
-    exec 3<&-
-    pids+=("$xvfb")
-    break
-  fi
-  exec 3<&-
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-  number=""
-done
-[[ -n $number ]] || { echo "Xvfb did not start"; cat "$root/xvfb.log"; exit 1; }
-export DISPLAY=:$number
+source "$here/../../../scripts/xvfb.sh"
+start_xvfb || exit 1
 openbox >"$root/openbox.log" 2>&1 &
 pids+=($!)
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
