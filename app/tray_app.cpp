@@ -34,6 +34,7 @@ TrayApp::TrayApp(const Ports& ports)
       clock_(ports.clock),
       copier_(ports.copier),
       files_(ports.files),
+      loginStart_(ports.loginStart),
       settings_(ports.store) {
   job_.separators = ports.pathSeparators;
 }
@@ -133,7 +134,18 @@ void TrayApp::BackupNow() {
 void TrayApp::ShowProperties() {
   if (propertiesShown_) return;
   propertiesShown_ = true;
+  properties_.ShowStartAtLogin(loginStart_.Enabled());
   properties_.Open();
+}
+
+void TrayApp::StartedAgain() {
+  // Unlike the tray's command, a window already open comes to the front: the user who started the
+  // program again is looking for it.
+  if (propertiesShown_) {
+    properties_.Open();
+  } else {
+    ShowProperties();
+  }
 }
 
 void TrayApp::OpenFolder() {
@@ -201,6 +213,14 @@ void TrayApp::SkipUnchangedToggled(bool skip) {
 void TrayApp::KeepCopiesChanged(int count) {
   job_.keepCopies = count > 0 ? count : 0;
   Guarded([this] { settings_.SetKeepCopies(job_.keepCopies); });
+}
+
+void TrayApp::StartAtLoginToggled(bool on) {
+  if (!loginStart_.Enable(on)) {
+    ShowError(on ? texts::kStartAtLoginNotEnabled : texts::kStartAtLoginNotDisabled);
+  }
+  // The box shows what the system did, whatever was asked.
+  properties_.ShowStartAtLogin(loginStart_.Enabled());
 }
 
 void TrayApp::HideRequested() {

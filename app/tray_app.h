@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/background.h"
+#include "app/login_start.h"
 #include "app/status.h"
 #include "app/views.h"
 #include "backup/backup_job.h"
@@ -28,6 +29,7 @@ struct Ports {
   Copier& copier;
   Files& files;
   ValueStore& store;
+  LoginStart& loginStart;
   std::string_view pathSeparators;  // the characters that end the folder part of a path
 };
 
@@ -52,6 +54,7 @@ class TrayApp {
   void Quit();            // ends the program after saving the window's settings
 
   // From the system.
+  void StartedAgain();   // the user started the program once more: the window, in front
   void Tick();           // about once a second
   void TrayRestarted();  // the notification area was rebuilt without our icon
   void SessionEnding();  // log-off or shut-down: ends at once, saving nothing
@@ -64,6 +67,7 @@ class TrayApp {
   void DailyOnlyToggled(bool dailyOnly);
   void SkipUnchangedToggled(bool skip);
   void KeepCopiesChanged(int count);
+  void StartAtLoginToggled(bool on);
   void HideRequested();   // the window's "Закрыть" button or Esc: hide and save
   void CloseRequested();  // its close box: the same, or the end where there is no tray
 
@@ -95,6 +99,7 @@ class TrayApp {
   Clock& clock_;
   Copier& copier_;
   Files& files_;
+  LoginStart& loginStart_;
   Schedule schedule_;
   BackupJob job_;
   Settings settings_;

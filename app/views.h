@@ -38,8 +38,9 @@ class TrayView {
   virtual bool Available() = 0;
 };
 
-// The properties window: the interval, its unit, the file, the daily choice and the progress
-// towards the next copy. It starts hidden; closing it only asks the presenter.
+// The properties window: the interval, its unit, the file, the daily choice, the options that keep
+// the copies in check, the start at login and the progress towards the next copy. It starts hidden;
+// closing it only asks the presenter.
 class PropertiesView {
  public:
   virtual ~PropertiesView() = default;
@@ -50,6 +51,7 @@ class PropertiesView {
   virtual void ShowDailyOnly(bool dailyOnly) = 0;
   virtual void ShowSkipUnchanged(bool skip) = 0;
   virtual void ShowKeepCopies(int count) = 0;  // 0: all
+  virtual void ShowStartAtLogin(bool on) = 0;
   virtual void ShowProgress(std::int32_t maximum, std::int32_t position) = 0;
   // The application's title: the text of its taskbar button and the caption of its error boxes.
   virtual void ShowTitle(const std::string& title) = 0;

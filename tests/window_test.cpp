@@ -30,6 +30,55 @@ TEST_F(WindowTest, ShowingTheWindowTwiceOpensItOnce) {
   EXPECT_EQ(ports.properties.opened, 1);
 }
 
+TEST_F(WindowTest, StartingTheProgramAgainBringsTheWindowToTheFrontEvenWhenShown) {
+  app->StartedAgain();
+  app->StartedAgain();
+  EXPECT_TRUE(ports.properties.visible);
+  EXPECT_EQ(ports.properties.opened, 2);
+  EXPECT_EQ(Copies(), 0u);
+}
+
+TEST_F(WindowTest, TheStartAtLoginBoxShowsTheSystemsEntryAsItIsAtEachOpening) {
+  app->ShowProperties();
+  EXPECT_EQ(ports.properties.startAtLogin, false);
+  app->HideRequested();
+  ports.loginStart.enabled = true;  // changed elsewhere while the window was hidden
+  app->ShowProperties();
+  EXPECT_EQ(ports.properties.startAtLogin, true);
+  EXPECT_EQ(Stored("StartAtLogin"), std::nullopt);  // the system keeps it, not our settings
+}
+
+TEST_F(WindowTest, TheStartAtLoginBoxChangesTheEntryAtOnceAndAFailureLeavesItAsItIs) {
+  struct Case {
+    bool before;
+    bool asked;
+    bool refused;
+    bool after;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{false, true, false, true, nullptr},
+           Case{true, false, false, false, nullptr},
+           Case{false, true, true, false, "Не удалось включить запуск при входе в систему."},
+           Case{true, false, true, true, "Не удалось отключить запуск при входе в систему."},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.before << " -> " << c.asked << " refused " << c.refused);
+    Reset();
+    ports.loginStart.enabled = c.before;
+    Start();
+    app->ShowProperties();
+    ports.loginStart.refuse = c.refused;
+    app->StartAtLoginToggled(c.asked);
+    EXPECT_EQ(ports.loginStart.enabled, c.after);
+    EXPECT_EQ(ports.properties.startAtLogin, c.after);
+    if (c.error) {
+      EXPECT_THAT(ports.dialogs.errors, ElementsAre(Pair(c.error, "Kestrovane")));
+    } else {
+      EXPECT_THAT(ports.dialogs.errors, IsEmpty());
+    }
+  }
+}
+
 TEST_F(WindowTest, TheIconComesBackWhenTheTrayIsRebuiltButNotOnceEnded) {
   Tick(3);
   const std::size_t shown = ports.tray.shown.size();

@@ -127,6 +127,7 @@ class FakeProperties : public PropertiesView {
   void ShowDailyOnly(bool on) override { dailyOnly = on; }
   void ShowSkipUnchanged(bool on) override { skipUnchanged = on; }
   void ShowKeepCopies(int count) override { keepCopies = count; }
+  void ShowStartAtLogin(bool on) override { startAtLogin = on; }
   void ShowProgress(std::int32_t max, std::int32_t at) override {
     progressMax = max;
     progressPosition = at;
@@ -146,6 +147,7 @@ class FakeProperties : public PropertiesView {
   bool dailyOnly = false;
   bool skipUnchanged = false;
   int keepCopies = -1;
+  std::optional<bool> startAtLogin;  // never shown yet
   std::int32_t progressMax = 0;
   std::int32_t progressPosition = 0;
   std::vector<std::string> titles;  // every change of the title, in order
@@ -173,6 +175,23 @@ class FakeDialogs : public Dialogs {
   std::vector<std::pair<std::string, std::string>> shownInFolder;  // folder, selected
 };
 
+// The system's login entry; it refuses changes while `refuse` is set.
+class FakeLoginStart : public LoginStart {
+ public:
+  bool Enabled() override {
+    ++reads;
+    return enabled;
+  }
+  bool Enable(bool on) override {
+    if (refuse) return false;
+    enabled = on;
+    return true;
+  }
+  bool enabled = false;
+  bool refuse = false;
+  int reads = 0;
+};
+
 class FakeLoop : public EventLoop {
  public:
   void Quit() override { quit = true; }
@@ -190,11 +209,13 @@ struct FakePorts {
   FakeFiles files;
   FakeCopier copier;
   MemoryStore store;
+  FakeLoginStart loginStart;
   std::string separators = "\\:";
 
   Ports Get() {
     copier.files = &files;
-    return {tray, properties, dialogs, loop, background, clock, copier, files, store, separators};
+    return {tray,   properties, dialogs, loop,       background, clock,
+            copier, files,      store,   loginStart, separators};
   }
 };
 
