@@ -16,6 +16,8 @@
 #include "qt_session.h"
 #include "qt_settings_store.h"
 #include "qt_tray.h"
+#include "single_instance.h"
+#include "xdg_login_start.h"
 
 namespace {
 
@@ -36,6 +38,11 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
   // The window only hides when closed; the program ends from the tray menu.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Before anything of the program's: a second start only brings the first one's window to the
+  // front, and makes no copy and no icon of its own. Before SIGTERM is caught, so that it still
+  // ends a start waiting here.
+  qt::SingleInstance instance(qt::SingleInstance::DefaultFolder());
+  if (!instance.Claim()) return 0;
   qt::SessionEnd sessionEnd;
 
   qt::QtTray tray;
@@ -49,10 +56,14 @@ int main(int argc, char** argv) {
   // Made after what its work uses, so that it is stopped, and its thread joined, before they go.
   qt::QtBackground background(stopCopying);
   qt::QtSettingsStore store(qt::QtSettingsStore::DefaultConfigHome());
+  qt::XdgLoginStart loginStart(qt::QtSettingsStore::DefaultConfigHome(),
+                               QCoreApplication::applicationFilePath());
 
-  TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store, "/"});
+  TrayApp app(
+      {tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart, "/"});
   qt::ConnectToPresenter(tray, properties, app);
   QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
+  QObject::connect(&instance, &qt::SingleInstance::startedAgain, [&app] { app.StartedAgain(); });
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&app] { app.Tick(); });
   ticker.start(1000);

@@ -25,6 +25,8 @@ void ConnectToPresenter(QtTray& tray, PropertiesWindow& window, TrayApp& app) {
                    [&app](bool skip) { app.SkipUnchangedToggled(skip); });
   QObject::connect(&window, &PropertiesWindow::keepCopiesChanged,
                    [&app](int count) { app.KeepCopiesChanged(count); });
+  QObject::connect(&window, &PropertiesWindow::startAtLoginToggled,
+                   [&app](bool on) { app.StartAtLoginToggled(on); });
   QObject::connect(&window, &PropertiesWindow::hideRequested, [&app] { app.HideRequested(); });
   QObject::connect(&window, &PropertiesWindow::closeRequested, [&app] { app.CloseRequested(); });
 }

@@ -34,6 +34,7 @@ struct PropertiesWindow::Controls {
   QCheckBox* dailyOnly = nullptr;
   QCheckBox* skipUnchanged = nullptr;
   QSpinBox* keepCopies = nullptr;
+  QCheckBox* startAtLogin = nullptr;
   QProgressBar* progress = nullptr;
 };
 
@@ -80,8 +81,8 @@ void PropertiesWindow::Build() {
   // last, so Tab comes back round to "Часы" even in Qt 6.4, which does not move a widget
   // behind the last one of the chain.
   const Controls& c = *controls_;
-  QWidget* const tabOrder[] = {closeButton, c.hours,     c.minutes,       c.interval,
-                               c.source,    c.dailyOnly, c.skipUnchanged, c.keepCopies};
+  QWidget* const tabOrder[] = {closeButton, c.hours,         c.minutes,    c.interval,    c.source,
+                               c.dailyOnly, c.skipUnchanged, c.keepCopies, c.startAtLogin};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
 
@@ -91,6 +92,7 @@ void PropertiesWindow::Build() {
   ShowDailyOnly(dailyOnly_);
   ShowSkipUnchanged(skipUnchanged_);
   ShowKeepCopies(keepCopies_);
+  ShowStartAtLogin(startAtLogin_);
   ShowProgress(progressMaximum_, progressPosition_);
 }
 
@@ -199,6 +201,12 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   keepRow->addWidget(Make<QLabel>("keepCopiesUnit", QStringLiteral("копий (0 — все)")));
   keepRow->addStretch(1);
   rows->addLayout(keepRow);
+
+  // The presenter shows what the system did with the user's click, which may differ from it.
+  c.startAtLogin =
+      Make<QCheckBox>("startAtLoginCheck", QStringLiteral("Запускать при входе в систему"));
+  connect(c.startAtLogin, &QCheckBox::clicked, this, &PropertiesWindow::startAtLoginToggled);
+  rows->addWidget(c.startAtLogin, 0, Qt::AlignLeft);
   return box;
 }
 
@@ -243,6 +251,11 @@ void PropertiesWindow::ShowKeepCopies(int count) {
   controls_->keepCopies->setValue(count);
 }
 
+void PropertiesWindow::ShowStartAtLogin(bool on) {
+  startAtLogin_ = on;
+  if (controls_) controls_->startAtLogin->setChecked(on);
+}
+
 void PropertiesWindow::ShowProgress(std::int32_t maximum, std::int32_t position) {
   progressMaximum_ = maximum;
   progressPosition_ = position;
@@ -266,6 +279,9 @@ void PropertiesWindow::Open() {
     Build();
     CreateAtFramePosition();
   }
+  // Also to the front when it is already open, perhaps minimised or behind other windows: the
+  // user who asked again is looking for it.
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   show();
   raise();
   activateWindow();

@@ -13,10 +13,10 @@ class QGroupBox;
 namespace kestrovane::qt {
 
 // The properties window: the interval and its unit, the file and the daily choice, the options
-// for the copies, the progress towards the next copy. Qt's layouts size it for the desktop's font.
-// Its widgets are made when it is first opened, so a program that stays in the tray never pays for
-// them; until then it keeps what it was told to show. The user's actions come out as signals, and
-// closing it only asks: the presenter hides it.
+// for the copies and the start at login, the progress towards the next copy. Qt's layouts size it
+// for the desktop's font. Its widgets are made when it is first opened, so a program that stays in
+// the tray never pays for them; until then it keeps what it was told to show. The user's actions
+// come out as signals, and closing it only asks: the presenter hides it.
 class PropertiesWindow : public QWidget, public PropertiesView {
   Q_OBJECT
 
@@ -30,6 +30,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowDailyOnly(bool dailyOnly) override;
   void ShowSkipUnchanged(bool skip) override;
   void ShowKeepCopies(int count) override;
+  void ShowStartAtLogin(bool on) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
   void Open() override;
@@ -45,8 +46,9 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void dailyOnlyToggled(bool dailyOnly);
   void skipUnchangedToggled(bool skip);
   void keepCopiesChanged(int count);  // once the user has typed the number, or at each step
-  void hideRequested();               // "Закрыть" or Esc
-  void closeRequested();              // the window manager's close
+  void startAtLoginToggled(bool on);
+  void hideRequested();   // "Закрыть" or Esc
+  void closeRequested();  // the window manager's close
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -69,6 +71,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   bool dailyOnly_ = false;
   bool skipUnchanged_ = false;
   int keepCopies_ = 0;
+  bool startAtLogin_ = false;
   int progressMaximum_ = 100;
   int progressPosition_ = 0;
 };

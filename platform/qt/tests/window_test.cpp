@@ -64,8 +64,8 @@ void WhenModalOpens(std::function<void(QWidget*)> answer) {
 class QtFaceTest : public ::testing::Test {
  protected:
   void Start() {
-    app = std::make_unique<TrayApp>(
-        Ports{shownTray, window, dialogs, loop, background, clock, copier, files, store, "/"});
+    app = std::make_unique<TrayApp>(Ports{shownTray, window, dialogs, loop, background, clock,
+                                          copier, files, store, loginStart, "/"});
     ConnectToPresenter(tray, window, *app);
     app->Start();
   }
@@ -85,6 +85,7 @@ class QtFaceTest : public ::testing::Test {
   fake::FakeCopier copier;
   fake::FakeFiles files;
   fake::MemoryStore store;
+  fake::FakeLoginStart loginStart;
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
   QtTray tray;               // whose menu and clicks are the real tray's
@@ -197,7 +198,8 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
       &Find<QPushButton>("closeButton"),      &Find<QRadioButton>("hoursRadio"),
       &Find<QRadioButton>("minutesRadio"),    &Find<QSlider>("intervalSlider"),
       &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
-      &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin")};
+      &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
+      &Find<QCheckBox>("startAtLoginCheck")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -298,6 +300,51 @@ TEST_F(QtFaceTest, TheUsersChoicesOfCopiesReachTheProgramAndTheProgramsDoNotCome
   EXPECT_EQ(keep.value(), 9);
   EXPECT_TRUE(skip.isChecked());
   EXPECT_THAT(store.writes, ::testing::IsEmpty());
+}
+
+TEST_F(QtFaceTest, TheStartAtLoginBoxShowsTheSystemsEntryAndAClickChangesIt) {
+  loginStart.enabled = true;  // an entry made elsewhere, before the window opens
+  Start();
+  Open();
+  auto& box = Find<QCheckBox>("startAtLoginCheck");
+  EXPECT_EQ(box.text(), "Запускать при входе в систему");
+  EXPECT_EQ(box.parentWidget(), &Find<QGroupBox>("copiesBox"));
+  EXPECT_TRUE(box.isChecked());
+
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_FALSE(loginStart.enabled);
+  EXPECT_FALSE(box.isChecked());
+  box.setFocus();
+  QTest::keyClick(&box, Qt::Key_Space);
+  EXPECT_TRUE(loginStart.enabled);
+  EXPECT_TRUE(box.isChecked());
+
+  // Refused: the error box, and the box shows the entry as it still is.
+  loginStart.refuse = true;
+  QString text;
+  WhenModalOpens([&text](QWidget* shown) {
+    if (auto* message = qobject_cast<QMessageBox*>(shown)) text = message->text();
+    shown->close();
+  });
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_EQ(text, "Не удалось отключить запуск при входе в систему.");
+  EXPECT_TRUE(loginStart.enabled);
+  EXPECT_TRUE(box.isChecked());
+
+  window.ShowStartAtLogin(false);  // the program's showing is no change of the user's
+  EXPECT_FALSE(box.isChecked());
+  EXPECT_TRUE(loginStart.enabled);
+}
+
+TEST_F(QtFaceTest, AStartAgainBringsTheWindowBackFromMinimised) {
+  Start();
+  app->StartedAgain();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window.isMinimized(); }));
+  app->StartedAgain();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isMinimized(); }));
+  EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(QtFaceTest, TheFileDialogStartsFromTheLastChoiceAndAcceptsANewName) {

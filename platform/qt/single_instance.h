@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+namespace kestrovane::qt {
+
+// One running program per user. The first instance listens on a local socket of the user's own;
+// a later start finds it there, asks it to show itself, and ends. The socket lives in the user's
+// runtime folder ($XDG_RUNTIME_DIR), or where there is none in a folder of the user's own in the
+// temporary folder, named by the user's id. A lock file beside it makes the check and the listen
+// one step, so two programs started at the same moment do not both become the first; a socket
+// file left by a program that was killed is taken over.
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  // The folder where this user's instances meet; empty when none fit (no runtime folder, and the
+  // temporary one is someone else's).
+  static QString DefaultFolder();
+
+  explicit SingleInstance(QString folder);
+  ~SingleInstance() override;
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // True when this program is to run: it is the first, and from now on hears later starts; or it
+  // could not tell (no folder, no socket), and runs rather than not at all. False when another
+  // instance runs: it was asked to show itself, and this one is to end.
+  bool Claim();
+  QString ServerName() const;
+
+ signals:
+  void startedAgain();  // a later start asked this instance to show itself
+
+ private:
+  bool AskRunningInstance();
+  void Listen();
+  void Answer();
+
+  QString folder_;
+  std::unique_ptr<QLocalServer> server_;
+};
+
+}  // namespace kestrovane::qt

@@ -1,0 +1,140 @@
+// One running program per user: a later start hands over to the first and ends; what a killed
+// program left behind never stops a new one.
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtGlobal>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <memory>
+
+#include "scratch.h"
+#include "single_instance.h"
+
+// gtest shows texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace kestrovane::qt {
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+  // A start in a thread of its own, as another process would be, while this thread's event loop
+  // lets the first instance answer; whether it was to run.
+  bool StartAnother() {
+    std::atomic<bool> runs{true};
+    std::unique_ptr<QThread> start(QThread::create([this, &runs] {
+      SingleInstance later(folder.path());
+      runs = later.Claim();
+    }));
+    start->start();
+    EXPECT_TRUE(QTest::qWaitFor([&start] { return start->isFinished(); }, 10000));
+    start->wait();
+    return runs;
+  }
+
+  QTemporaryDir folder;
+};
+
+TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToShowItselfAndEnds) {
+  auto first = std::make_unique<SingleInstance>(folder.path());
+  int shown = 0;
+  QObject::connect(first.get(), &SingleInstance::startedAgain, [&shown] { ++shown; });
+  ASSERT_TRUE(first->Claim());
+  struct stat socket {};
+  ASSERT_EQ(::stat(QFile::encodeName(first->ServerName()).constData(), &socket), 0);
+  EXPECT_TRUE(S_ISSOCK(socket.st_mode));
+  EXPECT_EQ(socket.st_mode & 077, 0U);  // for the user alone
+
+  EXPECT_FALSE(StartAnother());
+  EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }));
+  EXPECT_FALSE(StartAnother());
+  EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 2; }));
+
+  first.reset();  // the first ended: the next start runs
+  EXPECT_TRUE(StartAnother());
+}
+
+TEST_F(SingleInstanceTest, WhatAKilledInstanceLeftDoesNotStopANewStart) {
+  // The child holds the lock, as a start does between its check and its listen, and a socket
+  // bound at the name, and is killed: its socket file and its lock file stay.
+  const testing::ChildEnd killed = testing::RunInChild([this] {
+    QLockFile lock(folder.path() + "/kestrovane.lock");
+    lock.lock();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(folder.path() + "/kestrovane.socket");
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::listen(fd, 1);
+    ::raise(SIGKILL);
+    return 0;
+  });
+  ASSERT_EQ(killed.signal, SIGKILL);
+  ASSERT_TRUE(QFile::exists(folder.path() + "/kestrovane.socket"));
+  ASSERT_TRUE(QFile::exists(folder.path() + "/kestrovane.lock"));
+
+  SingleInstance next(folder.path());
+  int shown = 0;
+  QObject::connect(&next, &SingleInstance::startedAgain, [&shown] { ++shown; });
+  EXPECT_TRUE(next.Claim());
+  // The dead program's lock was taken over, not waited out, and let go.
+  EXPECT_FALSE(QFile::exists(folder.path() + "/kestrovane.lock"));
+  EXPECT_FALSE(StartAnother());  // and it is the one a later start finds
+  EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }));
+}
+
+TEST_F(SingleInstanceTest, TheMeetingPlaceIsTheUsersOwnFolder) {
+  const QString runtime = folder.path() + "/runtime";
+  const QString temporary = folder.path() + "/tmp";
+  ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+  ASSERT_EQ(::mkdir(QFile::encodeName(temporary).constData(), 01777), 0);
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray savedTemporary = qgetenv("TMPDIR");
+  const auto restore = [](const char* name, const QByteArray& saved) {
+    if (saved.isNull()) {
+      qunsetenv(name);
+    } else {
+      qputenv(name, saved);
+    }
+  };
+  qputenv("TMPDIR", QFile::encodeName(temporary));
+  const QString ownTemporary = temporary + "/kestrovane-" + QString::number(::geteuid());
+
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  EXPECT_EQ(SingleInstance::DefaultFolder(), runtime);
+  ::chmod(QFile::encodeName(runtime).constData(), 0755);  // not the runtime folder it claims to be
+  EXPECT_EQ(SingleInstance::DefaultFolder(), ownTemporary);
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(SingleInstance::DefaultFolder(), ownTemporary);
+  struct stat made {};
+  ASSERT_EQ(::stat(QFile::encodeName(ownTemporary).constData(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0700U);
+  // Someone else's folder, or one that others can write into, is no place to meet.
+  ::chmod(QFile::encodeName(ownTemporary).constData(), 0777);
+  EXPECT_EQ(SingleInstance::DefaultFolder(), QString());
+  SingleInstance nowhere{QString()};
+  EXPECT_TRUE(nowhere.Claim());  // runs rather than not at all
+
+  restore("XDG_RUNTIME_DIR", savedRuntime);
+  restore("TMPDIR", savedTemporary);
+}
+
+}  // namespace
+}  // namespace kestrovane::qt
