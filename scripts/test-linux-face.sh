@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core xvfb \
-  trayer xdotool x11-utils openbox dbus-daemon imagemagick
+  trayer xdotool x11-utils openbox dbus-daemon imagemagick procps
 
 echo "== Linux face: core and peer tests (offscreen, sanitizers)"
 cmake --preset qt-debug >/dev/null

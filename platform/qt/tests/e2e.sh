@@ -72,6 +72,8 @@ setting() { sed -n "s/^$1=//p" "$conf"; }
 # The program's windows by what they show: the docked icon (small), the properties window, a
 # notification (beside an XEmbed icon, Qt's own balloon: a tooltip window of the program's).
 is_tooltip() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; }
+# An error box is a dialog; its caption may be the window's own.
+is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
 icon() {
   local w
   for w in $(xdotool search --all --onlyvisible --pid "$app" --classname '^kestrovane$' 2>/dev/null); do
@@ -84,7 +86,7 @@ docked_icon() { [[ -n $(icon) ]]; }
 properties() {
   local w
   for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^Свойства: Kestrovane$' 2>/dev/null); do
-    is_tooltip "$w" || { echo "$w"; return 0; }
+    is_tooltip "$w" || is_dialog "$w" || { echo "$w"; return 0; }
   done
   return 1
 }
@@ -150,6 +152,41 @@ choose_from_menu() {
 }
 # The names in the scratch folder, one a line, sorted.
 files_now() { (cd "$dir/files" && LC_ALL=C ls -A | sort); }
+# The error box shown over the properties window: a dialog of the program's, captioned with its
+# title or as the window.
+error_box_over_window() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^(Свойства: )?Kestrovane$' 2>/dev/null); do
+    is_dialog "$w" && { echo "$w"; return 0; }
+  done
+  return 1
+}
+no_error_box_over_window() { [[ -z $(error_box_over_window) ]]; }
+# The docked icons of every program of ours on the display, however many run.
+icons_on_display() {
+  local w count=0
+  for w in $(xdotool search --all --onlyvisible --classname '^kestrovane$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    ((WIDTH <= 32)) && ! is_tooltip "$w" && count=$((count + 1))
+  done
+  echo "$count"
+}
+# Our programs running now (the ones this script started).
+programs_running() { pgrep -c -P $$ -x kestrovane; }
+# Starts the program once more, as the same user, with the settings folder $1; waits for it to
+# end, up to 5 s, and gives its exit code (124 when it still ran, and then it is killed).
+start_again() {
+  XDG_CONFIG_HOME=$1 "$program" >"$dir/again.log" 2>&1 &
+  local again=$! code=0
+  pids+=("$again")
+  if ! wait_for 5 bash -c "! kill -0 $again"; then
+    kill -KILL "$again"
+    wait "$again" 2>/dev/null
+    return 124
+  fi
+  wait "$again" || code=$?
+  return $code
+}
 # Ends a program that does not end by itself, which may ignore SIGTERM.
 abandon() {
   kill -KILL "$app" 2>/dev/null
@@ -357,6 +394,114 @@ test_close_during_a_copy_ends_at_once_and_leaves_the_earlier_copy() {
   ok "\"Закрыть\" during a copy ends the program at once; nothing is left, the earlier copy stays"
 }
 
+# A second user's settings for a second start: a copy every second, had it run.
+setup_second_start() {
+  mkdir -p "$dir/second/Tavrel"
+  printf '%s\n' "[Kestrovane]" "TipTime=1" "Interval=1" "denCopy=0" "Shell=$dir/files/second.txt" \
+    >"$dir/second/Tavrel/Kestrovane.conf"
+  echo "the second's file" >"$dir/files/second.txt"
+  cp "$dir/second/Tavrel/Kestrovane.conf" "$dir/second.before"
+}
+
+test_a_second_start_shows_the_first_ones_window_and_ends() {
+  setup again "Interval=45"
+  setup_second_start
+  start
+  wait_for 15 docked_icon || { not_ok again "no icon in the tray"; return; }
+  no_properties || { not_ok again "the window showed at start"; return; }
+  local code=0
+  start_again "$dir/second" || code=$?
+  ((code == 0)) || { not_ok again "the second start ended with code $code"; return; }
+  wait_for 10 properties || { not_ok again "the first one's window did not show"; return; }
+  sleep 2  # time for the second's copy, had it made one
+  [[ $(icons_on_display) == 1 ]] || { not_ok again "$(icons_on_display) icons in the tray"; return; }
+  [[ $(programs_running) == 1 ]] || { not_ok again "$(programs_running) programs run"; return; }
+  backup_exists '??.??.??(??-??)second.txt' && { not_ok again "the second start made a copy"; return; }
+  cmp -s "$dir/second.before" "$dir/second/Tavrel/Kestrovane.conf" ||
+    { not_ok again "the second start wrote its settings"; return; }
+  ok "a second start ends with code 0 and the first one's window shows; one icon, one program, no copy"
+}
+
+test_a_second_start_brings_the_open_window_back_to_the_front() {
+  setup front "Interval=45"
+  start
+  wait_for 15 docked_icon || { not_ok front "no icon in the tray"; return; }
+  double_click_icon
+  wait_for 10 properties || { not_ok front "a double click did not show the window"; return; }
+  local window code=0
+  window=$(properties)
+  xdotool windowminimize --sync "$window"
+  wait_for 5 no_properties || { not_ok front "the window did not minimise"; return; }
+  start_again "$dir/config" || code=$?
+  ((code == 0)) || { not_ok front "the second start ended with code $code"; return; }
+  wait_for 10 properties || { not_ok front "the minimised window did not come back"; return; }
+  [[ $(properties) == "$window" ]] || { not_ok front "another window showed"; return; }
+  wait_for 5 test "$(xdotool getactivewindow)" = "$window" ||
+    { not_ok front "the window is not the active one"; return; }
+  [[ $(programs_running) == 1 ]] || { not_ok front "$(programs_running) programs run"; return; }
+  ok "a second start brings the open, minimised window back to the front"
+}
+
+test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start() {
+  setup stale "Interval=45"
+  start
+  wait_for 15 docked_icon || { not_ok stale "no icon in the tray"; return; }
+  abandon
+  [[ -S $XDG_RUNTIME_DIR/kestrovane.socket ]] || { not_ok stale "the killed program left no socket"; return; }
+  start
+  wait_for 15 docked_icon || { not_ok stale "the new start did not run"; return; }
+  local code=0
+  start_again "$dir/config" || code=$?
+  ((code == 0)) || { not_ok stale "a later start ended with code $code"; return; }
+  wait_for 10 properties || { not_ok stale "the new start did not hear the later one"; return; }
+  ok "a socket left by a killed program does not stop a new start, which a later start then finds"
+}
+
+# Opens the window of a freshly started program and gives the keyboard to "Запускать при входе в
+# систему": the keyboard starts on "Закрыть", and the box is just before it.
+open_at_start_at_login() {
+  start
+  wait_for 15 docked_icon || return 1
+  double_click_icon
+  wait_for 10 properties || return 1
+  keys_in_window shift+Tab
+}
+
+test_start_at_login_follows_the_box_and_the_box_the_entry() {
+  setup login "Interval=45"
+  local entry=$dir/config/autostart/kestrovane.desktop
+  open_at_start_at_login || { not_ok login "the window did not open"; return; }
+  keys_in_window space
+  wait_for 5 test -f "$entry" || { not_ok login "ticking wrote no entry"; return; }
+  grep -qxF "Exec=\"$program\"" "$entry" && grep -qxF "TryExec=$program" "$entry" ||
+    { not_ok login "the entry starts another file: $(grep Exec "$entry")"; return; }
+  keys_in_window space
+  wait_for 5 test ! -e "$entry" || { not_ok login "unticking left the entry"; return; }
+  stop
+
+  # Made by hand before the window opens: the box shows it ticked, so a press unticks it.
+  printf '%s\n' "[Desktop Entry]" "Type=Application" "Name=Kestrovane" "Exec=$program" >"$entry"
+  open_at_start_at_login || { not_ok login "the window did not open again"; return; }
+  keys_in_window space
+  wait_for 5 test ! -e "$entry" || { not_ok login "a hand-made entry did not show ticked"; return; }
+  stop
+
+  # Refused: a file where the autostart folder should be. The error box shows, and the box stays
+  # unticked, so that the next press, once the folder can be made, ticks it.
+  rmdir "$dir/config/autostart"
+  echo "not a folder" >"$dir/config/autostart"
+  open_at_start_at_login || { not_ok login "the window did not open a third time"; return; }
+  keys_in_window space
+  wait_for 10 error_box_over_window || { not_ok login "no error box"; return; }
+  xdotool windowactivate --sync "$(error_box_over_window)" key --clearmodifiers Return
+  wait_for 5 no_error_box_over_window || { not_ok login "the error box stayed"; return; }
+  [[ -f $dir/config/autostart ]] || { not_ok login "the file in the folder's place went"; return; }
+  rm "$dir/config/autostart"
+  keys_in_window space
+  wait_for 5 test -f "$entry" || { not_ok login "the box did not stay unticked after the error"; return; }
+  ok "start at login: the box writes and removes the entry, shows one made by hand, and a refused change shows an error and the real state"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -368,7 +513,11 @@ for test in \
   test_an_unchanged_file_is_not_copied_again_and_a_changed_one_is \
   test_keep_two_leaves_the_two_newest_own_copies_and_every_decoy \
   test_the_tray_menu_answers_during_a_long_copy \
-  test_close_during_a_copy_ends_at_once_and_leaves_the_earlier_copy; do
+  test_close_during_a_copy_ends_at_once_and_leaves_the_earlier_copy \
+  test_a_second_start_shows_the_first_ones_window_and_ends \
+  test_a_second_start_brings_the_open_window_back_to_the_front \
+  test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start \
+  test_start_at_login_follows_the_box_and_the_box_the_entry; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop
