@@ -12,6 +12,7 @@
 #include "system/folder_files.h"
 #include "system/local_clock.h"
 #include "system/registry_store.h"
+#include "system/run_key_login_start.h"
 #include "system/shell_tray.h"
 #include "system/thread_background.h"
 #include "system_dialogs.h"
@@ -57,8 +58,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::FolderFiles files;
   win32::ThreadBackground background(instance, stopping);
   win32::RegistryStore store;
+  win32::RunKeyLoginStart loginStart;
 
-  TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store,
+  TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart,
                win32::kPathSeparators});
   properties.Attach(app, tray);
   properties.StartTicking();

@@ -233,6 +233,11 @@ void PropertiesDialog::ShowKeepCopies(int count) {
   showingKeepCopies_ = false;
 }
 
+void PropertiesDialog::ShowStartAtLogin(bool on) {
+  // Setting the state sends no click: the presenter hears only of the user's.
+  CheckDlgButton(Hwnd(), IDC_START_AT_LOGIN, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void PropertiesDialog::ShowProgress(std::int32_t maximum, std::int32_t position) {
   SendDlgItemMessageW(Hwnd(), IDC_PROGRESS, PBM_SETRANGE32, 0, maximum);
   SendDlgItemMessageW(Hwnd(), IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(position), 0);
@@ -363,6 +368,11 @@ void PropertiesDialog::OnCommand(WORD id, WORD code) {
     case IDC_SKIP_UNCHANGED:
       if (code == BN_CLICKED) {
         app_->SkipUnchangedToggled(IsDlgButtonChecked(Hwnd(), IDC_SKIP_UNCHANGED) == BST_CHECKED);
+      }
+      break;
+    case IDC_START_AT_LOGIN:
+      if (code == BN_CLICKED) {
+        app_->StartAtLoginToggled(IsDlgButtonChecked(Hwnd(), IDC_START_AT_LOGIN) == BST_CHECKED);
       }
       break;
     case IDC_KEEP_COPIES:

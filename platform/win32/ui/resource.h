@@ -29,6 +29,7 @@
 #define IDC_KEEP_COPIES_LABEL 117
 #define IDC_KEEP_COPIES_UNIT 118
 #define IDC_COPIES_GROUP 119
+#define IDC_START_AT_LOGIN 120
 
 // The hints of the window's buttons.
 #define IDS_CLOSE_HINT 300

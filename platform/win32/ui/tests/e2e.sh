@@ -15,8 +15,19 @@ server=${WINESERVER:-/usr/lib/wine/wineserver}
 key='HKCU\Software\Tavrel\Kestrovane'
 scratch=$(mktemp -d /tmp/kestrovane-e2e.XXXXXX)
 app=""
+# The user's start-at-login entries, and the Run key's access list while a test narrows it.
+run_key_path='Software\Microsoft\Windows\CurrentVersion\Run'
+run_key="HKCU\\$run_key_path"
+run_key_access=""
 
+restore_run_key() {
+  [[ -n $run_key_access ]] || return 0
+  "$W" "$post" dacl "$run_key_path" "$run_key_access" 2>/dev/null || true
+  run_key_access=""
+}
 cleanup() {
+  restore_run_key
+  "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   "$server" -k 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -33,6 +44,7 @@ expect() {  # expect DESCRIPTION COMMAND...
 }
 
 kv() { "$W" "$post" "$@" 2>/dev/null; }
+kv_says() { kv "$@" | tr -d '\r'; } # what kvpost prints, without the console's CRs
 visible() { kv visible "$1"; }
 hidden() { ! kv visible "$1"; }
 exists() { kv exists "$1"; }
@@ -63,6 +75,7 @@ fresh() {
   "$server" -w 2>/dev/null || true
   app=""
   "$W" reg delete 'HKCU\Software\Tavrel' /f >/dev/null 2>&1 || true
+  "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   rm -rf "${scratch:?}"/*
 }
 start() {
@@ -314,6 +327,55 @@ if poll 10 visible '#32768'; then
   fi
 else
   not_ok "the menu did not open"
+fi
+
+fresh "the start-at-login box writes the Run value, deletes it and shows it"
+exe_command="\"$(windows_path "$exe")\""
+run_value() {
+  "$W" reg query "$run_key" /v Kestrovane 2>/dev/null | tr -d '\r' |
+    sed -nE 's/^ +Kestrovane +REG_SZ +//p'
+}
+run_value_is() { [[ $(run_value) == "$1" ]]; }
+no_run_value() { ! "$W" reg query "$run_key" /v Kestrovane >/dev/null 2>&1; }
+box_checked() { kv checked TForm1 120; } # IDC_START_AT_LOGIN
+box_unchecked() { ! box_checked; }
+click_box() {  # a real click in the middle of the box
+  local x y
+  read -r x y < <(kv_says center TForm1 120) && xdotool mousemove "$x" "$y" click 1
+}
+start
+kv post TForm1 0x400 1 0x203
+if poll 10 visible TForm1; then
+  expect "the box is clear while there is no value" box_unchecked
+  click_box
+  expect "a click writes the program's quoted path ($exe_command)" poll 10 run_value_is "$exe_command"
+  expect "and ticks the box" box_checked
+  click_box
+  expect "another click deletes the value" poll 10 no_run_value
+  expect "and clears the box" box_unchecked
+
+  kv post TForm1 0x10 0 0 # WM_CLOSE: hidden
+  poll 10 hidden TForm1 || true
+  "$W" reg add "$run_key" /v Kestrovane /t REG_SZ /d "$exe_command" /f >/dev/null 2>&1
+  kv post TForm1 0x400 1 0x203
+  poll 10 visible TForm1 || true
+  expect "a value set meanwhile shows ticked at the next opening" box_checked
+
+  # The Run key made read-only for everyone, as an administrator may.
+  run_key_access=$(kv_says dacl "$run_key_path")
+  if [[ -n $run_key_access ]] && kv dacl "$run_key_path" 'D:P(A;;KR;;;WD)'; then
+    click_box
+    expect "a refused change shows the error box" poll 10 visible '#32770'
+    kv post '#32770' 0x111 1 0 # IDOK
+    expect "which closes" poll 10 hidden '#32770'
+    expect "the box stays ticked, as the value stays" box_checked
+    expect "the value is unchanged" run_value_is "$exe_command"
+    restore_run_key
+  else
+    not_ok "the Run key's access list could not be narrowed"
+  fi
+else
+  not_ok "the window did not open"
 fi
 
 echo "$passed passed, $failed failed"

@@ -5,9 +5,18 @@
 //   kvpost post CLASS MSG WPARAM LPARAM   posts a message (numbers in C notation)
 //   kvpost keys CLASS KEY...          posts key presses (down, up, return, escape or a number)
 //   kvpost rect CLASS                 prints the window's left, top, width and height
-// Exit code 2: no such window.
+//   kvpost count CLASS                prints how many top-level windows of CLASS there are
+//   kvpost checked CLASS ID           exit 0 if the window's check box ID is checked, 1 if not
+//   kvpost center CLASS ID            prints the screen point in the middle of the window's
+//                                     control ID, for a real click there
+//   kvpost dacl KEY [SDDL]            prints the access list of HKEY_CURRENT_USER\KEY, or sets it
+//                                     (as an administrator may), in the security descriptor
+//                                     language
+// Exit code 2: no such window (or key).
 
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +38,39 @@ HWND Find(const char* className, bool visibleOnly) {
   return nullptr;
 }
 
+// The access list of a key below HKEY_CURRENT_USER: printed, or set from `sddl`.
+int KeyDacl(const char* path, const char* sddl) {
+  HKEY key = nullptr;
+  const REGSAM access = sddl ? WRITE_DAC : READ_CONTROL;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, Wide(path).c_str(), 0, access, &key) != ERROR_SUCCESS) {
+    return 2;
+  }
+  int result = 1;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (sddl) {
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(Wide(sddl).c_str(), SDDL_REVISION_1,
+                                                             &descriptor, nullptr) &&
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS) {
+      result = 0;
+    }
+  } else {
+    DWORD size = 0;
+    RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &size);
+    std::string bytes(size, '\0');
+    LPWSTR text = nullptr;
+    if (RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, bytes.data(), &size) == ERROR_SUCCESS &&
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            bytes.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+      std::printf("%ls\n", text);
+      LocalFree(text);
+      result = 0;
+    }
+  }
+  LocalFree(descriptor);
+  RegCloseKey(key);
+  return result;
+}
+
 UINT_PTR Number(const char* text) {
   return static_cast<UINT_PTR>(std::strtoull(text, nullptr, 0));
 }
@@ -45,11 +87,25 @@ WPARAM Key(const char* name) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: kvpost visible|exists|iconic|post|keys|rect CLASS ...\n", stderr);
+    std::fputs(
+        "usage: kvpost visible|exists|iconic|post|keys|rect|count|checked|center CLASS ...\n"
+        "       kvpost dacl KEY [SDDL]\n",
+        stderr);
     return 64;
   }
   const std::string command = argv[1];
-  const HWND window = Find(argv[2], command == "visible" || command == "keys" || command == "rect");
+  if (command == "dacl") return KeyDacl(argv[2], argc > 3 ? argv[3] : nullptr);
+  if (command == "count") {
+    int count = 0;
+    for (HWND at = nullptr; (at = FindWindowExW(nullptr, at, Wide(argv[2]).c_str(), nullptr));) {
+      ++count;
+    }
+    std::printf("%d\n", count);
+    return 0;
+  }
+  const HWND window =
+      Find(argv[2], command == "visible" || command == "keys" || command == "rect" ||
+                        command == "checked" || command == "center");
   if (!window) return 2;
   if (command == "visible" || command == "exists") return 0;
   if (command == "iconic") return IsIconic(window) ? 0 : 1;
@@ -64,6 +120,17 @@ int main(int argc, char** argv) {
       PostMessageW(window, WM_KEYDOWN, key, 1);
       PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
     }
+    return 0;
+  }
+  if (command == "checked" && argc == 4) {
+    return IsDlgButtonChecked(window, static_cast<int>(Number(argv[3]))) == BST_CHECKED ? 0 : 1;
+  }
+  if (command == "center" && argc == 4) {
+    const HWND control = GetDlgItem(window, static_cast<int>(Number(argv[3])));
+    if (!control) return 2;
+    RECT r{};
+    GetWindowRect(control, &r);
+    std::printf("%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     return 0;
   }
   if (command == "rect") {

@@ -119,7 +119,8 @@ class WindowTest : public testing::Test {
  protected:
   void Start() {
     app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.background,
-                                          clock, fakes.copier, fakes.files, fakes.store, "\\:"});
+                                          clock, fakes.copier, fakes.files, fakes.store,
+                                          fakes.loginStart, "\\:"});
     properties.Attach(*app, tray);
     properties.StartTicking();
     app->Start();
@@ -280,6 +281,11 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 250, 154, 270}},
       {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 250, 169, 270}},
       {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 254, 0, 0}, true},
+      {"start at login",
+       IDC_START_AT_LOGIN,
+       L"Button",
+       L"Запускать при входе в систему",
+       {20, 275, 353, 291}},
       {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 325, 279, 332}},
   };
   for (const Placement& expected : table) {
@@ -358,7 +364,7 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
     properties.ShowUnit(unit);
     HWND at = nullptr;
     for (const int id : {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
-                         IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDCANCEL}) {
+                         IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_START_AT_LOGIN, IDCANCEL}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
     }
@@ -387,6 +393,14 @@ TEST_F(WindowTest, TheViewShowsWhatItIsTold) {
   EXPECT_TRUE(Checked(IDC_SKIP_UNCHANGED));
   properties.ShowSkipUnchanged(false);
   EXPECT_FALSE(Checked(IDC_SKIP_UNCHANGED));
+
+  // Shown, not toggled: the presenter hears of no change.
+  fakes.loginStart.enabled = false;
+  properties.ShowStartAtLogin(true);
+  EXPECT_TRUE(Checked(IDC_START_AT_LOGIN));
+  properties.ShowStartAtLogin(false);
+  EXPECT_FALSE(Checked(IDC_START_AT_LOGIN));
+  EXPECT_FALSE(fakes.loginStart.enabled);
 
   properties.ShowProgress(600, 150);
   EXPECT_EQ(SendMessageW(Item(IDC_PROGRESS), PBM_GETRANGE, FALSE, 0), 600);
@@ -476,6 +490,34 @@ TEST_F(WindowTest, KeyboardFocusOnARadioButtonChoosesItsUnit) {
   EXPECT_EQ(GetFocus(), Item(IDC_HOURS));
   EXPECT_TRUE(Checked(IDC_HOURS));
   EXPECT_EQ(Stored("TipTime"), "3600");
+}
+
+// The box shows the system's state at each opening; a click changes it, and a change the system
+// refuses shows the error box and leaves the box as the system has it.
+TEST_F(WindowTest, StartAtLoginBoxShowsAndChangesTheSystemsEntry) {
+  fakes.loginStart.enabled = true;
+  Start();
+  TrayMouse(WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(Checked(IDC_START_AT_LOGIN));
+  Click(IDC_START_AT_LOGIN);
+  EXPECT_FALSE(fakes.loginStart.enabled);
+  EXPECT_FALSE(Checked(IDC_START_AT_LOGIN));
+  Click(IDC_START_AT_LOGIN);
+  EXPECT_TRUE(fakes.loginStart.enabled);
+  EXPECT_TRUE(Checked(IDC_START_AT_LOGIN));
+
+  fakes.loginStart.refuse = true;
+  std::wstring message;
+  LaterAction answer(200ms, [&] {
+    const HWND box = VisibleTopLevel(L"#32770");
+    if (!box) return false;
+    message = WindowText(GetDlgItem(box, 0xFFFF));  // the message box's text
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  Click(IDC_START_AT_LOGIN);
+  EXPECT_EQ(message, Widen(std::string(texts::kStartAtLoginNotDisabled) + "."));
+  EXPECT_TRUE(Checked(IDC_START_AT_LOGIN)) << "still on, as the system has it";
 }
 
 TEST_F(WindowTest, EscapeHidesAndSaves) {
