@@ -8,6 +8,8 @@
 #include "app_window.h"
 #include "copy_throttle.h"
 #include "properties_dialog.h"
+#include "resource.h"
+#include "single_instance.h"
 #include "system/file_copier.h"
 #include "system/folder_files.h"
 #include "system/local_clock.h"
@@ -34,17 +36,33 @@ class MessageLoop final : public kestrovane::EventLoop {
   }
 };
 
+// How long a later start waits for the running instance's window: that instance may itself have
+// only just started.
+constexpr DWORD kPatienceMilliseconds = 5000;
+
 }  // namespace
 
 // The program takes no arguments and reads no environment (its test build reads a throttle for
 // its copies: copy_throttle.cpp).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  using namespace kestrovane;
+  // One program per user: a later start shows the running one's window and ends here, before it
+  // shows or copies anything.
+  win32::SingleInstance single;
+  switch (single.ClaimOrHandOver(L"" PROPERTIES_WINDOW_CLASS, kPatienceMilliseconds)) {
+    case win32::SingleInstance::Start::Run:
+      break;
+    case win32::SingleInstance::Start::HandedOver:
+      return 0;
+    case win32::SingleInstance::Start::NoAnswer:
+      return 1;
+  }
+
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
   controls.dwICC = ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
   InitCommonControlsEx(&controls);
 
-  using namespace kestrovane;
   win32::AppWindow application(instance);
   win32::PropertiesDialog properties(instance, application);
   win32::ShellTray tray(instance, properties.Hwnd());

@@ -7,6 +7,7 @@
 
 #include "resource.h"
 #include "scoped.h"
+#include "single_instance.h"
 #include "system/utf.h"
 #include "window_proc.h"
 #include "window_text.h"
@@ -139,7 +140,8 @@ UINT ChooseFromTrayMenu(HINSTANCE instance, HWND owner, POINT at) {
 PropertiesDialog::PropertiesDialog(HINSTANCE instance, AppWindow& application)
     : instance_(instance),
       application_(application),
-      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
+      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
+      startedAgain_(StartedAgainMessage()) {
   // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
   RegisterClassOnce(instance, kClassName, &DefDlgProcW, L"MAIN", DLGWINDOWEXTRA);
   window_.Reset(CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PROPERTIES), application.Hwnd(),
@@ -298,6 +300,12 @@ bool PropertiesDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     // shell's reports carry a mouse message.
     if (lParam < WM_MOUSEFIRST || lParam > WM_MOUSELAST) return false;
     OnTrayMouse(lParam);
+    return true;
+  }
+  if (startedAgain_ != 0 && message == startedAgain_) {
+    // A later start of the program asks whether we run, then for the window.
+    if (wParam == kShowYourself) app_->StartedAgain();
+    result = kRunningAnswer;
     return true;
   }
   if (taskbarCreated_ != 0 && message == taskbarCreated_) {

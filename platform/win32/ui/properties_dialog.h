@@ -14,8 +14,8 @@ namespace kestrovane::win32 {
 
 // The properties window: the dialog template IDD_PROPERTIES, created hidden and owned by the
 // application window. It shows what the program tells it and forwards what the user does. As the
-// window the tray icon reports to, it also answers the icon's clicks and the shell's restart, and
-// it carries the program's one-second timer.
+// window the tray icon reports to, it also answers the icon's clicks, the shell's restart and a
+// later start of the program, and it carries the program's one-second timer.
 class PropertiesDialog final : public PropertiesView {
  public:
   PropertiesDialog(HINSTANCE instance, AppWindow& application);
@@ -57,6 +57,7 @@ class PropertiesDialog final : public PropertiesView {
   HINSTANCE instance_;
   AppWindow& application_;
   UINT taskbarCreated_;
+  UINT startedAgain_;
   TrayApp* app_ = nullptr;
   ShellTray* tray_ = nullptr;
   // Released after the window that uses them.

@@ -95,6 +95,14 @@ start_minimised() {
   app=$!
   poll 20 exists TForm1
 }
+# Starts the program once more while it runs, waiting for this start to end (30 s at most);
+# prints its exit code and how long it took.
+start_again() {
+  local code=0 began
+  began=$(date +%s%N)
+  timeout 30 "$W" "$exe" 2>/dev/null || code=$?
+  echo "$code $(((($(date +%s%N) - began) / 1000000)))"
+}
 # The process's exit code once it has ended (it has been waited for only here).
 exit_code() {
   local code=0
@@ -125,6 +133,14 @@ icon_pixels() {  # icon_pixels red|blue
       END { print n + 0 }'
 }
 tray_icon_docked() { [[ -n $(tray_icon) ]]; }
+tray_icon_count() {
+  xwininfo -root -tree | awk '
+    { depth = match($0, /[^ ]/) }
+    panel && depth <= panel { exit }
+    /\("panel" "trayer"\)/ { panel = depth }
+    panel && depth > panel && /\("explorer.exe" "explorer.exe"\)/ { n++ }
+    END { print n + 0 }'
+}
 warning_icon() { (($(icon_pixels red) > 10)); }
 own_icon() { (($(icon_pixels red) == 0 && $(icon_pixels blue) > 5)); }
 # The program's copies of NAME in the scratch folder, dated with the time of day or daily.
@@ -327,6 +343,67 @@ if poll 10 visible '#32768'; then
   fi
 else
   not_ok "the menu did not open"
+fi
+
+fresh "a second start shows the running program's window and ends, copying nothing"
+first_file="$scratch/first.txt"
+echo "the running program's file" >"$first_file"
+echo "the file a second program would copy" >"$scratch/second.txt"
+preset TipTime 3
+preset Interval 1
+preset denCopy 0
+preset Shell "$(windows_path "$first_file")"
+start
+# Once the first copy is there the running program has read its settings; a second program that
+# went on running would read the new file and copy it within the interval.
+first_copied() { compgen -G "$scratch/??.??.??(??-??)first.txt" >/dev/null; }
+if poll 15 first_copied; then
+  preset Shell "$(windows_path "$scratch/second.txt")"
+  read -r code took < <(start_again)
+  echo "the second start ended after $took ms"
+  expect "the second start ends with exit code 0" test "$code" = 0
+  expect "the running program's window is shown" poll 10 visible TForm1
+  expect "with its taskbar button" visible TApplication
+  expect "the running program goes on" running
+  expect "one window of the program's class" test "$(kv_says count TForm1)" = 1
+  expect "one tray icon" test "$(tray_icon_count)" = 1
+  sleep 5 # more than an interval
+  expect "no copy of the second start's file" test "$(count_copies second.txt)" = 0
+else
+  not_ok "the running program made no copy within 15 s"
+fi
+
+fresh "a second start brings the open window back, also from the minimised state"
+start
+kv post TForm1 0x400 1 0x203
+if poll 10 visible TForm1; then
+  read -r code _ < <(start_again)
+  expect "with the window open, the second start ends with exit code 0" test "$code" = 0
+  expect "and the window stays shown" visible TForm1
+  kv post TForm1 0x112 0xF020 0 # SC_MINIMIZE
+  poll 10 kv iconic TApplication || true
+  read -r code _ < <(start_again)
+  expect "with the program minimised, the second start ends with exit code 0" test "$code" = 0
+  expect "and the window is shown again" poll 10 visible TForm1
+  not_minimised() { ! kv iconic TApplication; }
+  expect "no longer minimised" not_minimised
+  expect "the running program goes on" running
+else
+  not_ok "the window did not open"
+fi
+
+fresh "a start after the running program was killed runs"
+start
+kill -KILL "$app"
+wait "$app" 2>/dev/null || true
+no_window() { test "$(kv_says count TForm1)" = 0; }
+poll 10 no_window || true
+if start; then
+  sleep 3
+  expect "the new start runs on" running
+  expect "and docks its icon" poll 10 tray_icon_docked
+else
+  not_ok "the new start has no window"
 fi
 
 fresh "the start-at-login box writes the Run value, deletes it and shows it"

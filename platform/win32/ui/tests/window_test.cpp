@@ -23,6 +23,7 @@
 #include "fake/fakes.h"
 #include "properties_dialog.h"
 #include "resource.h"
+#include "single_instance.h"
 #include "system/local_clock.h"
 #include "system/shell_tray.h"
 #include "system/utf.h"
@@ -518,6 +519,31 @@ TEST_F(WindowTest, StartAtLoginBoxShowsAndChangesTheSystemsEntry) {
   Click(IDC_START_AT_LOGIN);
   EXPECT_EQ(message, Widen(std::string(texts::kStartAtLoginNotDisabled) + "."));
   EXPECT_TRUE(Checked(IDC_START_AT_LOGIN)) << "still on, as the system has it";
+}
+
+// A later start of the program reaches the running one through its window: the window answers
+// only once the program runs in it, and comes to the front, also out of the minimised state.
+TEST_F(WindowTest, AStartedAgainMessageShowsTheWindowInFront) {
+  const UINT startedAgain = StartedAgainMessage();
+  EXPECT_NE(SendMessageW(Dialog(), startedAgain, kAreYouRunning, 0), kRunningAnswer)
+      << "no answer before the program runs";
+  Start();
+  EXPECT_EQ(SendMessageW(Dialog(), startedAgain, kAreYouRunning, 0), kRunningAnswer);
+  EXPECT_FALSE(IsWindowVisible(Dialog())) << "the question alone shows nothing";
+
+  // Another program's window of the same class, in front of ours, is passed by.
+  ScopedWindow stranger(CreateWindowExW(0, L"" PROPERTIES_WINDOW_CLASS, L"", WS_POPUP, 0, 0, 10, 10,
+                                        nullptr, nullptr, instance, nullptr));
+  ASSERT_TRUE(stranger);
+  ASSERT_TRUE(WakeRunningInstance(L"" PROPERTIES_WINDOW_CLASS));
+  EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Dialog()) != FALSE; }));
+  EXPECT_TRUE(IsWindowVisible(application.Hwnd())) << "with its taskbar button";
+
+  SendMessageW(Dialog(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(IsIconic(application.Hwnd()));
+  ASSERT_TRUE(WakeRunningInstance(L"" PROPERTIES_WINDOW_CLASS));
+  EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Dialog()) != FALSE; }));
+  EXPECT_FALSE(IsIconic(application.Hwnd()));
 }
 
 TEST_F(WindowTest, EscapeHidesAndSaves) {

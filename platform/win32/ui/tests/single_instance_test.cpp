@@ -1,0 +1,123 @@
+// The one running program per session: who holds the place, and what a start does while another
+// holds it, ends, or ended without letting go. Other threads stand in for other processes (a
+// mutex belongs to a thread), each test with a name of its own.
+
+#include "single_instance.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+#include "system/scoped_handle.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+// No window has this class: nobody answers a start.
+constexpr wchar_t kNoWindows[] = L"KestrovaneTestNoSuchWindow";
+
+std::wstring TestName(const char* test) {
+  return L"Local\\KestrovaneTest." +
+         std::wstring(test, test + std::char_traits<char>::length(test)) + L"." +
+         std::to_wstring(GetCurrentProcessId());
+}
+
+// Another start's thread, holding the place until told to end. It lets go as the program does,
+// or ends still owning the mutex, as a program that crashed.
+class OtherStart {
+ public:
+  enum class Ending { LetsGo, Crashes };
+
+  explicit OtherStart(const std::wstring& name, Ending ending = Ending::LetsGo)
+      : end_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        holding_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        thread_([this, name, ending] {
+          if (ending == Ending::LetsGo) {
+            SingleInstance instance(name.c_str());
+            Hold(instance.Claim());
+          } else {
+            const ScopedHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+            Hold(WaitForSingleObject(mutex.Get(), 0) == WAIT_OBJECT_0);
+          }
+        }) {
+    WaitForSingleObject(holding_.Get(), INFINITE);
+  }
+  ~OtherStart() { End(); }
+  OtherStart(const OtherStart&) = delete;
+  OtherStart& operator=(const OtherStart&) = delete;
+
+  void End() {
+    SetEvent(end_.Get());
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Claimed() const { return claimed_; }
+
+ private:
+  void Hold(bool claimed) {
+    claimed_ = claimed;
+    SetEvent(holding_.Get());
+    WaitForSingleObject(end_.Get(), INFINITE);
+  }
+
+  ScopedHandle end_;
+  ScopedHandle holding_;
+  bool claimed_ = false;
+  std::thread thread_;
+};
+
+TEST(SingleInstanceTest, OneStartHoldsThePlaceUntilItEnds) {
+  const std::wstring name = TestName("holds");
+  OtherStart running(name);
+  ASSERT_TRUE(running.Claimed());
+
+  SingleInstance later(name.c_str());
+  EXPECT_FALSE(later.Claim());
+  const DWORD asked = GetTickCount();
+  EXPECT_EQ(later.ClaimOrHandOver(kNoWindows, 300), SingleInstance::Start::NoAnswer);
+  EXPECT_GE(GetTickCount() - asked, 300u) << "it waited for an answer";
+
+  // The later start keeps the name alive; the place is free all the same once the first ends.
+  running.End();
+  EXPECT_TRUE(later.Claim());
+}
+
+TEST(SingleInstanceTest, AStartWaitingForAnAnswerRunsOnceTheRunningOneEnds) {
+  const std::wstring name = TestName("waits");
+  OtherStart ending(name);
+  std::thread end([&ending] {
+    Sleep(300);
+    ending.End();
+  });
+  SingleInstance later(name.c_str());
+  EXPECT_EQ(later.ClaimOrHandOver(kNoWindows, 5000), SingleInstance::Start::Run);
+  end.join();
+}
+
+// As when the running program crashed while this start waited: the kernel hands the mutex on
+// as abandoned, and that counts as free.
+TEST(SingleInstanceTest, APlaceLeftWithoutLettingGoIsFree) {
+  const std::wstring name = TestName("abandoned");
+  OtherStart crashing(name, OtherStart::Ending::Crashes);
+  ASSERT_TRUE(crashing.Claimed());
+  SingleInstance later(name.c_str());
+  EXPECT_FALSE(later.Claim());
+  crashing.End();
+  EXPECT_TRUE(later.Claim());
+
+  OtherStart next(name);
+  EXPECT_FALSE(next.Claimed()) << "the place is this start's now";
+}
+
+// A name that some other kind of object has taken never blocks a start.
+TEST(SingleInstanceTest, ANameTakenByAnotherKindOfObjectDoesNotStopTheStart) {
+  const std::wstring name = TestName("squatted");
+  const ScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+  ASSERT_TRUE(event);
+  SingleInstance start(name.c_str());
+  EXPECT_EQ(start.ClaimOrHandOver(kNoWindows, 5000), SingleInstance::Start::Run);
+}
+
+}  // namespace
+}  // namespace kestrovane::win32
