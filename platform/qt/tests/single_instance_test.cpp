@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +100,27 @@ TEST_F(SingleInstanceTest, WhatAKilledInstanceLeftDoesNotStopANewStart) {
   EXPECT_FALSE(QFile::exists(folder.path() + "/kestrovane.lock"));
   EXPECT_FALSE(StartAnother());  // and it is the one a later start finds
   EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }));
+}
+
+TEST_F(SingleInstanceTest, AStartWaitsForAnotherBetweenItsCheckAndItsListen) {
+  // Another start holds the lock: it found no program and is about to listen.
+  QLockFile checking(folder.path() + "/kestrovane.lock");
+  ASSERT_TRUE(checking.lock());
+  std::atomic<bool> runs{true};
+  std::unique_ptr<QThread> later(QThread::create([this, &runs] {
+    SingleInstance start(folder.path());
+    runs = start.Claim();
+  }));
+  later->start();
+  QTest::qWait(300);  // the later start, finding no program either, would listen now
+  QLocalServer other;
+  EXPECT_TRUE(other.listen(SingleInstance(folder.path()).ServerName()));
+  QObject::connect(&other, &QLocalServer::newConnection,
+                   [&other] { other.nextPendingConnection()->disconnectFromServer(); });
+  checking.unlock();
+  EXPECT_TRUE(QTest::qWaitFor([&later] { return later->isFinished(); }, 10000));
+  later->wait();
+  EXPECT_FALSE(runs);  // it found the other once that listened
 }
 
 TEST_F(SingleInstanceTest, TheMeetingPlaceIsTheUsersOwnFolder) {
