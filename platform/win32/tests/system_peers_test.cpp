@@ -61,7 +61,11 @@ TEST(LocalClockTest, SteadyMillisecondsGoOnAcrossTheTickCountsWrap) {
   LocalClock real;
   const std::int64_t before = real.SteadyMilliseconds();
   Sleep(100);
-  EXPECT_GE(real.SteadyMilliseconds() - before, 90) << "GetTickCount's milliseconds";
+  // Milliseconds, not seconds or 100-ns units. The tick count moves in steps and Wine's Sleep
+  // may end a little early by it (87 ms was seen): the bound leaves room for that.
+  const std::int64_t slept = real.SteadyMilliseconds() - before;
+  EXPECT_GE(slept, 50) << "GetTickCount's milliseconds";
+  EXPECT_LT(slept, 10000) << "GetTickCount's milliseconds";
 }
 
 // The record Windows XP's shell takes: 936 bytes with 32-bit handles (the static assertion in
