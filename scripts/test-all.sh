@@ -20,7 +20,8 @@ ctest --preset debug
 
 # Each native face brings its own scripts: packages, builds, tests under Xvfb or Wine, and the
 # Debian package of the Linux program.
-for face in scripts/test-linux-face.sh scripts/test-debian-package.sh scripts/test-windows-face.sh; do
+for face in scripts/test-linux-face.sh scripts/test-debian-package.sh scripts/test-windows-face.sh \
+  scripts/test-windows-packages.sh; do
   if [[ -f $face ]]; then
     echo "== $face"
     bash "$face"
