@@ -34,22 +34,27 @@ void RegistryStore::CloseKey(StoreKey key) {
   if (key != kRootKey) RegCloseKey(Native(key));  // the root belongs to whoever gave it
 }
 
-QueryStatus RegistryStore::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
-  const HKEY hkey = Native(key);
-  const std::wstring wideName = Widen(name);
-  DWORD type = REG_NONE;
+LONG ReadRegistryValue(HKEY key, const wchar_t* name, DWORD& type, std::vector<BYTE>& data) {
   DWORD size = 0;
-  LONG result = RegQueryValueExW(hkey, wideName.c_str(), nullptr, &type, nullptr, &size);
-  std::vector<BYTE> data;
+  LONG result = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
   // Another program may make the value longer between the calls: ask again with more room.
   while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
     data.resize(size);
-    result = RegQueryValueExW(hkey, wideName.c_str(), nullptr, &type, data.data(), &size);
-    if (result == ERROR_SUCCESS) break;
+    result = RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
+    if (result == ERROR_SUCCESS) {
+      data.resize(size);
+      break;
+    }
   }
+  return result;
+}
+
+QueryStatus RegistryStore::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+  const LONG result = ReadRegistryValue(Native(key), Widen(name).c_str(), type, data);
   if (result == ERROR_FILE_NOT_FOUND) return QueryStatus::Missing;
   if (result != ERROR_SUCCESS) return QueryStatus::Failed;
-  data.resize(size);
 
   value.type = static_cast<ValueType>(type);
   if (IsText(type)) {

@@ -4,10 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/value_store.h"
 
 namespace kestrovane::win32 {
+
+// Reads the value `name` of `key` whole, whatever its length, into `type` and `data`; the
+// registry's result code.
+LONG ReadRegistryValue(HKEY key, const wchar_t* name, DWORD& type, std::vector<BYTE>& data);
 
 // The Windows registry below one root key. Paths and names arrive as UTF-8 with backslashes and
 // go to the wide-character functions, so any character survives whatever the ANSI code page is.

@@ -1,9 +1,12 @@
 #include "system/run_key_login_start.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "system/registry_store.h"
 #include "system/scoped_handle.h"
 
 namespace kestrovane::win32 {
@@ -17,20 +20,15 @@ constexpr DWORD kLongestPath = 32768;
 // The value's text, or nothing when it is missing, unreadable or no text.
 std::optional<std::wstring> ReadCommand(HKEY key) {
   DWORD type = REG_NONE;
-  DWORD size = 0;
-  LONG result = RegQueryValueExW(key, kValueName, nullptr, &type, nullptr, &size);
-  std::wstring text;
-  // Someone may make the value longer between the calls: ask again with more room, and room for
-  // a zero the value may lack.
-  while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
-    text.assign(size / sizeof(wchar_t) + 2, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    result = RegQueryValueExW(key, kValueName, nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
-                              &size);
-    if (result == ERROR_SUCCESS) break;
+  std::vector<BYTE> data;
+  if (ReadRegistryValue(key, kValueName, type, data) != ERROR_SUCCESS ||
+      (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return std::nullopt;
   }
-  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
-  text.resize(std::min<std::size_t>(size / sizeof(wchar_t), text.find(L'\0')));
+  // Up to the first zero, or the whole value when it lacks one.
+  std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+  text.resize(std::min(text.size(), text.find(L'\0')));
   if (type == REG_SZ) return text;
   // Explorer expands these before it runs them.
   const DWORD length = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);

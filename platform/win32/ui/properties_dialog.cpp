@@ -221,11 +221,11 @@ void PropertiesDialog::ShowSource(const std::string& path) {
 }
 
 void PropertiesDialog::ShowDailyOnly(bool dailyOnly) {
-  CheckDlgButton(Hwnd(), IDC_DAILY_ONLY, dailyOnly ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(IDC_DAILY_ONLY, dailyOnly);
 }
 
 void PropertiesDialog::ShowSkipUnchanged(bool skip) {
-  CheckDlgButton(Hwnd(), IDC_SKIP_UNCHANGED, skip ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(IDC_SKIP_UNCHANGED, skip);
 }
 
 void PropertiesDialog::ShowKeepCopies(int count) {
@@ -236,8 +236,7 @@ void PropertiesDialog::ShowKeepCopies(int count) {
 }
 
 void PropertiesDialog::ShowStartAtLogin(bool on) {
-  // Setting the state sends no click: the presenter hears only of the user's.
-  CheckDlgButton(Hwnd(), IDC_START_AT_LOGIN, on ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(IDC_START_AT_LOGIN, on);
 }
 
 void PropertiesDialog::ShowProgress(std::int32_t maximum, std::int32_t position) {
@@ -370,17 +369,17 @@ void PropertiesDialog::OnCommand(WORD id, WORD code) {
       break;
     case IDC_DAILY_ONLY:
       if (code == BN_CLICKED) {
-        app_->DailyOnlyToggled(IsDlgButtonChecked(Hwnd(), IDC_DAILY_ONLY) == BST_CHECKED);
+        app_->DailyOnlyToggled(Checked(IDC_DAILY_ONLY));
       }
       break;
     case IDC_SKIP_UNCHANGED:
       if (code == BN_CLICKED) {
-        app_->SkipUnchangedToggled(IsDlgButtonChecked(Hwnd(), IDC_SKIP_UNCHANGED) == BST_CHECKED);
+        app_->SkipUnchangedToggled(Checked(IDC_SKIP_UNCHANGED));
       }
       break;
     case IDC_START_AT_LOGIN:
       if (code == BN_CLICKED) {
-        app_->StartAtLoginToggled(IsDlgButtonChecked(Hwnd(), IDC_START_AT_LOGIN) == BST_CHECKED);
+        app_->StartAtLoginToggled(Checked(IDC_START_AT_LOGIN));
       }
       break;
     case IDC_KEEP_COPIES:

@@ -53,6 +53,11 @@ class PropertiesDialog final : public PropertiesView {
   void OnCommand(WORD id, WORD code);
   void OnTrayMouse(LPARAM mouseMessage);
   HWND Item(int id) const { return GetDlgItem(Hwnd(), id); }
+  bool Checked(int id) const { return IsDlgButtonChecked(Hwnd(), id) == BST_CHECKED; }
+  // Setting a check box's state sends no click: the presenter hears only of the user's.
+  void SetChecked(int id, bool on) const {
+    CheckDlgButton(Hwnd(), id, on ? BST_CHECKED : BST_UNCHECKED);
+  }
 
   HINSTANCE instance_;
   AppWindow& application_;
