@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "regular_file.h"
 #include "replacement_file.h"
 #include "settings_text.h"
 #include "unique_fd.h"
@@ -53,13 +54,9 @@ FileOnDisk ReadFile(const std::string& path) {
     if (errno == ENOENT) file = {FileOnDisk::State::Missing, {}, 0, path};
     return file;
   }
-  // Only a regular file is opened at all: a pipe would block the open until a writer came, and a
-  // device's open may act on the device. O_NONBLOCK in case the name changes hands meanwhile.
-  struct stat named {};
-  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return file;
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat opened {};
-  if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return file;
+  const UniqueFd fd = OpenRegularFile(path, opened);
+  if (!fd) return file;
   std::array<char, 4096> buffer;
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());

@@ -1,6 +1,5 @@
 #include "xdg_login_start.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "regular_file.h"
 #include "replacement_file.h"
 #include "unique_fd.h"
 
@@ -100,12 +100,9 @@ struct Entry {
 // The entry at `path`, when a regular file (or a link to one) is there and can be read. Only a
 // regular file is opened at all, and without waiting: a pipe there must not hold the window up.
 std::optional<Entry> ReadEntry(const QString& path) {
-  const std::string native = Native(path);
-  struct stat named {};
-  if (::stat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return std::nullopt;
-  const UniqueFd fd(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat opened {};
-  if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return std::nullopt;
+  const UniqueFd fd = OpenRegularFile(Native(path), opened);
+  if (!fd) return std::nullopt;
   QFile file;
   if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return std::nullopt;
   const QByteArray bytes = file.read(kLargestEntry);
