@@ -78,22 +78,24 @@ fresh() {
   "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   rm -rf "${scratch:?}"/*
 }
+# The program's window exists within 20 s of its start; otherwise the run ends here, saying so.
+started() { poll 20 exists TForm1 || { echo "FAILED: the program's window did not appear in 20 s"; return 1; }; }
 start() {
   "$W" "$exe" &
   app=$!
-  poll 20 exists TForm1
+  started
 }
 # As start, each chunk (64 KiB) of a copy taking MILLISECONDS longer: start_slowed MILLISECONDS
 start_slowed() {
   KESTROVANE_TEST_COPY_DELAY_MS=$1 "$W" "$exe" &
   app=$!
-  poll 20 exists TForm1
+  started
 }
 # As a shortcut whose start state is "minimised" starts it.
 start_minimised() {
   "$W" start /min /wait /unix "$exe" &
   app=$!
-  poll 20 exists TForm1
+  started
 }
 # Starts the program once more while it runs, waiting for this start to end (30 s at most);
 # prints its exit code and how long it took.
