@@ -20,10 +20,10 @@
 
 #include "backup/backup_job.h"
 #include "backup/backup_name.h"
-#include "posix_copier.h"
-#include "posix_files.h"
-#include "qt_background.h"
-#include "qt_clock.h"
+#include "system/local_clock.h"
+#include "system/posix_copier.h"
+#include "system/posix_files.h"
+#include "system/thread_background.h"
 
 namespace {
 
@@ -111,11 +111,11 @@ int main(int argc, char** argv) {
   const std::string source = folder / "source.bin";
   MakeFile(source, 1024);
 
-  qt::QtClock clock;
+  qt::LocalClock clock;
   qt::PosixFiles files;
   std::atomic<bool> stopCopying{false};
   qt::PosixCopier copier(stopCopying);
-  qt::QtBackground background(stopCopying);
+  qt::ThreadBackground background(stopCopying);
 
   // As the program makes a copy: the newest one, by its name, for the skip check below.
   const std::string newestCopy = BackupName(source, "/", clock.Now(), false);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "posix_copier.h"
+#include "system/posix_copier.h"
 
 namespace {
 

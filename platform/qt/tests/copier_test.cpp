@@ -2,7 +2,7 @@
 // untouched by a failed copy, nothing left behind even by a copy killed midway, no copy that mixes
 // two versions of a file saved meanwhile, and no waiting on a pipe or device.
 
-#include "posix_copier.h"
+#include "system/posix_copier.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "scratch.h"
-#include "unique_fd.h"
+#include "system/unique_fd.h"
 
 namespace kestrovane {
 

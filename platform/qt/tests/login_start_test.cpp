@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "qt_settings_store.h"
-#include "xdg_login_start.h"
+#include "system/settings_file.h"
+#include "system/xdg_login_start.h"
 
 // gtest shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -63,7 +63,7 @@ class LoginStartTest : public ::testing::Test {
     std::ofstream(Native(entry), std::ios::binary) << text;
   }
   XdgLoginStart For(const QString& path) {
-    return XdgLoginStart(QtSettingsStore::DefaultConfigHome(), path);
+    return XdgLoginStart(SettingsFile::DefaultConfigHome(), path);
   }
 
   QTemporaryDir scratch;

@@ -23,12 +23,12 @@
 #include <optional>
 #include <thread>
 
-#include "posix_files.h"
 #include "private_desktop.h"
-#include "properties_window.h"
-#include "qt_background.h"
-#include "qt_clock.h"
-#include "qt_dialogs.h"
+#include "system/local_clock.h"
+#include "system/posix_files.h"
+#include "system/thread_background.h"
+#include "ui/properties_window.h"
+#include "ui/system_dialogs.h"
 
 // gtest shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -49,7 +49,7 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 TEST(SteadyClockTest, NeverGoesBackAndCountsTheTimeThatPassed) {
-  QtClock clock;
+  LocalClock clock;
   const std::int64_t start = clock.SteadyMilliseconds();
   std::int64_t last = start;
   for (int i = 0; i < 1000; ++i) {
@@ -194,7 +194,7 @@ class BackgroundTest : public ::testing::Test {
   }
 
   std::atomic<bool> stopRequest{false};
-  QtBackground background{stopRequest};
+  ThreadBackground background{stopRequest};
   std::atomic<bool> workEnded{false};
   std::thread::id workThread;
   std::thread::id doneThread;
@@ -237,7 +237,7 @@ TEST_F(BackgroundTest, StopAsksTheWorkToStopWaitsForItAndDropsItsDone) {
 
 TEST_F(BackgroundTest, ItsEndStopsTheWorkUnderWay) {
   {
-    QtBackground ending(stopRequest);
+    ThreadBackground ending(stopRequest);
     ending.Run(WorkUntilStopped(), CountDone());
   }
   EXPECT_TRUE(workEnded);
@@ -295,7 +295,7 @@ class ShowInFolderTest : public ::testing::Test {
   FakeFileManager fileManager;
   testing::OpenedUrls& opened = testing::OpenedUrls::Catch();
   PropertiesWindow window;
-  QtDialogs dialogs{window};
+  SystemDialogs dialogs{window};
 };
 
 TEST_F(ShowInFolderTest, TheFileManagerShowsTheCopyChosenInItsFolder) {

@@ -3,7 +3,7 @@
 // silently ignored, a damaged file kept rather than written over, and nothing but a regular file
 // ever opened or written as the settings file.
 
-#include "qt_settings_store.h"
+#include "system/settings_file.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -54,7 +54,7 @@ class SettingsStoreTest : public ::testing::Test {
   }
 
   QTemporaryDir home;
-  QtSettingsStore store{home.path()};
+  SettingsFile store{home.path()};
 };
 
 // Texts that an escaping writer and its reader must agree on.
@@ -90,7 +90,7 @@ TEST_F(SettingsStoreTest, EveryValueLivesInTheProgramsFileAndIsOnDiskAtOnce) {
   }
   EXPECT_EQ(store.OpenKeys(), 0u);
 
-  QtSettingsStore later(home.path());  // a later run of the program
+  SettingsFile later(home.path());  // a later run of the program
   IniStore ini(later, "Software\\Tavrel");
   EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 0), 45);
   EXPECT_EQ(ini.ReadInt("Kestrovane", "TipTime", 0), 3600);
@@ -105,7 +105,7 @@ TEST_F(SettingsStoreTest, EveryValueLivesInTheProgramsFileAndIsOnDiskAtOnce) {
 TEST_F(SettingsStoreTest, TextsComeBackExactly) {
   for (const std::string& text : kTrickyTexts) {
     IniStore(store, "Software\\Tavrel").WriteText("Kestrovane", "Shell", text);
-    QtSettingsStore later(home.path());
+    SettingsFile later(home.path());
     EXPECT_EQ(IniStore(later, "Software\\Tavrel").ReadText("Kestrovane", "Shell", "?"), text)
         << FileText().constData();
   }
@@ -235,7 +235,7 @@ TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt)
       ASSERT_TRUE(oracleFile.open(QIODevice::ReadOnly));
       ASSERT_EQ(FileText(), oracleFile.readAll()) << name << "=" << value;
     }
-    QtSettingsStore readingTheOracle(oracleHome.path());
+    SettingsFile readingTheOracle(oracleHome.path());
     IniStore oracleIni(readingTheOracle, "Software\\Tavrel");
     EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Interval", ""), "45");
     EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Left", ""), "-8");

@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "scratch.h"
-#include "single_instance.h"
+#include "system/single_instance.h"
 
 // gtest shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -30,11 +30,11 @@
 
 #include "app/tray_app.h"
 #include "fake/fakes.h"
-#include "presenter_wiring.h"
 #include "private_desktop.h"
-#include "properties_window.h"
-#include "qt_dialogs.h"
-#include "qt_tray.h"
+#include "ui/presenter_wiring.h"
+#include "ui/properties_window.h"
+#include "ui/system_dialogs.h"
+#include "ui/system_tray.h"
 
 // gtest shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -88,9 +88,9 @@ class QtFaceTest : public ::testing::Test {
   fake::FakeLoginStart loginStart;
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
-  QtTray tray;               // whose menu and clicks are the real tray's
+  SystemTray tray;           // whose menu and clicks are the real tray's
   PropertiesWindow window;
-  QtDialogs dialogs{window};
+  SystemDialogs dialogs{window};
   std::unique_ptr<TrayApp> app;
 };
 

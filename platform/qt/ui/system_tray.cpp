@@ -1,20 +1,34 @@
-#include "qt_tray.h"
-
-#include "qt_icons.h"
+#include "ui/system_tray.h"
 
 namespace kestrovane::qt {
+namespace {
 
-QtTray::QtTray() {
+// The tray's pictures, from the resources embedded by kestrovane.qrc.
+QIcon TrayIconImage(TrayIcon icon) {
+  switch (icon) {
+    case TrayIcon::Blank:
+      return QIcon(QStringLiteral(":/icons/NONE"));
+    case TrayIcon::Warning:
+      return QIcon(QStringLiteral(":/icons/WARNING"));
+    case TrayIcon::Normal:
+      break;
+  }
+  return QIcon(QStringLiteral(":/icons/MAIN"));
+}
+
+}  // namespace
+
+SystemTray::SystemTray() {
   // Each command runs after the menu has closed (queued), so its work, such as ending the
   // program, never runs inside the menu's own handling of the click.
-  const auto addCommand = [this](const QString& text, void (QtTray::*chosen)()) {
+  const auto addCommand = [this](const QString& text, void (SystemTray::*chosen)()) {
     connect(menu_.addAction(text), &QAction::triggered, this, chosen, Qt::QueuedConnection);
   };
-  addCommand(QStringLiteral("Резервирование"), &QtTray::backupNowChosen);
-  addCommand(QStringLiteral("Свойства..."), &QtTray::propertiesChosen);
-  addCommand(QStringLiteral("Открыть папку"), &QtTray::openFolderChosen);
+  addCommand(QStringLiteral("Резервирование"), &SystemTray::backupNowChosen);
+  addCommand(QStringLiteral("Свойства..."), &SystemTray::propertiesChosen);
+  addCommand(QStringLiteral("Открыть папку"), &SystemTray::openFolderChosen);
   menu_.addSeparator();
-  addCommand(QStringLiteral("Закрыть"), &QtTray::quitChosen);
+  addCommand(QStringLiteral("Закрыть"), &SystemTray::quitChosen);
   icon_.setContextMenu(&menu_);
   connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     // Qt reports a double click as Trigger, then DoubleClick.
@@ -22,7 +36,7 @@ QtTray::QtTray() {
   });
 }
 
-void QtTray::ShowIcon(TrayIcon icon, const std::string& tip) {
+void SystemTray::ShowIcon(TrayIcon icon, const std::string& tip) {
   // Each change costs the desktop a round trip: the icon and the tip are set only when they
   // change, not at every tick.
   if (shown_ != icon) {
@@ -35,17 +49,17 @@ void QtTray::ShowIcon(TrayIcon icon, const std::string& tip) {
   if (!icon_.isVisible()) icon_.show();
 }
 
-void QtTray::RemoveIcon() {
+void SystemTray::RemoveIcon() {
   icon_.hide();
 }
 
-void QtTray::Notify(const std::string& title, const std::string& message) {
+void SystemTray::Notify(const std::string& title, const std::string& message) {
   // The desktop's notifications where it has them; Qt's own balloon beside an XEmbed icon.
   icon_.showMessage(QString::fromStdString(title), QString::fromStdString(message),
                     QIcon(QStringLiteral(":/icons/MAINICON")));
 }
 
-bool QtTray::Available() {
+bool SystemTray::Available() {
   return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "copy_pace.h"
+#include "system/copy_pace.h"
 
 namespace kestrovane::qt {
 

@@ -32,9 +32,9 @@ namespace kestrovane::qt {
 // block, never written through. A file that does not parse is never written over: the operation
 // that finds it keeps it beside, as `<file>.broken-<date>`, puts what could be read of it in a
 // fresh file and goes on with that, and the store says so once, through TakeNotice.
-class QtSettingsStore : public ValueStore {
+class SettingsFile : public ValueStore {
  public:
-  explicit QtSettingsStore(QString configHome);
+  explicit SettingsFile(QString configHome);
   // The user's configuration folder as the desktop defines it.
   static QString DefaultConfigHome();
 

@@ -1,14 +1,14 @@
-#include "qt_background.h"
+#include "system/thread_background.h"
 
 #include <utility>
 
 namespace kestrovane::qt {
 
-QtBackground::~QtBackground() {
+ThreadBackground::~ThreadBackground() {
   Stop();
 }
 
-void QtBackground::Run(std::function<void()> work, std::function<void()> done) {
+void ThreadBackground::Run(std::function<void()> work, std::function<void()> done) {
   // The presenter starts no work before the last one is done; the thread of a done one may still
   // be on its way out.
   if (worker_.joinable()) worker_.join();
@@ -20,13 +20,13 @@ void QtBackground::Run(std::function<void()> work, std::function<void()> done) {
   });
 }
 
-void QtBackground::Finished(std::uint64_t run, const std::function<void()>& done) {
+void ThreadBackground::Finished(std::uint64_t run, const std::function<void()>& done) {
   if (run != currentRun_) return;  // stopped meanwhile
   worker_.join();
   done();
 }
 
-void QtBackground::Stop() {
+void ThreadBackground::Stop() {
   if (!worker_.joinable()) return;
   stopRequest_ = true;
   worker_.join();

@@ -1,4 +1,4 @@
-#include "errno_result.h"
+#include "system/errno_result.h"
 
 #include <cerrno>
 

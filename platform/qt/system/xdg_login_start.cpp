@@ -1,4 +1,4 @@
-#include "xdg_login_start.h"
+#include "system/xdg_login_start.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "regular_file.h"
-#include "replacement_file.h"
-#include "unique_fd.h"
+#include "system/regular_file.h"
+#include "system/replacement_file.h"
+#include "system/unique_fd.h"
 
 namespace kestrovane::qt {
 namespace {

@@ -7,10 +7,10 @@ class TrayApp;
 namespace kestrovane::qt {
 
 class PropertiesWindow;
-class QtTray;
+class SystemTray;
 
 // Hands what the user does in the tray and the window to the presenter. The views are made and
 // handed to the presenter first; this connects them once it exists.
-void ConnectToPresenter(QtTray& tray, PropertiesWindow& window, TrayApp& app);
+void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, TrayApp& app);
 
 }  // namespace kestrovane::qt

@@ -1,4 +1,4 @@
-#include "properties_window.h"
+#include "ui/properties_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,16 +1,16 @@
-#include "presenter_wiring.h"
+#include "ui/presenter_wiring.h"
 
 #include "app/tray_app.h"
-#include "properties_window.h"
-#include "qt_tray.h"
+#include "ui/properties_window.h"
+#include "ui/system_tray.h"
 
 namespace kestrovane::qt {
 
-void ConnectToPresenter(QtTray& tray, PropertiesWindow& window, TrayApp& app) {
-  QObject::connect(&tray, &QtTray::backupNowChosen, [&app] { app.BackupNow(); });
-  QObject::connect(&tray, &QtTray::propertiesChosen, [&app] { app.ShowProperties(); });
-  QObject::connect(&tray, &QtTray::openFolderChosen, [&app] { app.OpenFolder(); });
-  QObject::connect(&tray, &QtTray::quitChosen, [&app] { app.Quit(); });
+void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, TrayApp& app) {
+  QObject::connect(&tray, &SystemTray::backupNowChosen, [&app] { app.BackupNow(); });
+  QObject::connect(&tray, &SystemTray::propertiesChosen, [&app] { app.ShowProperties(); });
+  QObject::connect(&tray, &SystemTray::openFolderChosen, [&app] { app.OpenFolder(); });
+  QObject::connect(&tray, &SystemTray::quitChosen, [&app] { app.Quit(); });
 
   QObject::connect(&window, &PropertiesWindow::intervalMoved,
                    [&app](int count) { app.IntervalMoved(count); });

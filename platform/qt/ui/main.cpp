@@ -6,18 +6,18 @@
 #include <atomic>
 
 #include "app/tray_app.h"
-#include "posix_copier.h"
-#include "posix_files.h"
-#include "presenter_wiring.h"
-#include "properties_window.h"
-#include "qt_background.h"
-#include "qt_clock.h"
-#include "qt_dialogs.h"
-#include "qt_session.h"
-#include "qt_settings_store.h"
-#include "qt_tray.h"
-#include "single_instance.h"
-#include "xdg_login_start.h"
+#include "system/local_clock.h"
+#include "system/posix_copier.h"
+#include "system/posix_files.h"
+#include "system/session_end.h"
+#include "system/settings_file.h"
+#include "system/single_instance.h"
+#include "system/thread_background.h"
+#include "system/xdg_login_start.h"
+#include "ui/presenter_wiring.h"
+#include "ui/properties_window.h"
+#include "ui/system_dialogs.h"
+#include "ui/system_tray.h"
 
 namespace {
 
@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
   if (!instance.Claim()) return 0;
   qt::SessionEnd sessionEnd;
 
-  qt::QtTray tray;
+  qt::SystemTray tray;
   qt::PropertiesWindow properties;
-  qt::QtDialogs dialogs(properties);
+  qt::SystemDialogs dialogs(properties);
   QtEventLoop loop;
   std::atomic<bool> stopCopying{false};  // raised by the background's Stop, seen by the copier
-  qt::QtClock clock;
+  qt::LocalClock clock;
   qt::PosixCopier copier(stopCopying);
   qt::PosixFiles files;
   // Made after what its work uses, so that it is stopped, and its thread joined, before they go.
-  qt::QtBackground background(stopCopying);
-  qt::QtSettingsStore store(qt::QtSettingsStore::DefaultConfigHome());
-  qt::XdgLoginStart loginStart(qt::QtSettingsStore::DefaultConfigHome(),
+  qt::ThreadBackground background(stopCopying);
+  qt::SettingsFile store(qt::SettingsFile::DefaultConfigHome());
+  qt::XdgLoginStart loginStart(qt::SettingsFile::DefaultConfigHome(),
                                QCoreApplication::applicationFilePath());
 
   TrayApp app(

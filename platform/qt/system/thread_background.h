@@ -14,14 +14,14 @@ namespace kestrovane::qt {
 // made this object (the QApplication's) through the event loop. Stop() raises `stopRequest`,
 // which the copier looks at between chunks, waits for the thread, and drops the `done` of the
 // work it stopped.
-class QtBackground : public QObject, public Background {
+class ThreadBackground : public QObject, public Background {
   Q_OBJECT
 
  public:
-  explicit QtBackground(std::atomic<bool>& stopRequest) : stopRequest_(stopRequest) {}
-  ~QtBackground() override;  // stops the work under way
-  QtBackground(const QtBackground&) = delete;
-  QtBackground& operator=(const QtBackground&) = delete;
+  explicit ThreadBackground(std::atomic<bool>& stopRequest) : stopRequest_(stopRequest) {}
+  ~ThreadBackground() override;  // stops the work under way
+  ThreadBackground(const ThreadBackground&) = delete;
+  ThreadBackground& operator=(const ThreadBackground&) = delete;
 
   void Run(std::function<void()> work, std::function<void()> done) override;
   void Stop() override;

@@ -13,11 +13,11 @@ namespace kestrovane::qt {
 // The program's icon as a QSystemTrayIcon (a StatusNotifierItem on desktops that have one, an
 // XEmbed icon in older trays) with its menu. The menu's commands and a double click on the icon
 // come out as signals; a single click does nothing.
-class QtTray : public QObject, public TrayView {
+class SystemTray : public QObject, public TrayView {
   Q_OBJECT
 
  public:
-  QtTray();
+  SystemTray();
 
   void ShowIcon(TrayIcon icon, const std::string& tip) override;
   void RemoveIcon() override;

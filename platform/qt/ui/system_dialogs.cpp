@@ -1,4 +1,4 @@
-#include "qt_dialogs.h"
+#include "ui/system_dialogs.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,11 +10,11 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "properties_window.h"
+#include "ui/properties_window.h"
 
 namespace kestrovane::qt {
 
-std::optional<std::string> QtDialogs::ChooseFile(const std::string& startWith) {
+std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWith) {
   QFileDialog dialog(Parent());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);  // a file that does not exist yet may be chosen
@@ -24,11 +24,11 @@ std::optional<std::string> QtDialogs::ChooseFile(const std::string& startWith) {
   return dialog.selectedFiles().constFirst().toStdString();
 }
 
-void QtDialogs::ShowError(const std::string& message, const std::string& caption) {
+void SystemDialogs::ShowError(const std::string& message, const std::string& caption) {
   QMessageBox::critical(Parent(), QString::fromStdString(caption), QString::fromStdString(message));
 }
 
-void QtDialogs::ShowInFolder(const std::string& folder, const std::string& selected) {
+void SystemDialogs::ShowInFolder(const std::string& folder, const std::string& selected) {
   const QDir dir(folder.empty() ? QDir::currentPath() : QString::fromStdString(folder));
   const QUrl folderUrl = QUrl::fromLocalFile(dir.absolutePath());
   const QString item =
@@ -53,7 +53,7 @@ void QtDialogs::ShowInFolder(const std::string& folder, const std::string& selec
                    });
 }
 
-QWidget* QtDialogs::Parent() const {
+QWidget* SystemDialogs::Parent() const {
   return window_.isVisible() ? &window_ : nullptr;
 }
 

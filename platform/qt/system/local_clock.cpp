@@ -1,4 +1,4 @@
-#include "qt_clock.h"
+#include "system/local_clock.h"
 
 #include <time.h>
 
@@ -6,7 +6,7 @@
 
 namespace kestrovane::qt {
 
-LocalDateTime QtClock::Now() {
+LocalDateTime LocalClock::Now() {
   // One reading for date and time alike, in the user's local time zone.
   const QDateTime now = QDateTime::currentDateTime();
   const QDate date = now.date();
@@ -14,7 +14,7 @@ LocalDateTime QtClock::Now() {
   return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
 }
 
-std::int64_t QtClock::SteadyMilliseconds() {
+std::int64_t LocalClock::SteadyMilliseconds() {
   // CLOCK_BOOTTIME goes on while the computer sleeps, which CLOCK_MONOTONIC (and so Qt's own
   // QElapsedTimer and std::chrono::steady_clock) does not: a copy due during the night comes at
   // once on waking, not hours late.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "unique_fd.h"
+#include "system/unique_fd.h"
 
 namespace kestrovane::qt {
 

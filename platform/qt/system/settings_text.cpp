@@ -1,4 +1,4 @@
-#include "settings_text.h"
+#include "system/settings_text.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 namespace kestrovane::qt {
 
-class QtClock : public Clock {
+class LocalClock : public Clock {
  public:
   LocalDateTime Now() override;
   std::int64_t SteadyMilliseconds() override;

@@ -1,4 +1,4 @@
-#include "copy_pace.h"
+#include "system/copy_pace.h"
 
 namespace kestrovane::qt {
 

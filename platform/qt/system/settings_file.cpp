@@ -1,4 +1,4 @@
-#include "qt_settings_store.h"
+#include "system/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,10 +18,10 @@
 #include <string>
 #include <utility>
 
-#include "regular_file.h"
-#include "replacement_file.h"
-#include "settings_text.h"
-#include "unique_fd.h"
+#include "system/regular_file.h"
+#include "system/replacement_file.h"
+#include "system/settings_text.h"
+#include "system/unique_fd.h"
 
 namespace kestrovane::qt {
 namespace {
@@ -129,19 +129,19 @@ bool SafePart(const QString& part) {
 
 }  // namespace
 
-QtSettingsStore::QtSettingsStore(QString configHome) : configHome_(std::move(configHome)) {}
+SettingsFile::SettingsFile(QString configHome) : configHome_(std::move(configHome)) {}
 
-QString QtSettingsStore::DefaultConfigHome() {
+QString SettingsFile::DefaultConfigHome() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-const QtSettingsStore::Key* QtSettingsStore::Find(StoreKey key) const {
+const SettingsFile::Key* SettingsFile::Find(StoreKey key) const {
   const auto found = keys_.find(key);
   return found == keys_.end() ? nullptr : &found->second;
 }
 
-std::optional<StoreKey> QtSettingsStore::OpenKey(StoreKey parent, const std::string& path,
-                                                 bool create) {
+std::optional<StoreKey> SettingsFile::OpenKey(StoreKey parent, const std::string& path,
+                                              bool create) {
   QString folder = configHome_;
   if (parent != kRootKey) {
     const Key* key = Find(parent);
@@ -171,11 +171,11 @@ std::optional<StoreKey> QtSettingsStore::OpenKey(StoreKey parent, const std::str
   return handle;
 }
 
-void QtSettingsStore::CloseKey(StoreKey key) {
+void SettingsFile::CloseKey(StoreKey key) {
   keys_.erase(key);
 }
 
-std::optional<QtSettingsStore::SectionFile> QtSettingsStore::FileOf(StoreKey key) const {
+std::optional<SettingsFile::SectionFile> SettingsFile::FileOf(StoreKey key) const {
   const Key* section = Find(key);
   if (!section || section->section.isEmpty()) return std::nullopt;
   const QString path =
@@ -183,7 +183,7 @@ std::optional<QtSettingsStore::SectionFile> QtSettingsStore::FileOf(StoreKey key
   return SectionFile{QFile::encodeName(path).toStdString(), section->section.toStdString()};
 }
 
-QueryStatus QtSettingsStore::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
+QueryStatus SettingsFile::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
   const auto section = FileOf(key);
   if (!section) return QueryStatus::Missing;
   // Read anew each time: another instance of the program may have written it.
@@ -203,7 +203,7 @@ QueryStatus QtSettingsStore::QueryValue(StoreKey key, const std::string& name, S
   return QueryStatus::Found;
 }
 
-bool QtSettingsStore::SetValue(StoreKey key, const std::string& name, const StoredValue& value) {
+bool SettingsFile::SetValue(StoreKey key, const std::string& name, const StoredValue& value) {
   const auto section = FileOf(key);
   if (!section) return false;
   const FileOnDisk file = ReadFile(section->path);
@@ -219,14 +219,14 @@ bool QtSettingsStore::SetValue(StoreKey key, const std::string& name, const Stor
   return WriteFile(file, text.Serialize());
 }
 
-void QtSettingsStore::Damaged(const std::string& kept) {
+void SettingsFile::Damaged(const std::string& kept) {
   if (notice_.empty()) {
     notice_ = "Файл настроек был повреждён. Он сохранён как " + kept +
               ", а прочитанные из него настройки используются.";
   }
 }
 
-std::string QtSettingsStore::TakeNotice() {
+std::string SettingsFile::TakeNotice() {
   return std::exchange(notice_, {});
 }
 

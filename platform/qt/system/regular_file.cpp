@@ -1,4 +1,4 @@
-#include "regular_file.h"
+#include "system/regular_file.h"
 
 #include <fcntl.h>
 

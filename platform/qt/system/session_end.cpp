@@ -1,4 +1,4 @@
-#include "qt_session.h"
+#include "system/session_end.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "posix_files.h"
+#include "system/posix_files.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "errno_result.h"
+#include "system/errno_result.h"
 
 namespace kestrovane::qt {
 

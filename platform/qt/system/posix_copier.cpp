@@ -1,4 +1,4 @@
-#include "posix_copier.h"
+#include "system/posix_copier.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -8,10 +8,10 @@
 #include <array>
 #include <cerrno>
 
-#include "copy_pace.h"
-#include "errno_result.h"
-#include "replacement_file.h"
-#include "unique_fd.h"
+#include "system/copy_pace.h"
+#include "system/errno_result.h"
+#include "system/replacement_file.h"
+#include "system/unique_fd.h"
 
 namespace kestrovane::qt {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "unique_fd.h"
+#include "system/unique_fd.h"
 
 namespace kestrovane::qt {
 
