@@ -1,6 +1,9 @@
 #include "app_window.h"
 
 #include "resource.h"
+#include "scoped.h"
+#include "single_instance.h"
+#include "system/shell_tray.h"
 #include "system/utf.h"
 
 namespace kestrovane::win32 {
@@ -8,10 +11,41 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"" APPLICATION_WINDOW_CLASS;
 constexpr UINT kActivatePopup = WM_APP + 1;
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMilliseconds = 1000;
+
+// The tray menu at `at`, owned by `owner`; the command chosen, or 0.
+UINT ChooseFromTrayMenu(HINSTANCE instance, HWND owner, POINT at) {
+  const ScopedMenu menu{LoadMenuW(instance, MAKEINTRESOURCEW(IDM_TRAY))};
+  if (!menu) return 0;
+  // Windows documents this pair for notification-area menus: without the window in the
+  // foreground the menu does not close when the user clicks elsewhere, and without the null
+  // message it would close at once the next time it is opened.
+  SetForegroundWindow(owner);
+  const auto chosen = static_cast<UINT>(TrackPopupMenu(
+      GetSubMenu(menu.Get(), 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+      at.x, at.y, 0, owner, nullptr));
+  PostMessageW(owner, WM_NULL, 0, 0);
+  return chosen;
+}
 
 }  // namespace
 
-AppWindow::AppWindow(HINSTANCE instance) {
+AppWindow::AppWindow(HINSTANCE instance)
+    : instance_(instance),
+      routes_{{
+          // A registered number that could not be had is 0, which no message has.
+          {kTrayCallbackMessage, &AppWindow::OnTrayIcon, true},
+          {StartedAgainMessage(), &AppWindow::OnStartedAgain, true},
+          {RegisterWindowMessageW(L"TaskbarCreated"), &AppWindow::OnTaskbarCreated, true},
+          {WM_TIMER, &AppWindow::OnTimer, true},
+          {WM_QUERYENDSESSION, &AppWindow::OnQueryEndSession, false},
+          {WM_ENDSESSION, &AppWindow::OnEndSession, true},
+          {WM_CLOSE, &AppWindow::OnClose, false},
+          {WM_ACTIVATE, &AppWindow::OnActivate, false},
+          {kActivatePopup, &AppWindow::OnActivatePopup, false},
+          {WM_SIZE, &AppWindow::OnSize, false},
+      }} {
   // The taskbar button shows the application icon.
   RegisterClassOnce(instance, kClassName, &ObjectWindowProc<AppWindow>, L"MAINICON");
   // No area of its own: the window exists for its taskbar button.
@@ -29,6 +63,16 @@ AppWindow::~AppWindow() {
 
 void AppWindow::SetTitle(const std::string& title) {
   SetWindowTextW(Hwnd(), Widen(title).c_str());
+}
+
+void AppWindow::Detach() {
+  KillTimer(Hwnd(), kTickTimer);
+  events_ = nullptr;
+}
+
+void AppWindow::StartTicking() {
+  // A timer of the window: menus, dialogs and message boxes dispatch its ticks too.
+  SetTimer(Hwnd(), kTickTimer, kTickMilliseconds, nullptr);
 }
 
 void AppWindow::MainWindowShown(bool shown) {
@@ -56,38 +100,110 @@ void AppWindow::ActivatePopup() {
 }
 
 LRESULT AppWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_QUERYENDSESSION:
-      return TRUE;
-    case WM_ENDSESSION:
-      // The main window ends the program, whichever of the two hears of it first.
-      if (main_) SendMessageW(main_, message, wParam, lParam);
+  const Message m{window, message, wParam, lParam};
+  for (const Route& route : routes_) {
+    if (route.message != message || route.message == 0) continue;
+    if (route.program && !events_) break;
+    return (this->*route.handle)(m);
+  }
+  return Default(m);
+}
+
+LRESULT AppWindow::Default(const Message& m) {
+  return DefWindowProcW(m.window, m.id, m.wParam, m.lParam);
+}
+
+LRESULT AppWindow::OnTrayIcon(const Message& m) {
+  // The mouse message in lParam; the shell reports more than the mouse with this number.
+  switch (m.lParam) {
+    case WM_LBUTTONDBLCLK:
+      events_->ShowProperties();
       return 0;
-    case WM_CLOSE:
-      // The taskbar button's close command closes the main window; the program decides the rest.
-      if (main_) SendMessageW(main_, WM_CLOSE, 0, 0);
-      return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(window, kActivatePopup, 0, 0);
+    case WM_RBUTTONDOWN:
       break;
-    case kActivatePopup:
-      ActivatePopup();
+    default:
       return 0;
-    case WM_SIZE:
-      // Minimised and restored by whatever means: the taskbar button, its menu, the keyboard.
-      if (wParam == SIZE_MINIMIZED && main_ && IsWindowVisible(main_)) {
-        mainHiddenByMinimize_ = true;
-        ShowWindow(main_, SW_HIDE);
-      } else if (wParam != SIZE_MINIMIZED && mainHiddenByMinimize_) {
-        mainHiddenByMinimize_ = false;
-        ShowWindow(main_, SW_SHOW);
-        SetForegroundWindow(main_);
-      }
+  }
+  POINT at{};
+  GetCursorPos(&at);
+  // The menu goes with the properties window, which has the foreground with it and takes the
+  // keyboard back once it closes, whether shown or not.
+  switch (ChooseFromTrayMenu(instance_, main_ ? main_ : m.window, at)) {
+    case IDM_BACKUP_NOW:
+      events_->BackupNow();
+      break;
+    case IDM_PROPERTIES:
+      events_->ShowProperties();
+      break;
+    case IDM_OPEN_FOLDER:
+      events_->OpenFolder();
+      break;
+    case IDM_QUIT:
+      events_->Quit();
       break;
     default:
       break;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  return 0;
+}
+
+LRESULT AppWindow::OnStartedAgain(const Message& m) {
+  // A later start of the program asks whether we run, then for the window.
+  if (m.wParam == kShowYourself) events_->StartedAgain();
+  return kRunningAnswer;
+}
+
+LRESULT AppWindow::OnTaskbarCreated(const Message&) {
+  events_->TrayRestarted();
+  return 0;
+}
+
+LRESULT AppWindow::OnTimer(const Message& m) {
+  if (m.wParam != kTickTimer) return Default(m);
+  events_->Tick();
+  return 0;
+}
+
+LRESULT AppWindow::OnQueryEndSession(const Message&) {
+  return TRUE;
+}
+
+LRESULT AppWindow::OnEndSession(const Message& m) {
+  // Log-off or shut-down: the process ends here, and nothing of the program runs on.
+  if (m.wParam) {
+    events_->SessionEnding();
+    ExitProcess(0);
+  }
+  return 0;
+}
+
+LRESULT AppWindow::OnClose(const Message&) {
+  // The taskbar button's close command closes the main window; the program decides the rest.
+  if (main_) SendMessageW(main_, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+LRESULT AppWindow::OnActivate(const Message& m) {
+  if (LOWORD(m.wParam) != WA_INACTIVE) PostMessageW(m.window, kActivatePopup, 0, 0);
+  return Default(m);
+}
+
+LRESULT AppWindow::OnActivatePopup(const Message&) {
+  ActivatePopup();
+  return 0;
+}
+
+LRESULT AppWindow::OnSize(const Message& m) {
+  // Minimised and restored by whatever means: the taskbar button, its menu, the keyboard.
+  if (m.wParam == SIZE_MINIMIZED && main_ && IsWindowVisible(main_)) {
+    mainHiddenByMinimize_ = true;
+    ShowWindow(main_, SW_HIDE);
+  } else if (m.wParam != SIZE_MINIMIZED && mainHiddenByMinimize_) {
+    mainHiddenByMinimize_ = false;
+    ShowWindow(main_, SW_SHOW);
+    SetForegroundWindow(main_);
+  }
+  return Default(m);
 }
 
 }  // namespace kestrovane::win32

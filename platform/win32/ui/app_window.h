@@ -2,16 +2,21 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 
+#include "program_events.h"
 #include "system/scoped_handle.h"
 #include "window_proc.h"
 
 namespace kestrovane::win32 {
 
-// The application's own hidden top-level window (class APPLICATION_WINDOW_CLASS): it carries
+// The application's own hidden top-level window (class APPLICATION_WINDOW_CLASS). It carries
 // the title and the icon of the taskbar button, owns the properties window, and shows the
-// button exactly while the properties window is shown or the application is minimised.
+// button exactly while the properties window is shown or the application is minimised. It is
+// also the window of the program's own messages: the tray icon reports to it, the shell
+// announces its restart and a later start of the program asks for the window there, its timer
+// ticks once a second, and the end of the session reaches it.
 class AppWindow {
  public:
   explicit AppWindow(HINSTANCE instance);
@@ -22,8 +27,15 @@ class AppWindow {
   HWND Hwnd() const { return window_.Get(); }
   void SetTitle(const std::string& title);
 
+  // From now on the tray's, the shell's and the system's events go to `events`, until Detach,
+  // which comes before `events` goes. Before, a later start gets no answer here.
+  void Attach(ProgramEvents& events) { events_ = &events; }
+  void Detach();
+  // ProgramEvents::Tick once a second, also while a menu, a dialog or a message box is open.
+  void StartTicking();
+
   // The properties window: the taskbar button's close command closes it, activating the
-  // application activates it, and the end of the session reaches it.
+  // application activates it, and the tray menu opens with it.
   void SetMainWindow(HWND window) { main_ = window; }
   // The taskbar button comes and goes with the main window.
   void MainWindowShown(bool shown);
@@ -33,12 +45,40 @@ class AppWindow {
 
  private:
   friend LRESULT CALLBACK ObjectWindowProc<AppWindow>(HWND, UINT, WPARAM, LPARAM);
+  struct Message {
+    HWND window;
+    UINT id;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  // A message and its handler; a message of the program's waits for Attach, the window's own
+  // are handled from the start.
+  struct Route {
+    UINT message;
+    LRESULT (AppWindow::*handle)(const Message&);
+    bool program;
+  };
+
   LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT Default(const Message& m);
+  LRESULT OnTrayIcon(const Message& m);
+  LRESULT OnStartedAgain(const Message& m);
+  LRESULT OnTaskbarCreated(const Message& m);
+  LRESULT OnTimer(const Message& m);
+  LRESULT OnQueryEndSession(const Message& m);
+  LRESULT OnEndSession(const Message& m);
+  LRESULT OnClose(const Message& m);
+  LRESULT OnActivate(const Message& m);
+  LRESULT OnActivatePopup(const Message& m);
+  LRESULT OnSize(const Message& m);
   void ActivatePopup();
 
-  ScopedWindow window_;
+  HINSTANCE instance_;
+  std::array<Route, 10> routes_;
+  ProgramEvents* events_ = nullptr;
   HWND main_ = nullptr;
   bool mainHiddenByMinimize_ = false;
+  ScopedWindow window_;  // last: its first messages find the routes in place
 };
 
 }  // namespace kestrovane::win32

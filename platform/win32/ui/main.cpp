@@ -7,6 +7,7 @@
 #include "app/tray_app.h"
 #include "app_window.h"
 #include "copy_throttle.h"
+#include "presenter_wiring.h"
 #include "properties_dialog.h"
 #include "resource.h"
 #include "single_instance.h"
@@ -49,7 +50,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // One program per user: a later start shows the running one's window and ends here, before it
   // shows or copies anything.
   win32::SingleInstance single;
-  switch (single.ClaimOrHandOver(L"" PROPERTIES_WINDOW_CLASS, kPatienceMilliseconds)) {
+  switch (single.ClaimOrHandOver(L"" APPLICATION_WINDOW_CLASS, kPatienceMilliseconds)) {
     case win32::SingleInstance::Start::Run:
       break;
     case win32::SingleInstance::Start::HandedOver:
@@ -65,7 +66,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   win32::AppWindow application(instance);
   win32::PropertiesDialog properties(instance, application);
-  win32::ShellTray tray(instance, properties.Hwnd());
+  win32::ShellTray tray(instance, application.Hwnd());
   win32::SystemDialogs dialogs(properties.Hwnd());
   MessageLoop loop;
   // The copy in the background uses the clock, the copier and the files: the background goes
@@ -80,10 +81,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart,
                win32::kPathSeparators});
-  properties.Attach(app, tray);
-  properties.StartTicking();
+  win32::PresenterWiring wiring(application, properties, tray, app);
+  application.StartTicking();
   app.Start();
   loop.Run(properties.Hwnd());
-  properties.Detach();
   return 0;
 }

@@ -7,7 +7,6 @@
 
 #include "resource.h"
 #include "scoped.h"
-#include "single_instance.h"
 #include "system/utf.h"
 #include "window_proc.h"
 #include "window_text.h"
@@ -16,8 +15,6 @@ namespace kestrovane::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"" PROPERTIES_WINDOW_CLASS;
-constexpr UINT_PTR kTickTimer = 1;
-constexpr UINT kTickMilliseconds = 1000;
 // The slider: 1 to 60 units, a step of one for the arrow keys and of two for Page Up and Down.
 constexpr int kFewestUnits = 1;
 constexpr int kMostUnits = 60;
@@ -120,49 +117,32 @@ bool StartsMinimized() {
   }
 }
 
-// The tray menu at `at`; the command chosen, or 0.
-UINT ChooseFromTrayMenu(HINSTANCE instance, HWND owner, POINT at) {
-  const ScopedMenu menu{LoadMenuW(instance, MAKEINTRESOURCEW(IDM_TRAY))};
-  if (!menu) return 0;
-  // Windows documents this pair for notification-area menus: without the window in the
-  // foreground the menu does not close when the user clicks elsewhere, and without the null
-  // message it would close at once the next time it is opened.
-  SetForegroundWindow(owner);
-  const auto chosen = static_cast<UINT>(TrackPopupMenu(
-      GetSubMenu(menu.Get(), 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
-      at.x, at.y, 0, owner, nullptr));
-  PostMessageW(owner, WM_NULL, 0, 0);
-  return chosen;
-}
-
 }  // namespace
 
 PropertiesDialog::PropertiesDialog(HINSTANCE instance, AppWindow& application)
-    : instance_(instance),
-      application_(application),
-      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
-      startedAgain_(StartedAgainMessage()) {
+    : instance_(instance), application_(application) {
   // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
   RegisterClassOnce(instance, kClassName, &DefDlgProcW, L"MAIN", DLGWINDOWEXTRA);
-  window_.Reset(CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_PROPERTIES), application.Hwnd(),
-                                   &DialogProc, reinterpret_cast<LPARAM>(this)));
+  Create(instance, IDD_PROPERTIES, application.Hwnd());
   application.SetMainWindow(Hwnd());
 }
 
 PropertiesDialog::~PropertiesDialog() {
-  // The window's last messages must not reach an object that is going away.
-  SetWindowLongPtrW(Hwnd(), DWLP_USER, 0);
   application_.SetMainWindow(nullptr);
+  // The window and its tooltip go before the font and the picture they use.
+  tooltip_.Reset();
+  Destroy();
 }
 
-void PropertiesDialog::SetUp(HWND window) {
+bool PropertiesDialog::OnInit() {
+  const HWND window = Hwnd();
   font_ = CyrillicFont(window);
   if (font_) EnumChildWindows(window, &SetFont, reinterpret_cast<LPARAM>(font_.Get()));
   for (const int label : {IDC_SOURCE_LABEL, IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES_UNIT}) {
-    FitToText(GetDlgItem(window, label));
+    FitToText(Item(label));
   }
 
-  const HWND slider = GetDlgItem(window, IDC_INTERVAL);
+  const HWND slider = Item(IDC_INTERVAL);
   SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kFewestUnits, kMostUnits));
   SendMessageW(slider, TBM_SETLINESIZE, 0, kArrowStep);
   SendMessageW(slider, TBM_SETPAGESIZE, 0, kPageStep);
@@ -184,22 +164,9 @@ void PropertiesDialog::SetUp(HWND window) {
                                  instance_, nullptr));
   AddHint(tooltip_.Get(), window, instance_, IDCANCEL, IDS_CLOSE_HINT);
   AddHint(tooltip_.Get(), window, instance_, IDC_BROWSE, IDS_BROWSE_HINT);
-}
-
-void PropertiesDialog::Attach(TrayApp& app, ShellTray& tray) {
-  app_ = &app;
-  tray_ = &tray;
-}
-
-void PropertiesDialog::Detach() {
-  KillTimer(Hwnd(), kTickTimer);
-  app_ = nullptr;
-  tray_ = nullptr;
-}
-
-void PropertiesDialog::StartTicking() {
-  // A timer of the window: menus, dialogs and message boxes dispatch its ticks too.
-  SetTimer(Hwnd(), kTickTimer, kTickMilliseconds, nullptr);
+  // No focus yet: setting it would activate the hidden window, and its first showing would then
+  // find it active already and never draw it so.
+  return false;
 }
 
 void PropertiesDialog::ShowInterval(int count) {
@@ -276,150 +243,83 @@ ScreenPoint PropertiesDialog::Position() {
   return {frame.left, frame.top};
 }
 
-INT_PTR CALLBACK PropertiesDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(window, DWLP_USER, lParam);
-    reinterpret_cast<PropertiesDialog*>(lParam)->SetUp(window);
-    // No focus yet: setting it would activate the hidden window, and its first showing would
-    // then find it active already and never draw it so.
-    return FALSE;
-  }
-  auto* self = reinterpret_cast<PropertiesDialog*>(GetWindowLongPtrW(window, DWLP_USER));
-  if (!self || !self->app_) return FALSE;
-  LRESULT result = 0;
-  if (!self->Handle(message, wParam, lParam, result)) return FALSE;
-  SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
-  return TRUE;
+bool PropertiesDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The user's actions wait for the program; the dialog manager answers meanwhile.
+  if (!events_ && message != WM_INITDIALOG) return false;
+  return Dialog::OnMessage(message, wParam, lParam);
 }
 
-bool PropertiesDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  if (message == kTrayCallbackMessage) {
-    // In a dialog this number is also DM_GETDEFID, which the dialog manager answers; the
-    // shell's reports carry a mouse message.
-    if (lParam < WM_MOUSEFIRST || lParam > WM_MOUSELAST) return false;
-    OnTrayMouse(lParam);
-    return true;
-  }
-  if (startedAgain_ != 0 && message == startedAgain_) {
-    // A later start of the program asks whether we run, then for the window.
-    if (wParam == kShowYourself) app_->StartedAgain();
-    result = kRunningAnswer;
-    return true;
-  }
-  if (taskbarCreated_ != 0 && message == taskbarCreated_) {
-    tray_->ShellRestarted();
-    app_->TrayRestarted();
-    return true;
-  }
-  switch (message) {
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
+bool PropertiesDialog::OnCommand(int code, int id) {
+  switch (id) {
+    case IDC_HOURS:
+    case IDC_MINUTES:
+      // The keyboard focus arriving chooses too: the arrow keys move it within the group.
+      if (code != BN_SETFOCUS) break;
+      events_->UnitChosen(id == IDC_HOURS ? Unit::Hours : Unit::Minutes);
       return true;
-    case WM_HSCROLL:
-      // Every report of the slider, moved or not.
-      if (reinterpret_cast<HWND>(lParam) != Item(IDC_INTERVAL)) return false;
-      app_->IntervalMoved(static_cast<int>(SendMessageW(Item(IDC_INTERVAL), TBM_GETPOS, 0, 0)));
+    case IDC_SOURCE:
+      if (code != EN_CHANGE) break;
+      // Our own change of the text is not the user's.
+      if (!showingSource_) events_->SourceEdited(Narrow(WindowText(Item(IDC_SOURCE))));
       return true;
-    case WM_TIMER:
-      if (wParam != kTickTimer) return false;
-      app_->Tick();
-      return true;
-    case WM_CLOSE:
-      app_->CloseRequested();
-      return true;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) != SC_MINIMIZE) return false;
-      application_.Minimize();
-      return true;
-    case WM_QUERYENDSESSION:
-      result = TRUE;
-      return true;
-    case WM_ENDSESSION:
-      // Log-off or shut-down: the process ends here, and nothing of the program runs on.
-      if (wParam) {
-        app_->SessionEnding();
-        ExitProcess(0);
+    case IDC_KEEP_COPIES:
+      if (code != EN_CHANGE) break;
+      // Typed, pasted or stepped by the arrows (which write the field). An empty field keeps
+      // all, as 0 does; so does a pasted text that is no number, which the field lets through.
+      if (!showingKeepCopies_) {
+        BOOL number = FALSE;
+        const UINT count = GetDlgItemInt(Hwnd(), IDC_KEEP_COPIES, &number, FALSE);
+        events_->KeepCopiesChanged(number ? static_cast<int>(count) : 0);
       }
+      return true;
+    default:
+      break;
+  }
+  return Dialog::OnCommand(code, id);
+}
+
+bool PropertiesDialog::OnButtonClicked(int id) {
+  switch (id) {
+    case IDCANCEL:  // the "Закрыть" button, or Esc
+      events_->HideRequested();
+      return true;
+    case IDC_HOURS:
+    case IDC_MINUTES:
+      events_->UnitChosen(id == IDC_HOURS ? Unit::Hours : Unit::Minutes);
+      return true;
+    case IDC_BROWSE:
+      events_->BrowseForFile();
+      return true;
+    case IDC_DAILY_ONLY:
+      events_->DailyOnlyToggled(Checked(IDC_DAILY_ONLY));
+      return true;
+    case IDC_SKIP_UNCHANGED:
+      events_->SkipUnchangedToggled(Checked(IDC_SKIP_UNCHANGED));
+      return true;
+    case IDC_START_AT_LOGIN:
+      events_->StartAtLoginToggled(Checked(IDC_START_AT_LOGIN));
       return true;
     default:
       return false;
   }
 }
 
-void PropertiesDialog::OnCommand(WORD id, WORD code) {
-  switch (id) {
-    case IDCANCEL:  // the "Закрыть" button, or Esc
-      if (code == BN_CLICKED) app_->HideRequested();
-      break;
-    case IDC_HOURS:
-    case IDC_MINUTES:
-      // A click, or the keyboard focus arriving: the arrow keys move it within the group.
-      if (code == BN_CLICKED || code == BN_SETFOCUS) {
-        app_->UnitChosen(id == IDC_HOURS ? Unit::Hours : Unit::Minutes);
-      }
-      break;
-    case IDC_SOURCE:
-      if (code == EN_CHANGE && !showingSource_) {
-        app_->SourceEdited(Narrow(WindowText(Item(IDC_SOURCE))));
-      }
-      break;
-    case IDC_BROWSE:
-      if (code == BN_CLICKED) app_->BrowseForFile();
-      break;
-    case IDC_DAILY_ONLY:
-      if (code == BN_CLICKED) {
-        app_->DailyOnlyToggled(Checked(IDC_DAILY_ONLY));
-      }
-      break;
-    case IDC_SKIP_UNCHANGED:
-      if (code == BN_CLICKED) {
-        app_->SkipUnchangedToggled(Checked(IDC_SKIP_UNCHANGED));
-      }
-      break;
-    case IDC_START_AT_LOGIN:
-      if (code == BN_CLICKED) {
-        app_->StartAtLoginToggled(Checked(IDC_START_AT_LOGIN));
-      }
-      break;
-    case IDC_KEEP_COPIES:
-      // Typed, pasted or stepped by the arrows (which write the field). An empty field keeps
-      // all, as 0 does; so does a pasted text that is no number, which the field lets through.
-      if (code == EN_CHANGE && !showingKeepCopies_) {
-        BOOL number = FALSE;
-        const UINT count = GetDlgItemInt(Hwnd(), IDC_KEEP_COPIES, &number, FALSE);
-        app_->KeepCopiesChanged(number ? static_cast<int>(count) : 0);
-      }
-      break;
-    default:
-      break;
-  }
+bool PropertiesDialog::OnHorizontalScroll(HWND control) {
+  // Every report of the slider, moved or not.
+  if (control != Item(IDC_INTERVAL)) return false;
+  events_->IntervalMoved(static_cast<int>(SendMessageW(control, TBM_GETPOS, 0, 0)));
+  return true;
 }
 
-void PropertiesDialog::OnTrayMouse(LPARAM mouseMessage) {
-  if (mouseMessage == WM_LBUTTONDBLCLK) {
-    app_->ShowProperties();
-    return;
-  }
-  if (mouseMessage != WM_RBUTTONDOWN) return;
-  POINT at{};
-  GetCursorPos(&at);
-  switch (ChooseFromTrayMenu(instance_, Hwnd(), at)) {
-    case IDM_BACKUP_NOW:
-      app_->BackupNow();
-      break;
-    case IDM_PROPERTIES:
-      app_->ShowProperties();
-      break;
-    case IDM_OPEN_FOLDER:
-      app_->OpenFolder();
-      break;
-    case IDM_QUIT:
-      app_->Quit();
-      break;
-    default:
-      break;
-  }
+bool PropertiesDialog::OnClose() {
+  events_->CloseRequested();
+  return true;
+}
+
+bool PropertiesDialog::OnSystemCommand(WPARAM command) {
+  if ((command & 0xFFF0) != SC_MINIMIZE) return false;
+  application_.Minimize();
+  return true;
 }
 
 }  // namespace kestrovane::win32

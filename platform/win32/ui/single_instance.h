@@ -43,7 +43,7 @@ class SingleInstance {
   bool owned_ = false;
 };
 
-// The message a running instance's properties window answers with kRunningAnswer. Sent with
+// The message a running instance's application window answers with kRunningAnswer. Sent with
 // kAreYouRunning it only answers; posted with kShowYourself, it shows the window in front.
 UINT StartedAgainMessage();
 inline constexpr LRESULT kRunningAnswer = 0x4B535456;  // "KSTV": no other window's chance reply

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real kestrovane.exe under Wine, driven as the shell and the user would
-# drive it: settings preset in the registry, tray messages and keys posted by kvpost.exe (built
-# beside the program); the tray icon read from its pixels where Wine docks it. Needs DISPLAY (an X
-# server with trayer as its tray), WINEPREFIX, and kestrovane.exe of the test build (its copies
-# can be slowed down).
+# drive it: settings preset in the registry, tray messages (to the application window, as the
+# shell sends them) and keys posted by kvpost.exe (built beside the program); the tray icon read
+# from its pixels where Wine docks it. Needs DISPLAY (an X server with trayer as its tray),
+# WINEPREFIX, and kestrovane.exe of the test build (its copies can be slowed down).
 # Usage: e2e.sh path/to/kestrovane.exe
 set -euo pipefail
 
@@ -190,7 +190,7 @@ fi
 fresh "the tray menu's close command ends the program and saves"
 preset Shell 'C:\file.txt'
 start
-kv post TForm1 0x400 1 0x204
+kv post TApplication 0x400 1 0x204
 if poll 10 visible '#32768'; then
   ok "a right-button press on the icon opens the menu"
   kv keys '#32768' up return  # the last item, "Закрыть"
@@ -208,7 +208,7 @@ fi
 
 fresh "a double click shows the window; its close box only hides it and saves"
 start
-kv post TForm1 0x400 1 0x203
+kv post TApplication 0x400 1 0x203
 expect "a double click on the icon shows the window" poll 10 visible TForm1
 expect "with its taskbar button" visible TApplication
 kv post TForm1 0x10 0 0 # WM_CLOSE, as the close box sends it
@@ -219,10 +219,10 @@ expect "the program goes on" running
 
 fresh "the end of the session ends the program at once, saving nothing"
 start
-kv post TForm1 0x400 1 0x203
+kv post TApplication 0x400 1 0x203
 poll 10 visible TForm1 || true
-kv post TForm1 0x11 0 0 # WM_QUERYENDSESSION
-kv post TForm1 0x16 1 0 # WM_ENDSESSION: the session ends
+kv post TApplication 0x11 0 0 # WM_QUERYENDSESSION
+kv post TApplication 0x16 1 0 # WM_ENDSESSION: the session ends
 if poll 10 ended; then
   expect "the program ends with exit code 0" test "$(exit_code)" = 0
   expect "nothing is saved" test -z "$(stored Left)"
@@ -232,7 +232,7 @@ fi
 
 fresh "started minimised, the window is minimised the first time it is shown"
 if start_minimised; then
-  kv post TForm1 0x400 1 0x203
+  kv post TApplication 0x400 1 0x203
   expect "the application is minimised to its taskbar button" poll 10 kv iconic TApplication
   expect "and the window waits behind it" hidden TForm1
   kv post TApplication 0x112 0xF120 0 # the taskbar button restores it (SC_RESTORE)
@@ -323,11 +323,11 @@ preset Interval 60
 preset denCopy 1
 preset Shell "$(windows_path "$source_file")"
 start_slowed 200
-kv post TForm1 0x400 1 0x204
+kv post TApplication 0x400 1 0x204
 if poll 10 visible '#32768'; then
   kv keys '#32768' down return # the first item, "Резервирование"
   if poll 10 temporary_files; then
-    kv post TForm1 0x400 1 0x204
+    kv post TApplication 0x400 1 0x204
     expect "the menu opens while the copy runs" poll 5 visible '#32768'
     expect "and the copy is still under way" temporary_files
     stopped_at=$SECONDS
@@ -377,7 +377,7 @@ fi
 
 fresh "a second start brings the open window back, also from the minimised state"
 start
-kv post TForm1 0x400 1 0x203
+kv post TApplication 0x400 1 0x203
 if poll 10 visible TForm1; then
   read -r code _ < <(start_again)
   expect "with the window open, the second start ends with exit code 0" test "$code" = 0
@@ -423,7 +423,7 @@ click_box() {  # a real click in the middle of the box
   read -r x y < <(kv_says center TForm1 120) && xdotool mousemove "$x" "$y" click 1
 }
 start
-kv post TForm1 0x400 1 0x203
+kv post TApplication 0x400 1 0x203
 if poll 10 visible TForm1; then
   expect "the box is clear while there is no value" box_unchecked
   click_box
@@ -436,7 +436,7 @@ if poll 10 visible TForm1; then
   kv post TForm1 0x10 0 0 # WM_CLOSE: hidden
   poll 10 hidden TForm1 || true
   "$W" reg add "$run_key" /v Kestrovane /t REG_SZ /d "$exe_command" /f >/dev/null 2>&1
-  kv post TForm1 0x400 1 0x203
+  kv post TApplication 0x400 1 0x203
   poll 10 visible TForm1 || true
   expect "a value set meanwhile shows ticked at the next opening" box_checked
 

@@ -21,6 +21,7 @@
 #include "app/tray_app.h"
 #include "app_window.h"
 #include "fake/fakes.h"
+#include "presenter_wiring.h"
 #include "properties_dialog.h"
 #include "resource.h"
 #include "single_instance.h"
@@ -122,12 +123,12 @@ class WindowTest : public testing::Test {
     app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.background,
                                           clock, fakes.copier, fakes.files, fakes.store,
                                           fakes.loginStart, "\\:"});
-    properties.Attach(*app, tray);
-    properties.StartTicking();
+    wiring = std::make_unique<PresenterWiring>(application, properties, tray, *app);
+    application.StartTicking();
     app->Start();
   }
   void TearDown() override {
-    properties.Detach();
+    wiring.reset();
     app.reset();
     properties.Close();
     MSG message;
@@ -138,10 +139,10 @@ class WindowTest : public testing::Test {
   HWND Item(int id) const { return GetDlgItem(Dialog(), id); }
   void Click(int id) { SendMessageW(Item(id), BM_CLICK, 0, 0); }
   bool Checked(int id) const { return IsDlgButtonChecked(Dialog(), id) == BST_CHECKED; }
-  // The tray icon's report of a mouse message, as the shell sends it. A right-button press
-  // returns when the menu has closed.
+  // The tray icon's report of a mouse message, as the shell sends it to the application
+  // window. A right-button press returns when the menu has closed.
   void TrayMouse(UINT mouseMessage) {
-    SendMessageW(Dialog(), kTrayCallbackMessage, kTrayIconId, mouseMessage);
+    SendMessageW(application.Hwnd(), kTrayCallbackMessage, kTrayIconId, mouseMessage);
   }
   std::optional<std::string> Stored(const std::string& name) const {
     return fakes.store.Text(fake::kSettingsKey, name);
@@ -173,9 +174,10 @@ class WindowTest : public testing::Test {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   AppWindow application{instance};
   PropertiesDialog properties{instance, application};
-  ShellTray tray{instance, properties.Hwnd()};
+  ShellTray tray{instance, application.Hwnd()};
   DialogsWithoutExplorer dialogs{properties.Hwnd()};
   std::unique_ptr<TrayApp> app;
+  std::unique_ptr<PresenterWiring> wiring;
 };
 
 TEST_F(WindowTest, StartsHiddenOwnedByTheApplicationWindowWithItsTrayIcon) {
@@ -190,7 +192,7 @@ TEST_F(WindowTest, StartsHiddenOwnedByTheApplicationWindowWithItsTrayIcon) {
   EXPECT_FALSE(IsWindowVisible(Dialog()));
   EXPECT_FALSE(IsWindowVisible(owner)) << "no taskbar button while the window is hidden";
   EXPECT_EQ(FindWindowW(L"" PROPERTIES_WINDOW_CLASS, nullptr), Dialog());
-  EXPECT_TRUE(ShellHasIcon(Dialog()));
+  EXPECT_TRUE(ShellHasIcon(application.Hwnd())) << "the icon reports to the application window";
 }
 
 TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
@@ -521,27 +523,31 @@ TEST_F(WindowTest, StartAtLoginBoxShowsAndChangesTheSystemsEntry) {
   EXPECT_TRUE(Checked(IDC_START_AT_LOGIN)) << "still on, as the system has it";
 }
 
-// A later start of the program reaches the running one through its window: the window answers
-// only once the program runs in it, and comes to the front, also out of the minimised state.
+// A later start of the program reaches the running one through its application window: the
+// window answers only once the program runs in it, and the properties window comes to the
+// front, also out of the minimised state.
 TEST_F(WindowTest, AStartedAgainMessageShowsTheWindowInFront) {
   const UINT startedAgain = StartedAgainMessage();
-  EXPECT_NE(SendMessageW(Dialog(), startedAgain, kAreYouRunning, 0), kRunningAnswer)
+  const HWND running = application.Hwnd();
+  EXPECT_NE(SendMessageW(running, startedAgain, kAreYouRunning, 0), kRunningAnswer)
       << "no answer before the program runs";
   Start();
-  EXPECT_EQ(SendMessageW(Dialog(), startedAgain, kAreYouRunning, 0), kRunningAnswer);
+  EXPECT_EQ(SendMessageW(running, startedAgain, kAreYouRunning, 0), kRunningAnswer);
+  EXPECT_NE(SendMessageW(Dialog(), startedAgain, kAreYouRunning, 0), kRunningAnswer)
+      << "the properties window hears only the user";
   EXPECT_FALSE(IsWindowVisible(Dialog())) << "the question alone shows nothing";
 
   // Another program's window of the same class, in front of ours, is passed by.
-  ScopedWindow stranger(CreateWindowExW(0, L"" PROPERTIES_WINDOW_CLASS, L"", WS_POPUP, 0, 0, 10, 10,
-                                        nullptr, nullptr, instance, nullptr));
+  ScopedWindow stranger(CreateWindowExW(0, L"" APPLICATION_WINDOW_CLASS, L"", WS_POPUP, 0, 0, 10,
+                                        10, nullptr, nullptr, instance, nullptr));
   ASSERT_TRUE(stranger);
-  ASSERT_TRUE(WakeRunningInstance(L"" PROPERTIES_WINDOW_CLASS));
+  ASSERT_TRUE(WakeRunningInstance(L"" APPLICATION_WINDOW_CLASS));
   EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Dialog()) != FALSE; }));
   EXPECT_TRUE(IsWindowVisible(application.Hwnd())) << "with its taskbar button";
 
   SendMessageW(Dialog(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(IsIconic(application.Hwnd()));
-  ASSERT_TRUE(WakeRunningInstance(L"" PROPERTIES_WINDOW_CLASS));
+  ASSERT_TRUE(WakeRunningInstance(L"" APPLICATION_WINDOW_CLASS));
   EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Dialog()) != FALSE; }));
   EXPECT_FALSE(IsIconic(application.Hwnd()));
 }
@@ -588,13 +594,13 @@ TEST_F(WindowTest, TaskbarButtonComesWithTheWindow) {
 TEST_F(WindowTest, ShellMessagesReachThePresenter) {
   Start();
   // A restarted shell has lost the icon; its announcement brings the icon back.
-  NOTIFYICONDATAW lost = TrayRecord(Dialog(), nullptr, "");
+  NOTIFYICONDATAW lost = TrayRecord(application.Hwnd(), nullptr, "");
   ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &lost));
-  SendMessageW(Dialog(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  EXPECT_TRUE(ShellHasIcon(Dialog()));
+  SendMessageW(application.Hwnd(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(ShellHasIcon(application.Hwnd()));
 
-  // The dialog keys' question for the default button shares the tray's number: the dialog
-  // manager answers it, and no menu opens (it would hold this call until it closed).
+  // The dialog keys' question for the default button has the tray's number: the dialog manager
+  // answers it, and no menu opens (it would hold this call until it closed).
   EXPECT_EQ(HIWORD(SendMessageW(Dialog(), DM_GETDEFID, 0, 0)), DC_HASDEFID);
 
   // The end of the session is answered yes and runs nothing.
@@ -646,7 +652,7 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
   EXPECT_EQ(Stored("Left"), std::to_string(properties.Position().x)) << "saved on the way out";
   EXPECT_FALSE(IsWindowVisible(Dialog())) << "shown by the second choice, hidden by the last";
   EXPECT_TRUE(fakes.loop.quit);
-  EXPECT_FALSE(ShellHasIcon(Dialog()));
+  EXPECT_FALSE(ShellHasIcon(application.Hwnd()));
 }
 
 TEST_F(WindowTest, TicksGoOnWhileTheMenuIsOpen) {

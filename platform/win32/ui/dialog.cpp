@@ -1,0 +1,49 @@
+#include "dialog.h"
+
+namespace kestrovane::win32 {
+
+void Dialog::Create(HINSTANCE instance, int id, HWND owner) {
+  CreateDialogParamW(instance, MAKEINTRESOURCEW(id), owner, &Procedure,
+                     reinterpret_cast<LPARAM>(this));
+}
+
+void Dialog::Destroy() {
+  if (!window_) return;
+  SetWindowLongPtrW(window_, DWLP_USER, 0);
+  DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+bool Dialog::OnCommand(int code, int id) {
+  return code == BN_CLICKED && OnButtonClicked(id);
+}
+
+bool Dialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInit();
+    case WM_COMMAND:
+      return OnCommand(HIWORD(wParam), LOWORD(wParam));
+    case WM_HSCROLL:
+      return OnHorizontalScroll(reinterpret_cast<HWND>(lParam));
+    case WM_CLOSE:
+      return OnClose();
+    case WM_SYSCOMMAND:
+      return OnSystemCommand(wParam);
+    default:
+      return false;
+  }
+}
+
+INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The messages before WM_INITDIALOG (the template's font) go to the dialog manager alone.
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
+    reinterpret_cast<Dialog*>(lParam)->window_ = window;
+  }
+  auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
+  if (!dialog) return FALSE;
+  return dialog->OnMessage(message, wParam, lParam) ? TRUE : FALSE;
+}
+
+}  // namespace kestrovane::win32
