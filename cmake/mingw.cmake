@@ -1,6 +1,7 @@
 # Cross-build for Windows with Debian's mingw-w64; the including file sets KESTROVANE_MINGW_ARCH
 # and KESTROVANE_MINGW_THREADS. The posix thread model gives GoogleTest its std::mutex but brings
-# winpthreads, which imports functions Windows XP lacks; the shipped program uses the win32 model.
+# winpthreads, which imports functions Windows XP lacks; the shipped program and its 64-bit twin
+# use the win32 model.
 # Everything is linked statically, so no compiler DLL ships.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${KESTROVANE_MINGW_ARCH})

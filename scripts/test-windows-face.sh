@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The Windows face: cross-builds the shipped 32-bit kestrovane.exe and the 64-bit build with its
-# tests, runs the tests under Wine on an X display of its own with a tray, and inspects the .exe.
+# The Windows face: cross-builds the shipped 32-bit kestrovane.exe, its 64-bit twin (built alike)
+# and the 64-bit build with the unit tests; runs the unit tests, and the end-to-end tests on the
+# twin, under Wine on an X display of its own with a tray; and inspects the shipped .exe.
 # Works on a fresh Debian 12 machine too: installs what is missing (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
-install_missing cmake ninja-build file g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils \
+install_missing cmake ninja-build file g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils \
   imagemagick
 
 # This kernel runs no 32-bit programs: the 64-bit loader, called directly, runs the tests.
@@ -47,17 +48,17 @@ fi
 # put it.
 cp -u /usr/share/wine/fonts/sserife.fon "$WINEPREFIX/drive_c/windows/Fonts/"
 
-echo "== build: win32 (the shipped program), win64 (its tests)"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
-cmake --preset win64 >/dev/null
-cmake --build --preset win64
+echo "== build: win32 (the shipped program), win64-twin (its 64-bit twin), win64 (the tests)"
+for preset in win32 win64-twin win64; do
+  cmake --preset $preset >/dev/null
+  cmake --build --preset $preset
+done
 
 echo "== tests under Wine"
 ctest --preset win64
 if [[ -f platform/win32/ui/tests/e2e.sh ]]; then
-  echo "== end-to-end tests"
-  bash platform/win32/ui/tests/e2e.sh build/win64/kestrovane.exe
+  echo "== end-to-end tests, on the twin of the shipped program"
+  bash platform/win32/ui/tests/e2e.sh build/win64-twin/kestrovane.exe build/win64/kvpost.exe
 fi
 
 exe=build/win32/kestrovane.exe
@@ -110,5 +111,5 @@ if [[ -f $exe ]]; then
   awk '{a[$1] = a[$1] " " $2} END {for (d in a) print "  " d ":" a[d]}' <<<"$imports" | sort
   [[ -z ${late// /} ]] || fail "imports that Windows XP lacks: $late"
   echo "no import beyond Windows XP's; DLLs: $(echo $dlls)"
-  echo "size of $exe: $(stat -c %s "$exe") bytes"
+  echo "size of $exe: $(stat -c %s "$exe") bytes; of its 64-bit twin: $(stat -c %s build/win64-twin/kestrovane.exe) bytes"
 fi

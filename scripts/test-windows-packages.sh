@@ -3,9 +3,9 @@
 # and the portable zip (CPack), reads their contents, and under Wine, in a prefix of its own,
 # installs the installer, upgrades it twice, is refused a downgrade, removes it, and installs it
 # without the login entry. This kernel runs no 32-bit program, so the installed 32-bit program is
-# compared byte for byte; the same WiX source built for the 64-bit twin (build/win64) is installed
-# and its program started and seen at work. Works on a fresh Debian 12 machine too: installs what
-# is missing (as root, or through sudo).
+# compared byte for byte; the same WiX source built for the 64-bit twin of the shipped program
+# (build/win64-twin, built alike) is installed and its program started and seen at work. Works on
+# a fresh Debian 12 machine too: installs what is missing (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -226,15 +226,15 @@ expect_removed
 ok "STARTATLOGIN=0 installs no login entry"
 
 echo "== the 64-bit twin: installed and started"
-cmake --preset win64 >/dev/null
-msi64=build/win64/kestrovane-$version-win64.msi
+cmake --preset win64-twin >/dev/null
+msi64=build/win64-twin/kestrovane-$version-win64.msi
 rm -f "$msi64"
-cmake --build --preset win64 --target msi
+cmake --build --preset win64-twin --target msi
 msiinfo suminfo "$msi64" | grep -q '^Template: x64;' || fail "$msi64 is not a 64-bit package"
 msiexec /i "$(windows_path "$PWD/$msi64")" /qn || fail "msiexec /i $msi64 ended with $?"
 products=$(installed "$uninstall_x64")
 [[ $products == "$version C:\\Program Files\\Kestrovane\\" ]] || fail "installed: '$products'"
-cmp -s "$drive_c/Program Files/Kestrovane/kestrovane.exe" build/win64/kestrovane.exe ||
+cmp -s "$drive_c/Program Files/Kestrovane/kestrovane.exe" build/win64-twin/kestrovane.exe ||
   fail "the installed 64-bit kestrovane.exe is not the built one"
 
 "$wine" 'C:\Program Files\Kestrovane\kestrovane.exe' >"$root/program.log" 2>&1 &

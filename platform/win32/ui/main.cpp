@@ -6,7 +6,6 @@
 
 #include "app/tray_app.h"
 #include "app_window.h"
-#include "copy_throttle.h"
 #include "presenter_wiring.h"
 #include "properties_dialog.h"
 #include "resource.h"
@@ -43,8 +42,7 @@ constexpr DWORD kPatienceMilliseconds = 5000;
 
 }  // namespace
 
-// The program takes no arguments and reads no environment (its test build reads a throttle for
-// its copies: copy_throttle.cpp).
+// The program takes no arguments and reads no environment.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   using namespace kestrovane;
   // One program per user: a later start shows the running one's window and ends here, before it
@@ -73,7 +71,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // first, stopping it.
   win32::StopSignal stopping;
   win32::LocalClock clock;
-  win32::FileCopier copier(stopping, win32::CopyThrottle());
+  win32::FileCopier copier(stopping);
   win32::FolderFiles files;
   win32::ThreadBackground background(instance, stopping);
   win32::RegistryStore store;

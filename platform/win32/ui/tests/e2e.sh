@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # End-to-end tests of the real kestrovane.exe under Wine, driven as the shell and the user would
 # drive it: settings preset in the registry, tray messages (to the application window, as the
-# shell sends them) and keys posted by kvpost.exe (built beside the program); the tray icon read
-# from its pixels where Wine docks it. Needs DISPLAY (an X server with trayer as its tray),
-# WINEPREFIX, and kestrovane.exe of the test build (its copies can be slowed down).
-# Usage: e2e.sh path/to/kestrovane.exe
+# shell sends them) and keys posted by kvpost.exe; the tray icon read from its pixels where Wine
+# docks it. Needs DISPLAY (an X server with trayer as its tray), WINEPREFIX, and a C++ compiler
+# for the host (c++): a copy is slowed down from outside the program, by slow_copy.so preloaded
+# into Wine, so the program tested is built exactly as the shipped one.
+# Usage: e2e.sh path/to/kestrovane.exe path/to/kvpost.exe
 set -euo pipefail
 
 exe=$(realpath "$1")
-post="$(dirname "$exe")/kvpost.exe"
+post=$(realpath "$2")
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}" "${DISPLAY:?DISPLAY must name an X server}"
 W=${WINE64:-/usr/lib/wine/wine64}
 server=${WINESERVER:-/usr/lib/wine/wineserver}
 key='HKCU\Software\Tavrel\Kestrovane'
 scratch=$(mktemp -d /tmp/kestrovane-e2e.XXXXXX)
+tools=$(mktemp -d /tmp/kestrovane-e2e-tools.XXXXXX)
+slow_copy="$tools/slow_copy.so"
 app=""
 # The user's start-at-login entries, and the Run key's access list while a test narrows it.
 run_key_path='Software\Microsoft\Windows\CurrentVersion\Run'
@@ -29,9 +32,11 @@ cleanup() {
   restore_run_key
   "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   "$server" -k 2>/dev/null || true
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$tools"
 }
 trap cleanup EXIT
+c++ -std=c++20 -shared -fPIC -O2 -Wall -Wextra -Werror -o "$slow_copy" \
+  "$(dirname "$0")/slow_copy.cpp" -ldl
 
 passed=0
 failed=0
@@ -85,9 +90,10 @@ start() {
   app=$!
   started
 }
-# As start, each chunk (64 KiB) of a copy taking MILLISECONDS longer: start_slowed MILLISECONDS
+# As start, each chunk (64 KiB) of a copy taking MILLISECONDS longer to write: start_slowed
+# MILLISECONDS
 start_slowed() {
-  KESTROVANE_TEST_COPY_DELAY_MS=$1 "$W" "$exe" &
+  LD_PRELOAD=$slow_copy KESTROVANE_SLOW_COPY_MS=$1 "$W" "$exe" &
   app=$!
   started
 }
