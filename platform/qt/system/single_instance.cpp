@@ -1,15 +1,20 @@
 #include "system/single_instance.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QtGlobal>
-#include <string>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 namespace kestrovane::qt {
@@ -17,12 +22,14 @@ namespace {
 
 const QByteArray kRequest = QByteArrayLiteral("show\n");
 const QByteArray kAcknowledgement = QByteArrayLiteral("shown\n");
-constexpr qint64 kLongestRequest = 64;
+constexpr qsizetype kLongestRequest = 64;
 // A running instance answers at once; these only bound the wait for one that hangs.
 constexpr int kConnectWaitMs = 1000;
 constexpr int kAnswerWaitMs = 3000;
 // As long as another start may take to check and listen.
 constexpr int kLockWaitMs = 5000;
+// Out of descriptors: later starts wait in the queue for a while rather than spin the program.
+constexpr int kAcceptPauseMs = 1000;
 
 // A folder of the user's alone: no other user can have put a socket or a lock in it.
 bool OwnPrivateFolder(const QString& path) {
@@ -30,6 +37,44 @@ bool OwnPrivateFolder(const QString& path) {
   return ::lstat(QFile::encodeName(path).constData(), &seen) == 0 && S_ISDIR(seen.st_mode) &&
          seen.st_uid == ::geteuid() && (seen.st_mode & 077) == 0;
 }
+
+// None for a path too long for a socket's address.
+std::optional<sockaddr_un> SocketAddress(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (name.isEmpty() || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) {
+    return std::nullopt;
+  }
+  std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+  return address;
+}
+
+void SetTimeout(int fd, int option, int milliseconds) {
+  const timeval wait{milliseconds / 1000, (milliseconds % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, option, &wait, sizeof wait);
+}
+
+// One later start's connection, until it is answered or goes away. The notifier goes before the
+// descriptor it watches.
+struct Caller : QObject {
+  Caller(UniqueFd socket, QObject* parent)
+      : QObject(parent), fd(std::move(socket)), readable(fd.get(), QSocketNotifier::Read) {}
+
+  // Reads what came; true once the request is whole or the caller has gone.
+  bool Read() {
+    char chunk[kLongestRequest];
+    const ssize_t got =
+        ::recv(fd.get(), chunk, static_cast<std::size_t>(kLongestRequest - request.size()), 0);
+    if (got < 0) return errno != EAGAIN && errno != EINTR;
+    request.append(chunk, got);
+    return got == 0 || request.contains('\n') || request.size() >= kLongestRequest;
+  }
+
+  UniqueFd fd;
+  QSocketNotifier readable;
+  QByteArray request;
+};
 
 }  // namespace
 
@@ -47,7 +92,10 @@ QString SingleInstance::DefaultFolder() {
 
 SingleInstance::SingleInstance(QString folder) : folder_(std::move(folder)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  // The name is free for the next program at once; a killed one's is taken over (Claim).
+  if (listener_) ::unlink(QFile::encodeName(ServerName()).constData());
+}
 
 QString SingleInstance::ServerName() const {
   return folder_ + QStringLiteral("/kestrovane.socket");
@@ -60,46 +108,82 @@ bool SingleInstance::Claim() {
   lock.tryLock(kLockWaitMs);
   if (AskRunningInstance()) return false;
   // Nobody answered: what is left at the name is a socket of a program that was killed.
-  QLocalServer::removeServer(ServerName());
+  ::unlink(QFile::encodeName(ServerName()).constData());
   Listen();
   return true;
 }
 
 bool SingleInstance::AskRunningInstance() {
-  QLocalSocket socket;
-  socket.connectToServer(ServerName());
-  if (!socket.waitForConnected(kConnectWaitMs)) return false;
-  socket.write(kRequest);
-  // Ends either way: an instance runs, and a second icon would only confuse.
-  if (!socket.waitForBytesWritten(kAnswerWaitMs) || !socket.waitForReadyRead(kAnswerWaitMs) ||
-      socket.readLine(kLongestRequest) != kAcknowledgement) {
-    qWarning("kestrovane: the running instance did not answer");
+  const std::optional<sockaddr_un> address = SocketAddress(ServerName());
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!address || !socket) return false;
+  // Linux bounds a wait in a full queue by the send timeout.
+  SetTimeout(socket.get(), SO_SNDTIMEO, kConnectWaitMs);
+  if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    return false;
   }
+  SetTimeout(socket.get(), SO_SNDTIMEO, kAnswerWaitMs);
+  SetTimeout(socket.get(), SO_RCVTIMEO, kAnswerWaitMs);
+  // A line at most, as the running instance reads it; an instance gone meanwhile is no signal.
+  QByteArray answer;
+  bool sent = ::send(socket.get(), kRequest.constData(), static_cast<std::size_t>(kRequest.size()),
+                     MSG_NOSIGNAL) == kRequest.size();
+  while (sent && !answer.contains('\n') && answer.size() < kLongestRequest) {
+    char chunk[kLongestRequest];
+    const ssize_t got =
+        ::recv(socket.get(), chunk, static_cast<std::size_t>(kLongestRequest - answer.size()), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    answer.append(chunk, got);
+  }
+  // Ends either way: an instance runs, and a second icon would only confuse.
+  if (!answer.startsWith(kAcknowledgement))
+    qWarning("kestrovane: the running instance did not answer");
   return true;
 }
 
 void SingleInstance::Listen() {
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(ServerName())) {
+  const std::optional<sockaddr_un> address = SocketAddress(ServerName());
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  // For the user alone, as its folder is; others cannot reach it there in the meantime. Nobody
+  // connects before the listen either: later starts wait for the lock.
+  if (!address || !socket ||
+      ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+      ::chmod(address->sun_path, 0600) != 0 || ::listen(socket.get(), SOMAXCONN) != 0) {
     // The program runs all the same; only a later start will not find it.
     qWarning("kestrovane: cannot listen for later starts: %s",
-             qUtf8Printable(server_->errorString()));
-    server_.reset();
+             address ? std::strerror(errno) : "the folder's name is too long");
+    if (socket && address) ::unlink(address->sun_path);
     return;
   }
-  connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::Answer);
+  listener_ = std::move(socket);
+  accepting_ = std::make_unique<QSocketNotifier>(listener_.get(), QSocketNotifier::Read);
+  connect(accepting_.get(), &QSocketNotifier::activated, this, &SingleInstance::Accept);
 }
 
-void SingleInstance::Answer() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-      if (!socket->canReadLine() && socket->bytesAvailable() < kLongestRequest) return;
-      const bool asked = socket->readLine(kLongestRequest) == kRequest;
-      if (asked) socket->write(kAcknowledgement);
-      // Answered before the window shows: the later start need not wait for it.
-      socket->disconnectFromServer();
+void SingleInstance::Accept() {
+  for (;;) {
+    UniqueFd accepted(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!accepted) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        accepting_->setEnabled(false);
+        QTimer::singleShot(kAcceptPauseMs, accepting_.get(),
+                           [this] { accepting_->setEnabled(true); });
+      }
+      return;  // none waiting, or one that gave up meanwhile
+    }
+    auto* caller = new Caller(std::move(accepted), this);
+    connect(&caller->readable, &QSocketNotifier::activated, caller, [this, caller] {
+      if (!caller->Read()) return;
+      caller->readable.setEnabled(false);
+      const bool asked = caller->request.startsWith(kRequest);  // its first line, whole
+      if (asked) {
+        ::send(caller->fd.get(), kAcknowledgement.constData(),
+               static_cast<std::size_t>(kAcknowledgement.size()), MSG_NOSIGNAL);
+      }
+      // Answered and let go before the window shows: the later start need not wait for it.
+      ::shutdown(caller->fd.get(), SHUT_RDWR);
+      caller->deleteLater();
       if (asked) emit startedAgain();
     });
   }

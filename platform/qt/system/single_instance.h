@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
+#include "system/unique_fd.h"
+
+class QSocketNotifier;
 
 namespace kestrovane::qt {
 
@@ -13,7 +15,8 @@ namespace kestrovane::qt {
 // runtime folder ($XDG_RUNTIME_DIR), or where there is none in a folder of the user's own in the
 // temporary folder, named by the user's id. A lock file beside it makes the check and the listen
 // one step, so two programs started at the same moment do not both become the first; a socket
-// file left by a program that was killed is taken over.
+// file left by a program that was killed is taken over. The socket is a plain Unix one heard
+// through the event loop, so that a program that stays in the tray loads no network library.
 class SingleInstance : public QObject {
   Q_OBJECT
 
@@ -39,10 +42,11 @@ class SingleInstance : public QObject {
  private:
   bool AskRunningInstance();
   void Listen();
-  void Answer();
+  void Accept();
 
   QString folder_;
-  std::unique_ptr<QLocalServer> server_;
+  UniqueFd listener_;
+  std::unique_ptr<QSocketNotifier> accepting_;  // gone before the socket it watches
 };
 
 }  // namespace kestrovane::qt

@@ -9,9 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -23,6 +22,7 @@
 
 #include "scratch.h"
 #include "system/single_instance.h"
+#include "system/unique_fd.h"
 
 // gtest shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -31,6 +31,19 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace kestrovane::qt {
 namespace {
+
+// A socket listening at `path`, as a program's.
+UniqueFd ListenAt(const QString& path) {
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd.get(), 1) != 0) {
+    return UniqueFd();
+  }
+  return fd;
+}
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
@@ -78,13 +91,7 @@ TEST_F(SingleInstanceTest, WhatAKilledInstanceLeftDoesNotStopANewStart) {
   const testing::ChildEnd killed = testing::RunInChild([this] {
     QLockFile lock(folder.path() + "/kestrovane.lock");
     lock.lock();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(folder.path() + "/kestrovane.socket");
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::listen(fd, 1);
+    const UniqueFd socket = ListenAt(folder.path() + "/kestrovane.socket");
     ::raise(SIGKILL);
     return 0;
   });
@@ -113,14 +120,55 @@ TEST_F(SingleInstanceTest, AStartWaitsForAnotherBetweenItsCheckAndItsListen) {
   }));
   later->start();
   QTest::qWait(300);  // the later start, finding no program either, would listen now
-  QLocalServer other;
-  EXPECT_TRUE(other.listen(SingleInstance(folder.path()).ServerName()));
-  QObject::connect(&other, &QLocalServer::newConnection,
-                   [&other] { other.nextPendingConnection()->disconnectFromServer(); });
+  // The other listens, and lets each caller go unanswered.
+  const UniqueFd other = ListenAt(SingleInstance(folder.path()).ServerName());
+  EXPECT_TRUE(other);
+  QSocketNotifier calls(other.get(), QSocketNotifier::Read);
+  QObject::connect(&calls, &QSocketNotifier::activated,
+                   [&other] { const UniqueFd caller(::accept(other.get(), nullptr, nullptr)); });
   checking.unlock();
   EXPECT_TRUE(QTest::qWaitFor([&later] { return later->isFinished(); }, 10000));
   later->wait();
   EXPECT_FALSE(runs);  // it found the other once that listened
+}
+
+TEST_F(SingleInstanceTest, OnlyAWholeRequestShowsTheWindowAndNoCallerStopsTheNextStart) {
+  SingleInstance first(folder.path());
+  int shown = 0;
+  QObject::connect(&first, &SingleInstance::startedAgain, [&shown] { ++shown; });
+  ASSERT_TRUE(first.Claim());
+  const auto address = [&first] {
+    sockaddr_un to{};
+    to.sun_family = AF_UNIX;
+    std::strncpy(to.sun_path, QFile::encodeName(first.ServerName()).constData(),
+                 sizeof to.sun_path - 1);
+    return to;
+  }();
+  const struct {
+    QByteArray sent;
+    int shows;
+  } callers[] = {
+      {"", 0},                    // connects and goes
+      {"show", 0},                // goes before the line ends
+      {"hide\n", 0},              // another request
+      {QByteArray(100, 'x'), 0},  // a long one is cut short, not waited out
+      {"show\nshow\n", 1},        // once a connection
+      {"show\n", 1},              // gone before the answer: no SIGPIPE ends the program
+  };
+  for (const auto& caller : callers) {
+    {
+      const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+      ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                0);
+      ::send(fd.get(), caller.sent.constData(), static_cast<std::size_t>(caller.sent.size()),
+             MSG_NOSIGNAL);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(shown, caller.shows) << caller.sent.toStdString();
+    shown = 0;
+  }
+  EXPECT_FALSE(StartAnother());  // and the next start is still heard
+  EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }));
 }
 
 TEST_F(SingleInstanceTest, TheMeetingPlaceIsTheUsersOwnFolder) {
