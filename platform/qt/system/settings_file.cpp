@@ -67,7 +67,9 @@ FileOnDisk ReadFile(const std::string& path) {
 // Replaces the file by `text` in one step, synced to disk (QSaveFile: a new file takes the umask,
 // as with QSettings; a replaced one keeps its permission bits), then syncs the folder so that the
 // replacement itself lasts. Unbuffered, so that a full disk fails the write rather than vanishing
-// in the last flush.
+// in the last flush. QSaveFile rather than the copier's ReplacementFile: the copier needs its
+// locked temporaries of a known pattern to clean a crash's leftovers from the backup folder, which
+// the settings folder never needs.
 bool WriteFile(const FileOnDisk& file, std::string_view text) {
   QSaveFile replacement(QFile::decodeName(file.writeTo.c_str()));
   const bool written = replacement.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
