@@ -57,8 +57,11 @@ FileOnDisk ReadFile(const std::string& path) {
   const QByteArray text = reader.readAll();
   if (reader.error() != QFileDevice::NoError) return file;
   file.text = text.toStdString();
-  file.writeTo = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).canonicalFilePath())
-                     .toStdString();
+  file.writeTo = path;
+  if (S_ISLNK(link.st_mode)) {
+    file.writeTo = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).canonicalFilePath())
+                       .toStdString();
+  }
   if (file.writeTo.empty()) return file;
   file.state = FileOnDisk::State::Regular;
   return file;
