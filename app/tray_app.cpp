@@ -303,10 +303,7 @@ void TrayApp::HideAndSave() {
   const ScreenPoint at = properties_.Position();
   propertiesShown_ = false;
   properties_.Close();
-  settings_.SetDailyOnly(job_.dailyOnly);
-  settings_.SetLeft(at.x);
-  settings_.SetTop(at.y);
-  settings_.SetSource(job_.source);
+  settings_.SaveWindow(job_.dailyOnly, at.x, at.y, job_.source);
 }
 
 void TrayApp::EndAfterSaving() {

@@ -14,7 +14,7 @@
 #include "backup/files.h"
 #include "backup/schedule.h"
 #include "settings/settings.h"
-#include "settings/value_store.h"
+#include "settings/settings_store.h"
 
 namespace kestrovane {
 
@@ -28,7 +28,7 @@ struct Ports {
   Clock& clock;
   Copier& copier;
   Files& files;
-  ValueStore& store;
+  SettingsStore& store;
   LoginStart& loginStart;
   std::string_view pathSeparators;  // the characters that end the folder part of a path
 };

@@ -14,8 +14,8 @@ namespace {
 
 void TickWithoutCopy(benchmark::State& state) {
   fake::FakePorts ports;
-  ports.store.PutText(fake::kSettingsKey, "Interval", "60");
-  ports.store.PutText(fake::kSettingsKey, "TipTime", "3600");
+  ports.store.PutText("Interval", "60");
+  ports.store.PutText("TipTime", "3600");
   // A fresh program every 3000 ticks keeps the count well short of the interval.
   auto app = std::make_unique<TrayApp>(ports.Get());
   app->Start();

@@ -1,41 +1,75 @@
 #include "settings/settings.h"
 
+#include "settings/int_text.h"
+
 namespace kestrovane {
 namespace {
 
-const std::string kSection = "Kestrovane";
+std::string BoolText(bool value) {
+  return value ? "1" : "0";
+}
 
 }  // namespace
 
-Settings::Settings(ValueStore& store) : ini_(store, "Software\\Tavrel") {}
+std::optional<std::string> Settings::Find(const std::string& name) {
+  StoredText stored = store_.Read(name);
+  switch (stored.kind) {
+    case StoredText::Kind::Missing:
+      return std::nullopt;
+    case StoredText::Kind::Failed:
+      throw SettingsError("Failed to get data for '" + name + "'");
+    case StoredText::Kind::WrongType:
+      throw SettingsError("Invalid data type for '" + name + "'");
+    case StoredText::Kind::Text:
+      break;
+  }
+  return std::move(stored.text);
+}
+
+std::int32_t Settings::ReadInt(const std::string& name, std::int32_t defaultValue) {
+  const auto text = Find(name);
+  return text ? TextToInt(*text).value_or(defaultValue) : defaultValue;
+}
+
+void Settings::Write(const SettingsValues& values) {
+  const WriteOutcome outcome = store_.Write(values);
+  switch (outcome.kind) {
+    case WriteOutcome::Kind::Written:
+      return;
+    case WriteOutcome::Kind::NoPlace:
+      throw SettingsError("Failed to create key Kestrovane");
+    case WriteOutcome::Kind::NotWritten:
+      throw SettingsError("Failed to set data for '" + outcome.name + "'");
+  }
+}
 
 int Settings::Interval() {
-  return ini_.ReadInt(kSection, "Interval", 45);
+  return ReadInt("Interval", 45);
 }
 
 std::int32_t Settings::SecondsPerUnit() {
-  return ini_.ReadInt(kSection, "TipTime", 60);
+  return ReadInt("TipTime", 60);
 }
 
 std::string Settings::Source() {
-  return ini_.ReadText(kSection, "Shell", "");
+  return Find("Shell").value_or("");
 }
 
 int Settings::Left() {
-  return ini_.ReadInt(kSection, "Left", 200);
+  return ReadInt("Left", 200);
 }
 
 int Settings::Top() {
-  return ini_.ReadInt(kSection, "Top", 100);
+  return ReadInt("Top", 100);
 }
 
 bool Settings::DailyOnly() {
-  return ini_.ReadBool(kSection, "denCopy", true);
+  return ReadInt("denCopy", 1) != 0;
 }
 
 bool Settings::SkipUnchanged() {
   try {
-    return ini_.ReadBool(kSection, "SkipUnchanged", false);
+    return ReadInt("SkipUnchanged", 0) != 0;
   } catch (const SettingsError&) {
     return false;
   }
@@ -43,7 +77,7 @@ bool Settings::SkipUnchanged() {
 
 int Settings::KeepCopies() {
   try {
-    const int count = ini_.ReadInt(kSection, "KeepCopies", 0);
+    const int count = ReadInt("KeepCopies", 0);
     return count > 0 ? count : 0;
   } catch (const SettingsError&) {
     return 0;
@@ -51,35 +85,42 @@ int Settings::KeepCopies() {
 }
 
 void Settings::SetInterval(int count) {
-  ini_.WriteInt(kSection, "Interval", count);
+  Write({{"Interval", IntToText(count)}});
 }
 
 void Settings::SetSecondsPerUnit(std::int32_t seconds) {
-  ini_.WriteInt(kSection, "TipTime", seconds);
+  Write({{"TipTime", IntToText(seconds)}});
 }
 
 void Settings::SetSource(const std::string& path) {
-  ini_.WriteText(kSection, "Shell", path);
+  Write({{"Shell", path}});
 }
 
 void Settings::SetLeft(int left) {
-  ini_.WriteInt(kSection, "Left", left);
+  Write({{"Left", IntToText(left)}});
 }
 
 void Settings::SetTop(int top) {
-  ini_.WriteInt(kSection, "Top", top);
+  Write({{"Top", IntToText(top)}});
 }
 
 void Settings::SetDailyOnly(bool dailyOnly) {
-  ini_.WriteBool(kSection, "denCopy", dailyOnly);
+  Write({{"denCopy", BoolText(dailyOnly)}});
 }
 
 void Settings::SetSkipUnchanged(bool skip) {
-  ini_.WriteBool(kSection, "SkipUnchanged", skip);
+  Write({{"SkipUnchanged", BoolText(skip)}});
 }
 
 void Settings::SetKeepCopies(int count) {
-  ini_.WriteInt(kSection, "KeepCopies", count);
+  Write({{"KeepCopies", IntToText(count)}});
+}
+
+void Settings::SaveWindow(bool dailyOnly, int left, int top, const std::string& source) {
+  Write({{"denCopy", BoolText(dailyOnly)},
+         {"Left", IntToText(left)},
+         {"Top", IntToText(top)},
+         {"Shell", source}});
 }
 
 }  // namespace kestrovane

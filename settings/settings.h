@@ -1,18 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "settings/ini_store.h"
+#include "settings/settings_store.h"
 
 namespace kestrovane {
 
+// An error of the settings store; its message is what the user sees in the error box.
+// It holds a plain string: std::runtime_error would bring a second, reference-counted string
+// into the shipped Windows program for this one message.
+class SettingsError : public std::exception {
+ public:
+  explicit SettingsError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
 // The program's stored settings, each under its own name with its text form and its default:
 // the user's registry key Software\Tavrel\Kestrovane on Windows, a settings file elsewhere.
-// Every read and write may raise SettingsError.
+// Every read and write may raise SettingsError; a missing value, or a text that is not a number,
+// gives the default.
 class Settings {
  public:
-  explicit Settings(ValueStore& store);
+  explicit Settings(SettingsStore& store) : store_(store) {}
 
   int Interval();                 // "Interval": the interval count, default 45, not clamped
   std::int32_t SecondsPerUnit();  // "TipTime": default 60
@@ -33,12 +49,19 @@ class Settings {
   void SetDailyOnly(bool dailyOnly);
   void SetSkipUnchanged(bool skip);
   void SetKeepCopies(int count);
+  // What the window holds when it is hidden, stored in one write.
+  void SaveWindow(bool dailyOnly, int left, int top, const std::string& source);
 
   // What the store has to tell the user about itself, once; empty when there is nothing.
-  std::string TakeNotice() { return ini_.TakeNotice(); }
+  std::string TakeNotice() { return store_.TakeNotice(); }
 
  private:
-  IniStore ini_;
+  // The value's text, or nothing when it is not stored.
+  std::optional<std::string> Find(const std::string& name);
+  std::int32_t ReadInt(const std::string& name, std::int32_t defaultValue);
+  void Write(const SettingsValues& values);
+
+  SettingsStore& store_;
 };
 
 }  // namespace kestrovane

@@ -131,7 +131,7 @@ TEST_F(StartupTest, AValueThatCannotBeReadLeavesTheOthersInForce) {
                               {"denCopy", "0"}}) {
       Store(name, text);
     }
-    ports.store.Put(fake::kSettingsKey, c.broken, {ValueType::Dword, std::string(4, '\x1e')});
+    ports.store.PutWrongType(c.broken);
     Start();
     const std::string error = std::string("Invalid data type for '") + c.broken + "'";
     EXPECT_THAT(ports.dialogs.errors, ElementsAre(Pair(error, "Kestrovane")));
@@ -158,7 +158,7 @@ TEST_F(StartupTest, ASettingsStoreThatRefusesWritesStillBacksUpWhatIsStored) {
 }
 
 TEST_F(StartupTest, TheErrorBoxEndsAMessageWithAFullStopWhereItHasNone) {
-  ports.store.failCreate.insert(fake::kSettingsKey);  // the first write, "Interval", fails
+  ports.store.failCreate = true;  // the first write, "Interval", fails
   Start();
   EXPECT_THAT(ports.dialogs.errors,
               ElementsAre(Pair("Failed to create key Kestrovane.", "Kestrovane")));

@@ -31,11 +31,9 @@ class TrayAppTest : public testing::Test {
     }
   }
   std::optional<std::string> Stored(const std::string& name) const {
-    return ports.store.Text(fake::kSettingsKey, name);
+    return ports.store.Text(name);
   }
-  void Store(const std::string& name, const std::string& text) {
-    ports.store.PutText(fake::kSettingsKey, name, text);
-  }
+  void Store(const std::string& name, const std::string& text) { ports.store.PutText(name, text); }
   std::size_t Copies() const { return ports.copier.copies.size(); }
   TrayIcon ShownIcon() const { return ports.tray.shown.back().icon; }
 

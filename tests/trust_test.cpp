@@ -166,7 +166,7 @@ TEST_F(TrustTest, QuitAndTheEndOfTheSessionStopTheCopyUnderWay) {
 }
 
 TEST_F(TrustTest, TheOptionsAreStoredOnlyWhenTheUserChangesThem) {
-  ports.store.Put(fake::kSettingsKey, "KeepCopies", {ValueType::Dword, std::string(4, '\x02')});
+  ports.store.PutWrongType("KeepCopies");
   Store("SkipUnchanged", "x");
   Start();
   EXPECT_THAT(ports.dialogs.errors, IsEmpty());  // broken options count as their defaults

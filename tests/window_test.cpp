@@ -116,10 +116,12 @@ TEST_F(WindowTest, HidingSavesTheWindowsSettingsInOrder) {
 
 TEST_F(WindowTest, QuitRemovesTheIconSavesAndEnds) {
   app->ShowProperties();
+  const int batches = ports.store.batches;
   app->Quit();
   EXPECT_EQ(ports.tray.removals, 1);
   EXPECT_FALSE(ports.properties.visible);
   EXPECT_EQ(ports.store.writes.size(), 4u);
+  EXPECT_EQ(ports.store.batches, batches + 1);  // the four values in one write
   EXPECT_TRUE(ports.loop.quit);
   EXPECT_TRUE(app->Ended());
 }

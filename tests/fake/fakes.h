@@ -219,6 +219,4 @@ struct FakePorts {
   }
 };
 
-inline const std::string kSettingsKey = "Software\\Tavrel\\Kestrovane";
-
 }  // namespace kestrovane::fake

@@ -6,34 +6,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringList>
-#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "system/regular_file.h"
-#include "system/replacement_file.h"
 #include "system/settings_text.h"
 #include "system/unique_fd.h"
 
 namespace kestrovane::qt {
 namespace {
 
-const QString kRegistryRoot = QStringLiteral("Software");
+const std::string kSection = "Kestrovane";
 
 // The settings file as found on disk.
 struct FileOnDisk {
   enum class State { Missing, Regular, Refused };
   State state = State::Refused;
   std::string text;
-  mode_t mode = 0;
   std::string writeTo;  // the file that a write replaces: a link's target, not the link
 };
 
@@ -51,41 +47,44 @@ FileOnDisk ReadFile(const std::string& path) {
   FileOnDisk file;
   struct stat link {};
   if (::lstat(path.c_str(), &link) != 0) {
-    if (errno == ENOENT) file = {FileOnDisk::State::Missing, {}, 0, path};
+    if (errno == ENOENT) file = {FileOnDisk::State::Missing, {}, path};
     return file;
   }
   struct stat opened {};
   const UniqueFd fd = OpenRegularFile(path, opened);
-  if (!fd) return file;
-  std::array<char, 4096> buffer;
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return file;
-    if (n == 0) break;
-    file.text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
+  QFile reader;
+  if (!fd || !reader.open(fd.get(), QIODevice::ReadOnly)) return file;
+  const QByteArray text = reader.readAll();
+  if (reader.error() != QFileDevice::NoError) return file;
+  file.text = text.toStdString();
   file.writeTo = path;
   if (S_ISLNK(link.st_mode)) {
-    const std::unique_ptr<char, void (*)(void*)> target(::realpath(path.c_str(), nullptr),
-                                                        std::free);
-    if (!target) return file;
-    file.writeTo = target.get();
+    file.writeTo = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).canonicalFilePath())
+                       .toStdString();
   }
-  file.mode = opened.st_mode & 07777;
+  if (file.writeTo.empty()) return file;
   file.state = FileOnDisk::State::Regular;
   return file;
 }
 
-// Replaces the file by `text` in one step, synced to disk. A new file takes the umask, as with
-// QSettings; a replaced one keeps its permission bits.
+// Replaces the file by `text` in one step, synced to disk (QSaveFile: a new file takes the umask,
+// as with QSettings; a replaced one keeps its permission bits), then syncs the folder so that the
+// replacement itself lasts. Unbuffered, so that a full disk fails the write rather than vanishing
+// in the last flush. QSaveFile rather than the copier's ReplacementFile: the copier needs its
+// locked temporaries of a known pattern to clean a crash's leftovers from the backup folder, which
+// the settings folder never needs.
 bool WriteFile(const FileOnDisk& file, std::string_view text) {
-  ReplacementFile replacement;
-  if (!replacement.Open(FolderOf(file.writeTo), 0666)) return false;
-  if (file.state == FileOnDisk::State::Regular && ::fchmod(replacement.fd(), file.mode) != 0) {
-    return false;
+  QSaveFile replacement(QFile::decodeName(file.writeTo.c_str()));
+  const bool written = replacement.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                       replacement.write(text.data(), static_cast<qint64>(text.size())) ==
+                           static_cast<qint64>(text.size()) &&
+                       replacement.commit();
+  if (written) {
+    const std::string folder = file.writeTo.substr(0, file.writeTo.rfind('/') + 1) + '.';
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
   }
-  return WriteAll(replacement.fd(), text) && replacement.Replace(file.writeTo);
+  return written;
 }
 
 // Keeps a copy of a file that does not parse beside it, as `<file>.broken-<date>` (then -2, -3,
@@ -122,101 +121,52 @@ std::optional<std::string> StartAfresh(const FileOnDisk& file, const SettingsTex
   return kept;
 }
 
-bool SafePart(const QString& part) {
-  return !part.isEmpty() && !part.contains(QLatin1Char('/')) && part != QLatin1String(".") &&
-         part != QLatin1String("..");
-}
-
 }  // namespace
 
-SettingsFile::SettingsFile(QString configHome) : configHome_(std::move(configHome)) {}
+// The vendor folder is made at the start, as the registry's store makes its key.
+SettingsFile::SettingsFile(QString configHome) {
+  const QString vendor = configHome + QStringLiteral("/Tavrel");
+  folder_ = QDir().mkpath(vendor) ? vendor : configHome;
+  path_ = QFile::encodeName(folder_ + QStringLiteral("/Kestrovane.conf")).toStdString();
+}
 
 QString SettingsFile::DefaultConfigHome() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-const SettingsFile::Key* SettingsFile::Find(StoreKey key) const {
-  const auto found = keys_.find(key);
-  return found == keys_.end() ? nullptr : &found->second;
-}
-
-std::optional<StoreKey> SettingsFile::OpenKey(StoreKey parent, const std::string& path,
-                                              bool create) {
-  QString folder = configHome_;
-  if (parent != kRootKey) {
-    const Key* key = Find(parent);
-    if (!key || !key->section.isEmpty()) return std::nullopt;  // sections hold no keys
-    folder = key->folder;
-  }
-  QStringList parts = QString::fromStdString(path).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-  if (parts.isEmpty() || !std::all_of(parts.begin(), parts.end(), SafePart)) return std::nullopt;
-
-  Key opened;
-  if (parent == kRootKey && parts.front().compare(kRegistryRoot, Qt::CaseInsensitive) == 0) {
-    parts.pop_front();  // the registry's software branch is the configuration folder itself
-    if (parts.isEmpty()) return std::nullopt;
-    opened.folder = folder + QLatin1Char('/') + parts.join(QLatin1Char('/'));
-  } else if (parts.size() == 1) {
-    opened.folder = folder;
-    opened.section = parts.front();
-  } else {
-    return std::nullopt;
-  }
-  // A section's file appears with its first value; its folder must exist for that.
-  const bool exists = QDir(opened.folder).exists();
-  if (!exists && !(create && QDir().mkpath(opened.folder))) return std::nullopt;
-
-  const StoreKey handle = next_++;
-  keys_.emplace(handle, std::move(opened));
-  return handle;
-}
-
-void SettingsFile::CloseKey(StoreKey key) {
-  keys_.erase(key);
-}
-
-std::optional<SettingsFile::SectionFile> SettingsFile::FileOf(StoreKey key) const {
-  const Key* section = Find(key);
-  if (!section || section->section.isEmpty()) return std::nullopt;
-  const QString path =
-      section->folder + QLatin1Char('/') + section->section + QStringLiteral(".conf");
-  return SectionFile{QFile::encodeName(path).toStdString(), section->section.toStdString()};
-}
-
-QueryStatus SettingsFile::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
-  const auto section = FileOf(key);
-  if (!section) return QueryStatus::Missing;
+StoredText SettingsFile::Read(const std::string& name) {
+  if (!QDir(folder_).exists()) return {};
   // Read anew each time: another instance of the program may have written it.
-  const FileOnDisk file = ReadFile(section->path);
-  if (file.state == FileOnDisk::State::Refused) return QueryStatus::Failed;
+  const FileOnDisk file = ReadFile(path_);
+  if (file.state == FileOnDisk::State::Refused) return {StoredText::Kind::Failed, {}};
   const SettingsText text = SettingsText::Parse(file.text);
   if (text.Damaged()) {
     // Kept beside, it is told once; the values that could be read are used. Not kept, the file
     // is never written over, and each read says so.
     const auto kept = StartAfresh(file, text);
-    if (!kept) return QueryStatus::Failed;
+    if (!kept) return {StoredText::Kind::Failed, {}};
     Damaged(*kept);
   }
-  const std::string* stored = text.Find(section->section, name);
-  if (!stored) return QueryStatus::Missing;
-  value = {ValueType::String, *stored + '\0'};
-  return QueryStatus::Found;
+  const std::string* stored = text.Find(kSection, name);
+  if (!stored) return {};
+  return {StoredText::Kind::Text, *stored};
 }
 
-bool SettingsFile::SetValue(StoreKey key, const std::string& name, const StoredValue& value) {
-  const auto section = FileOf(key);
-  if (!section) return false;
-  const FileOnDisk file = ReadFile(section->path);
-  if (file.state == FileOnDisk::State::Refused) return false;
+WriteOutcome SettingsFile::Write(const SettingsValues& values) {
+  if (values.empty()) return {};
+  if (!QDir().mkpath(folder_)) return {WriteOutcome::Kind::NoPlace, {}};
+  // One file for all the values: none of them is written when it cannot be.
+  const WriteOutcome failed{WriteOutcome::Kind::NotWritten, values.front().first};
+  const FileOnDisk file = ReadFile(path_);
+  if (file.state == FileOnDisk::State::Refused) return failed;
   SettingsText text = SettingsText::Parse(file.text);
   if (text.Damaged()) {
     const auto kept = StartAfresh(file, text);
-    if (!kept) return false;
+    if (!kept) return failed;
     Damaged(*kept);
   }
-  // Stored as text, up to its terminating zero.
-  text.Set(section->section, name, value.data.substr(0, value.data.find('\0')));
-  return WriteFile(file, text.Serialize());
+  for (const auto& [name, value] : values) text.Set(kSection, name, value);
+  return WriteFile(file, text.Serialize()) ? WriteOutcome{} : failed;
 }
 
 void SettingsFile::Damaged(const std::string& kept) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "scratch.h"
-#include "settings/ini_store.h"
+#include "settings/settings.h"
 
 namespace kestrovane::qt {
 namespace {
@@ -78,94 +78,94 @@ const std::string kTrickyTexts[] = {
 
 TEST_F(SettingsStoreTest, EveryValueLivesInTheProgramsFileAndIsOnDiskAtOnce) {
   {
-    IniStore ini(store, "Software\\Tavrel");
-    ini.WriteInt("Kestrovane", "Interval", 45);
+    Settings settings(store);
+    settings.SetInterval(45);
     EXPECT_TRUE(FileText().contains("[Kestrovane]\nInterval=45\n"));  // synced by the write
-    ini.WriteInt("Kestrovane", "TipTime", 3600);
-    ini.WriteText("Kestrovane", "Shell", "/home/я/Отчёт за март.doc");
-    ini.WriteInt("Kestrovane", "Left", -8);
-    ini.WriteInt("Kestrovane", "Top", 100);
-    ini.WriteBool("Kestrovane", "denCopy", false);
-    EXPECT_EQ(store.OpenKeys(), 1u);  // only the vendor key stays open
+    settings.SetSecondsPerUnit(3600);
+    settings.SetSource("/home/я/Отчёт за март.doc");
+    settings.SetLeft(-8);
+    settings.SetTop(100);
+    settings.SetDailyOnly(false);
   }
-  EXPECT_EQ(store.OpenKeys(), 0u);
 
   SettingsFile later(home.path());  // a later run of the program
-  IniStore ini(later, "Software\\Tavrel");
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 0), 45);
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "TipTime", 0), 3600);
-  EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", ""), "/home/я/Отчёт за март.doc");
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Left", 0), -8);
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Top", 0), 100);
-  EXPECT_FALSE(ini.ReadBool("Kestrovane", "denCopy", true));
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Missing", 7), 7);
-  EXPECT_EQ(ini.ReadInt("Other", "Interval", 7), 7);  // a section of its own file
+  Settings settings(later);
+  EXPECT_EQ(settings.Interval(), 45);
+  EXPECT_EQ(settings.SecondsPerUnit(), 3600);
+  EXPECT_EQ(settings.Source(), "/home/я/Отчёт за март.doc");
+  EXPECT_EQ(settings.Left(), -8);
+  EXPECT_EQ(settings.Top(), 100);
+  EXPECT_FALSE(settings.DailyOnly());
+  EXPECT_EQ(later.Read("Missing").kind, StoredText::Kind::Missing);
+}
+
+TEST_F(SettingsStoreTest, TheWindowsValuesReplaceTheFileOnce) {
+  Settings(store).SaveWindow(false, -8, 40, "/tmp/a,b.doc");
+  EXPECT_EQ(FileText(), "[Kestrovane]\nLeft=-8\nShell=\"/tmp/a,b.doc\"\nTop=40\ndenCopy=0\n");
+  WriteFile("[Kestrovane]\nInterval=10\n");
+  {
+    testing::FileSizeLimit full(0);  // the disk is full: the first value is named, none written
+    EXPECT_EQ(ErrorOf([&] { Settings(store).SaveWindow(true, 1, 2, "x"); }),
+              "Failed to set data for 'denCopy'");
+  }
+  EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=10\n");
 }
 
 TEST_F(SettingsStoreTest, TextsComeBackExactly) {
   for (const std::string& text : kTrickyTexts) {
-    IniStore(store, "Software\\Tavrel").WriteText("Kestrovane", "Shell", text);
+    Settings(store).SetSource(text);
     SettingsFile later(home.path());
-    EXPECT_EQ(IniStore(later, "Software\\Tavrel").ReadText("Kestrovane", "Shell", "?"), text)
-        << FileText().constData();
+    EXPECT_EQ(Settings(later).Source(), text) << FileText().constData();
   }
 }
 
-TEST_F(SettingsStoreTest, ReadsHandWrittenValuesAsTextWithTheirZero) {
+TEST_F(SettingsStoreTest, ReadsHandWrittenValuesAsText) {
   WriteFile("[Kestrovane]\nTipTime=7\nInterval= 45\nShell=/tmp/a, b\nEmpty=\n");
-  const auto key = store.OpenKey(kRootKey, "Software\\Tavrel", true);
-  ASSERT_TRUE(key);
-  const auto section = store.OpenKey(*key, "Kestrovane", false);
-  ASSERT_TRUE(section);
   struct Case {
     const char* name;
-    QueryStatus status;
-    std::string data;
+    StoredText::Kind kind;
+    std::string text;
   };
   const Case cases[] = {
-      {"TipTime", QueryStatus::Found, std::string("7\0", 2)},
-      {"Interval", QueryStatus::Found, std::string("45\0", 3)},  // INI trims the blank
-      {"Shell", QueryStatus::Found, std::string("/tmp/a, b\0", 10)},
-      {"Empty", QueryStatus::Found, std::string(1, '\0')},
-      {"Absent", QueryStatus::Missing, ""},
+      {"TipTime", StoredText::Kind::Text, "7"},
+      {"Interval", StoredText::Kind::Text, "45"},  // INI trims the blank
+      {"Shell", StoredText::Kind::Text, "/tmp/a, b"},
+      {"Empty", StoredText::Kind::Text, ""},
+      {"Absent", StoredText::Kind::Missing, ""},
   };
   for (const Case& c : cases) {
-    StoredValue value;
-    EXPECT_EQ(store.QueryValue(*section, c.name, value), c.status) << c.name;
-    if (c.status == QueryStatus::Found) {
-      EXPECT_EQ(value, (StoredValue{ValueType::String, c.data})) << c.name;
-    }
+    const StoredText stored = store.Read(c.name);
+    EXPECT_EQ(stored.kind, c.kind) << c.name;
+    EXPECT_EQ(stored.text, c.text) << c.name;
   }
-  store.CloseKey(*section);
-  store.CloseKey(*key);
 }
 
 TEST_F(SettingsStoreTest, AnUnreadableFileIsAnErrorNotDefaults) {
   // A folder where the file should be: unreadable and unwritable even for root.
   ASSERT_TRUE(QDir().mkpath(FilePath()));
-  IniStore ini(store, "Software\\Tavrel");
+  Settings settings(store);
   EXPECT_THROW(
       {
         try {
-          ini.ReadInt("Kestrovane", "Interval", 45);
+          settings.Interval();
         } catch (const SettingsError& e) {
           EXPECT_STREQ(e.what(), "Failed to get data for 'Interval'");
           throw;
         }
       },
       SettingsError);
-  EXPECT_THROW(ini.WriteInt("Kestrovane", "Interval", 45), SettingsError);
+  EXPECT_THROW(settings.SetInterval(45), SettingsError);
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndKeepsTheFileAsItWas) {
   WriteFile("[Kestrovane]\nInterval=10\n");
-  IniStore ini(store, "Software\\Tavrel");
+  Settings settings(store);
   {
     testing::FileSizeLimit full(0);  // the disk is full
     EXPECT_THROW(
         {
           try {
-            ini.WriteText("Kestrovane", "Shell", "/tmp/report.doc");
+            settings.SetSource("/tmp/report.doc");
           } catch (const SettingsError& e) {
             EXPECT_STREQ(e.what(), "Failed to set data for 'Shell'");
             throw;
@@ -174,28 +174,20 @@ TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndKeepsTheFileAsItWas) {
         SettingsError);
   }
   EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=10\n");
-  EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", "none"), "none");
+  EXPECT_EQ(store.Read("Shell").kind, StoredText::Kind::Missing);
   EXPECT_EQ(QDir(home.path() + "/Tavrel").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(SettingsStoreTest, WithoutTheVendorFolderTheSectionsLiveInTheConfigurationFolder) {
-  QFile blocker(home.path() + "/Tavrel");  // a file where the folder should be
+  QTemporaryDir otherHome;
+  QFile blocker(otherHome.path() + "/Tavrel");  // a file where the folder should be
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  EXPECT_FALSE(store.OpenKey(kRootKey, "Software\\Tavrel", true));
-  {
-    IniStore ini(store, "Software\\Tavrel");
-    ini.WriteInt("Kestrovane", "Interval", 45);
-    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 0), 45);
-  }
-  EXPECT_TRUE(QFile::exists(home.path() + "/Kestrovane.conf"));
-  EXPECT_EQ(store.OpenKeys(), 0u);
-}
-
-TEST_F(SettingsStoreTest, KeyNamesCannotLeaveTheConfigurationFolder) {
-  for (const char* path : {"Software\\..", "..", "Software\\a/b", "a\\b", ""}) {
-    EXPECT_FALSE(store.OpenKey(kRootKey, path, true)) << path;
-  }
+  SettingsFile withoutVendor(otherHome.path());
+  Settings settings(withoutVendor);
+  settings.SetInterval(45);
+  EXPECT_EQ(settings.Interval(), 45);
+  EXPECT_TRUE(QFile::exists(otherHome.path() + "/Kestrovane.conf"));
 }
 
 TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt) {
@@ -223,9 +215,8 @@ TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt)
       ASSERT_TRUE(oracleFile.open(QIODevice::WriteOnly));
       oracleFile.write(start);
     }
-    IniStore ini(store, "Software\\Tavrel");
     for (const auto& [name, value] : writes) {
-      ini.WriteText("Kestrovane", name, value);
+      ASSERT_EQ(store.Write({{name, value}}).kind, WriteOutcome::Kind::Written);
       {
         QSettings oracle(oraclePath, QSettings::IniFormat);
         oracle.setValue("Kestrovane/" + QString::fromStdString(name),
@@ -236,14 +227,13 @@ TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt)
       ASSERT_EQ(FileText(), oracleFile.readAll()) << name << "=" << value;
     }
     SettingsFile readingTheOracle(oracleHome.path());
-    IniStore oracleIni(readingTheOracle, "Software\\Tavrel");
-    EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Interval", ""), "45");
-    EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Left", ""), "-8");
+    EXPECT_EQ(readingTheOracle.Read("Interval").text, "45");
+    EXPECT_EQ(readingTheOracle.Read("Left").text, "-8");
     for (const std::string& text : kTrickyTexts) {
-      oracleIni.WriteText("Kestrovane", "Shell", text);  // through the store, then QSettings
+      readingTheOracle.Write({{"Shell", text}});  // through the store, then QSettings
       QSettings(oraclePath, QSettings::IniFormat)
           .setValue("Kestrovane/Shell", QString::fromStdString(text));
-      EXPECT_EQ(oracleIni.ReadText("Kestrovane", "Shell", "?"), text);
+      EXPECT_EQ(readingTheOracle.Read("Shell").text, text);
     }
   }
 }
@@ -261,19 +251,19 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptBesideNeverWrittenOverAndWhatCouldBe
       "[Other\nx=1\n" + group,        // a section header left open
   };
   const QString kept = FilePath() + ".broken-" + QDate::currentDate().toString(Qt::ISODate);
-  IniStore ini(store, "Software\\Tavrel");
+  Settings ini(store);
   for (std::size_t row = 0; row < std::size(damaged); ++row) {
     SCOPED_TRACE(row);
     WriteFile(damaged[row]);
     // What could be read is used from the first read on, and the store says so once.
-    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
+    EXPECT_EQ(ini.Interval(), 10);
     const std::string notice = ini.TakeNotice();
     EXPECT_NE(notice.find(".broken-"), std::string::npos) << notice;
     EXPECT_EQ(ini.TakeNotice(), "");
-    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
-    EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", ""), "/data/report.doc");
-    ini.WriteInt("Kestrovane", "Interval", 20);
-    EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 20);
+    EXPECT_EQ(ini.Interval(), 10);
+    EXPECT_EQ(ini.Source(), "/data/report.doc");
+    ini.SetInterval(20);
+    EXPECT_EQ(ini.Interval(), 20);
   }
   // Each damaged file kept whole, none written over by the next one.
   for (std::size_t row = 0; row < std::size(damaged); ++row) {
@@ -284,19 +274,19 @@ TEST_F(SettingsStoreTest, ADamagedFileIsKeptBesideNeverWrittenOverAndWhatCouldBe
 
   // Found by a write, the damage is kept beside in the same way, and the write is made.
   WriteFile(damaged[1]);
-  EXPECT_EQ(ErrorOf([&] { ini.WriteInt("Kestrovane", "Top", 5); }), "");
+  EXPECT_EQ(ErrorOf([&] { ini.SetTop(5); }), "");
   EXPECT_NE(ini.TakeNotice(), "");
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Top", 100), 5);
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
+  EXPECT_EQ(ini.Top(), 5);
+  EXPECT_EQ(ini.Interval(), 10);
   EXPECT_TRUE(QFile::exists(kept + "-5"));
 }
 
 TEST_F(SettingsStoreTest, AByteOrderMarkAndWindowsLineEndsAreReadAsTheTextTheyAre) {
   WriteFile("\xEF\xBB\xBF[Kestrovane]\r\nInterval=10\r\nShell=/data/report.doc\r\n");
-  IniStore ini(store, "Software\\Tavrel");
-  EXPECT_EQ(ini.ReadInt("Kestrovane", "Interval", 45), 10);
-  EXPECT_EQ(ini.ReadText("Kestrovane", "Shell", ""), "/data/report.doc");
-  EXPECT_EQ(ErrorOf([&] { ini.WriteInt("Kestrovane", "Interval", 20); }), "");
+  Settings ini(store);
+  EXPECT_EQ(ini.Interval(), 10);
+  EXPECT_EQ(ini.Source(), "/data/report.doc");
+  EXPECT_EQ(ErrorOf([&] { ini.SetInterval(20); }), "");
   EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=20\nShell=/data/report.doc\n");
 }
 
@@ -315,12 +305,12 @@ TEST_F(SettingsStoreTest, HandEditedValuesReadAsMeantAndKeepTheirMeaningOnTheNex
       {"Shell=/data/a b \r\n", "Shell", "/data/a b"},
       {"Shell = /data/a b ; a note\n", "Shell", "/data/a b"},
   };
-  IniStore ini(store, "Software\\Tavrel");
+  Settings ini(store);
   for (const Case& c : cases) {
     WriteFile(QByteArray("[Kestrovane]\n") + c.lines);
-    EXPECT_EQ(ini.ReadText("Kestrovane", c.name, "?"), c.text) << c.lines;
-    ini.WriteInt("Kestrovane", "Interval", 45);
-    EXPECT_EQ(ini.ReadText("Kestrovane", c.name, "?"), c.text) << FileText().constData();
+    EXPECT_EQ(store.Read(c.name).text, c.text) << c.lines;
+    ini.SetInterval(45);
+    EXPECT_EQ(store.Read(c.name).text, c.text) << FileText().constData();
   }
 }
 
@@ -379,10 +369,9 @@ TEST_F(SettingsStoreTest, OnlyARegularFileIsASettingsFileNeverWaitedOnNorWritten
     }
     // In a child process: a store that waits on the pipe shows as one that hung.
     const testing::ChildEnd end = testing::RunInChild([&] {
-      IniStore ini(store, "Software\\Tavrel");
-      const bool readRefused = !ErrorOf([&] { ini.ReadInt("Kestrovane", "Interval", 45); }).empty();
-      const bool writeRefused =
-          !ErrorOf([&] { ini.WriteInt("Kestrovane", "Interval", 20); }).empty();
+      Settings ini(store);
+      const bool readRefused = !ErrorOf([&] { ini.Interval(); }).empty();
+      const bool writeRefused = !ErrorOf([&] { ini.SetInterval(20); }).empty();
       return (readRefused ? 1 : 0) | (writeRefused ? 2 : 0);
     });
     EXPECT_FALSE(end.hung);

@@ -44,7 +44,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace kestrovane::qt {
 namespace {
 
-using fake::kSettingsKey;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -95,12 +94,12 @@ class QtFaceTest : public ::testing::Test {
 };
 
 TEST_F(QtFaceTest, TheWindowIsBuiltWhenFirstOpenedAndShowsTheSettings) {
-  store.PutText(kSettingsKey, "Interval", "30");
-  store.PutText(kSettingsKey, "TipTime", "3600");
-  store.PutText(kSettingsKey, "Shell", "/home/я/отчёт.doc");
-  store.PutText(kSettingsKey, "denCopy", "0");
-  store.PutText(kSettingsKey, "SkipUnchanged", "1");
-  store.PutText(kSettingsKey, "KeepCopies", "12");
+  store.PutText("Interval", "30");
+  store.PutText("TipTime", "3600");
+  store.PutText("Shell", "/home/я/отчёт.doc");
+  store.PutText("denCopy", "0");
+  store.PutText("SkipUnchanged", "1");
+  store.PutText("KeepCopies", "12");
   Start();
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());  // a window never shown costs nothing
@@ -272,7 +271,7 @@ TEST_F(QtFaceTest, TheCopiesGroupAddsItsHeightBelowTheFileAndMovesNothingElse) {
 }
 
 TEST_F(QtFaceTest, TheUsersChoicesOfCopiesReachTheProgramAndTheProgramsDoNotComeBack) {
-  store.PutText(kSettingsKey, "KeepCopies", "3");
+  store.PutText("KeepCopies", "3");
   Start();
   Open();
   auto& skip = Find<QCheckBox>("skipUnchangedCheck");
@@ -447,7 +446,7 @@ TEST_F(QtFaceTest, ASettingsErrorShowsAnErrorBoxOverTheWindow) {
 
 TEST_F(QtFaceTest, TheTrayMenusCommandsRunOnceTheMenuHasClosed) {
   QTemporaryDir folder;
-  store.PutText(kSettingsKey, "Shell", (folder.path() + "/report.doc").toStdString());
+  store.PutText("Shell", (folder.path() + "/report.doc").toStdString());
   testing::OpenedUrls& opened = testing::OpenedUrls::Catch();  // no file manager on the tests' bus
   opened.urls.clear();
   Start();

@@ -1,38 +1,33 @@
 #include "system/registry_store.h"
 
 #include <cstring>
-#include <vector>
 
 #include "system/utf.h"
 
 namespace kestrovane::win32 {
 namespace {
 
-bool IsText(DWORD type) {
-  return type == REG_SZ || type == REG_EXPAND_SZ;
+constexpr wchar_t kSection[] = L"Kestrovane";
+
+ScopedRegKey CreateKey(HKEY parent, const wchar_t* path) {
+  HKEY key = nullptr;
+  RegCreateKeyExW(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr);
+  return ScopedRegKey(key);
+}
+
+ScopedRegKey OpenKey(HKEY parent, const wchar_t* path) {
+  HKEY key = nullptr;
+  RegOpenKeyExW(parent, path, 0, KEY_ALL_ACCESS, &key);
+  return ScopedRegKey(key);
 }
 
 }  // namespace
 
-HKEY RegistryStore::Native(StoreKey key) const {
-  return key == kRootKey ? root_ : reinterpret_cast<HKEY>(key);
-}
-
-std::optional<StoreKey> RegistryStore::OpenKey(StoreKey parent, const std::string& path,
-                                               bool create) {
-  const std::wstring widePath = Widen(path);
-  HKEY key = nullptr;
-  const LONG result =
-      create ? RegCreateKeyExW(Native(parent), widePath.c_str(), 0, nullptr,
-                               REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr)
-             : RegOpenKeyExW(Native(parent), widePath.c_str(), 0, KEY_ALL_ACCESS, &key);
-  if (result != ERROR_SUCCESS) return std::nullopt;
-  return reinterpret_cast<StoreKey>(key);
-}
-
-void RegistryStore::CloseKey(StoreKey key) {
-  if (key != kRootKey) RegCloseKey(Native(key));  // the root belongs to whoever gave it
-}
+// Deliberate: when the vendor key cannot be made, the settings live directly below the root,
+// kept rather than lost.
+RegistryStore::RegistryStore(HKEY root)
+    : root_(root), vendor_(CreateKey(root, L"Software\\Tavrel")) {}
 
 LONG ReadRegistryValue(HKEY key, const wchar_t* name, DWORD& type, std::vector<BYTE>& data) {
   DWORD size = 0;
@@ -49,40 +44,44 @@ LONG ReadRegistryValue(HKEY key, const wchar_t* name, DWORD& type, std::vector<B
   return result;
 }
 
-QueryStatus RegistryStore::QueryValue(StoreKey key, const std::string& name, StoredValue& value) {
+StoredText ReadSetting(HKEY section, const std::string& name) {
   DWORD type = REG_NONE;
   std::vector<BYTE> data;
-  const LONG result = ReadRegistryValue(Native(key), Widen(name).c_str(), type, data);
-  if (result == ERROR_FILE_NOT_FOUND) return QueryStatus::Missing;
-  if (result != ERROR_SUCCESS) return QueryStatus::Failed;
-
-  value.type = static_cast<ValueType>(type);
-  if (IsText(type)) {
-    // Every UTF-16 unit as stored, the terminating zero and anything after an inner zero too;
-    // the core decides where the text ends.
-    std::wstring wide(data.size() / sizeof(wchar_t), L'\0');
-    std::memcpy(wide.data(), data.data(), wide.size() * sizeof(wchar_t));
-    value.data = Narrow(wide);
-  } else {
-    value.data.assign(data.begin(), data.end());
-  }
-  return QueryStatus::Found;
+  const LONG result = ReadRegistryValue(section, Widen(name).c_str(), type, data);
+  if (result == ERROR_FILE_NOT_FOUND) return {};
+  if (result != ERROR_SUCCESS) return {StoredText::Kind::Failed, {}};
+  if (data.empty()) return {StoredText::Kind::Text, {}};
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return {StoredText::Kind::WrongType, {}};
+  // Up to the first zero, which Windows does not promise to be there.
+  std::wstring wide(data.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(wide.data(), data.data(), wide.size() * sizeof(wchar_t));
+  return {StoredText::Kind::Text, Narrow(wide.substr(0, wide.find(L'\0')))};
 }
 
-bool RegistryStore::SetValue(StoreKey key, const std::string& name, const StoredValue& value) {
-  const auto type = static_cast<DWORD>(value.type);
-  std::wstring wide;
-  const BYTE* bytes = reinterpret_cast<const BYTE*>(value.data.data());
-  std::size_t size = value.data.size();
-  if (IsText(type)) {
-    wide = Widen(value.data);
-    // Stored with its terminating zero, as readers of REG_SZ expect: an empty text is one zero.
-    if (wide.empty() || wide.back() != L'\0') wide.push_back(L'\0');
-    bytes = reinterpret_cast<const BYTE*>(wide.data());
-    size = wide.size() * sizeof(wchar_t);
+WriteOutcome WriteSettings(HKEY section, const SettingsValues& values) {
+  for (const auto& [name, text] : values) {
+    const std::wstring wide = Widen(text);
+    // With its terminating zero, as readers of REG_SZ expect: an empty text is one zero.
+    if (RegSetValueExW(section, Widen(name).c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(wide.c_str()),
+                       static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
+      return {WriteOutcome::Kind::NotWritten, name};
+    }
   }
-  return RegSetValueExW(Native(key), Widen(name).c_str(), 0, type, bytes,
-                        static_cast<DWORD>(size)) == ERROR_SUCCESS;
+  return {};
+}
+
+StoredText RegistryStore::Read(const std::string& name) {
+  const ScopedRegKey section = OpenKey(Parent(), kSection);
+  return section ? ReadSetting(section.Get(), name) : StoredText{};
+}
+
+WriteOutcome RegistryStore::Write(const SettingsValues& values) {
+  if (!CreateKey(Parent(), kSection)) return {WriteOutcome::Kind::NoPlace, {}};
+  // Deliberate: a key made a moment ago that cannot be opened is a write that does nothing, and
+  // says nothing.
+  const ScopedRegKey section = OpenKey(Parent(), kSection);
+  return section ? WriteSettings(section.Get(), values) : WriteOutcome{};
 }
 
 }  // namespace kestrovane::win32

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/ini_store.h"
+#include "settings/settings.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -79,48 +79,38 @@ TEST_F(RegistryStoreTest, EveryValueTypeReadsAsTheSettingsRulesSay) {
     const char* what;
     DWORD type;
     Bytes data;
-    std::optional<std::string> stored;  // the bytes the store reports
-    std::optional<std::string> text;    // what ReadText gives; none: it raises
+    std::optional<std::string> text;  // what the store gives; none: the wrong type
   };
   using namespace std::string_literals;
   const Case cases[] = {
-      {"text", REG_SZ, Utf16(L"C:\\Data\\report.doc\0"s), "C:\\Data\\report.doc\0"s,
-       "C:\\Data\\report.doc"},
-      {"Cyrillic text", REG_SZ, Utf16(L"Копия\0"s), "Копия\0"s, "Копия"},
-      {"expandable text, not expanded", REG_EXPAND_SZ, Utf16(L"%TEMP%\\a.doc\0"s),
-       "%TEMP%\\a.doc\0"s, "%TEMP%\\a.doc"},
+      {"text", REG_SZ, Utf16(L"C:\\Data\\report.doc\0"s), "C:\\Data\\report.doc"},
+      {"Cyrillic text", REG_SZ, Utf16(L"Копия\0"s), "Копия"},
+      {"expandable text, not expanded", REG_EXPAND_SZ, Utf16(L"%TEMP%\\a.doc\0"s), "%TEMP%\\a.doc"},
       // Wine's RegQueryValueExW supplies the missing zero, Windows' does not.
-      {"text without its zero", REG_SZ, Utf16(L"45"), std::nullopt, "45"},
-      {"text ending at an inner zero", REG_SZ, Utf16(L"ab\0cd\0"s), "ab\0cd\0"s, "ab"},
-      {"empty text", REG_SZ, {}, "", ""},
-      {"number", REG_DWORD, {45, 0, 0, 0}, "\x2d\0\0\0"s, std::nullopt},
-      {"empty number", REG_DWORD, {}, "", ""},
-      {"bytes", REG_BINARY, {'4', '5', 0}, "45\0"s, std::nullopt},
-      {"empty bytes", REG_BINARY, {}, "", ""},
-      {"list of texts", REG_MULTI_SZ, Utf16(L"a\0b\0\0"s), "a\0\0\0b\0\0\0\0\0"s, std::nullopt},
-      {"64-bit number", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, "\1\0\0\0\0\0\0\0"s, std::nullopt},
+      {"text without its zero", REG_SZ, Utf16(L"45"), "45"},
+      {"text ending at an inner zero", REG_SZ, Utf16(L"ab\0cd\0"s), "ab"},
+      {"empty text", REG_SZ, {}, ""},
+      {"number", REG_DWORD, {45, 0, 0, 0}, std::nullopt},
+      {"empty number", REG_DWORD, {}, ""},
+      {"bytes", REG_BINARY, {'4', '5', 0}, std::nullopt},
+      {"empty bytes", REG_BINARY, {}, ""},
+      {"list of texts", REG_MULTI_SZ, Utf16(L"a\0b\0\0"s), std::nullopt},
+      {"64-bit number", REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Put(L"Shell", c.type, c.data);
     RegistryStore store(scratch_.Get());
-
-    const auto section = store.OpenKey(kRootKey, Narrow(kSection), false);
-    ASSERT_TRUE(section);
-    StoredValue value;
-    EXPECT_EQ(store.QueryValue(*section, "Shell", value), QueryStatus::Found);
-    EXPECT_EQ(static_cast<DWORD>(value.type), c.type);
-    if (c.stored) {
-      EXPECT_EQ(value.data, *c.stored);
-    }
-    store.CloseKey(*section);
-
-    IniStore settings(store, "Software\\Tavrel");
+    const StoredText stored = store.Read("Shell");
+    Settings settings(store);
     if (c.text) {
-      EXPECT_EQ(settings.ReadText("Kestrovane", "Shell", "default"), *c.text);
+      EXPECT_EQ(stored.kind, StoredText::Kind::Text);
+      EXPECT_EQ(stored.text, *c.text);
+      EXPECT_EQ(settings.Source(), *c.text);
     } else {
+      EXPECT_EQ(stored.kind, StoredText::Kind::WrongType);
       try {
-        settings.ReadText("Kestrovane", "Shell", "default");
+        settings.Source();
         ADD_FAILURE() << "no error raised";
       } catch (const SettingsError& error) {
         EXPECT_STREQ(error.what(), "Invalid data type for 'Shell'");
@@ -131,16 +121,17 @@ TEST_F(RegistryStoreTest, EveryValueTypeReadsAsTheSettingsRulesSay) {
 
 TEST_F(RegistryStoreTest, MissingKeyGivesDefaultsAndWritesCreateTheSection) {
   RegistryStore store(scratch_.Get());
-  IniStore settings(store, "Software\\Tavrel");
-  EXPECT_EQ(settings.ReadInt("Kestrovane", "Interval", 45), 45);
-  EXPECT_EQ(settings.ReadText("Kestrovane", "Shell", ""), "");
-  EXPECT_TRUE(settings.ReadBool("Kestrovane", "denCopy", true));
+  Settings settings(store);
+  EXPECT_EQ(settings.Interval(), 45);
+  EXPECT_EQ(settings.Source(), "");
+  EXPECT_TRUE(settings.DailyOnly());
   EXPECT_FALSE(OpenSection()) << "reading created the section";
 
-  settings.WriteInt("Kestrovane", "Interval", -45);
-  settings.WriteText("Kestrovane", "Shell", "");
-  settings.WriteBool("Kestrovane", "denCopy", false);
-  settings.WriteText("Kestrovane", "Left", "C:\\Документы\\Σχέδιο 報告.doc");
+  settings.SetInterval(-45);
+  settings.SetSource("");
+  settings.SetDailyOnly(false);
+  ASSERT_EQ(store.Write({{"Left", "C:\\Документы\\Σχέδιο 報告.doc"}}).kind,
+            WriteOutcome::Kind::Written);
 
   // REG_SZ with the terminating zero: an empty text is one wide zero.
   EXPECT_EQ(Raw(L"Interval"), std::make_pair(DWORD{REG_SZ}, Utf16({L"-45", 4})));
@@ -149,11 +140,12 @@ TEST_F(RegistryStoreTest, MissingKeyGivesDefaultsAndWritesCreateTheSection) {
   const std::wstring path = L"C:\\Документы\\Σχέδιο 報告.doc";
   EXPECT_EQ(Raw(L"Left"), std::make_pair(DWORD{REG_SZ}, Utf16({path.c_str(), path.size() + 1})));
 
-  IniStore again(store, "Software\\Tavrel");
-  EXPECT_EQ(again.ReadInt("Kestrovane", "Interval", 45), -45);
-  EXPECT_EQ(again.ReadText("Kestrovane", "Shell", "default"), "");
-  EXPECT_FALSE(again.ReadBool("Kestrovane", "denCopy", true));
-  EXPECT_EQ(again.ReadText("Kestrovane", "Left", ""), "C:\\Документы\\Σχέδιο 報告.doc");
+  RegistryStore later(scratch_.Get());
+  Settings again(later);
+  EXPECT_EQ(again.Interval(), -45);
+  EXPECT_EQ(again.Source(), "");
+  EXPECT_FALSE(again.DailyOnly());
+  EXPECT_EQ(later.Read("Left").text, "C:\\Документы\\Σχέδιο 報告.doc");
 }
 
 // The registry refuses a lasting key below a volatile one, and a value name over 16383
@@ -162,44 +154,54 @@ TEST_F(RegistryStoreTest, RegistryRefusalsRaiseTheProgramsErrors) {
   ScopedRegKey volatileRoot(CreateKey(scratch_.Get(), L"Volatile", REG_OPTION_VOLATILE));
   ASSERT_TRUE(volatileRoot);
   RegistryStore unwritable(volatileRoot.Get());
-  IniStore withoutVendorKey(unwritable, "Software\\Tavrel");
-  EXPECT_EQ(withoutVendorKey.ReadInt("Kestrovane", "Interval", 45), 45);
+  Settings withoutVendorKey(unwritable);
+  EXPECT_EQ(withoutVendorKey.Interval(), 45);
   try {
-    withoutVendorKey.WriteInt("Kestrovane", "Interval", 45);
+    withoutVendorKey.SetInterval(45);
     ADD_FAILURE() << "no error raised";
   } catch (const SettingsError& error) {
     EXPECT_STREQ(error.what(), "Failed to create key Kestrovane");
   }
 
   RegistryStore store(scratch_.Get());
-  IniStore settings(store, "Software\\Tavrel");
   const std::string longName(16384, 'n');
-  try {
-    settings.WriteText("Kestrovane", longName, "x");
-    ADD_FAILURE() << "no error raised";
-  } catch (const SettingsError& error) {
-    EXPECT_EQ(error.what(), "Failed to set data for '" + longName + "'");
-  }
+  const WriteOutcome outcome = store.Write({{"Top", "1"}, {longName, "x"}, {"Left", "2"}});
+  EXPECT_EQ(outcome.kind, WriteOutcome::Kind::NotWritten);
+  EXPECT_EQ(outcome.name, longName);
+  EXPECT_TRUE(Raw(L"Top"));  // written value by value, up to the one refused
+  EXPECT_FALSE(Raw(L"Left"));
 }
 
-// A key without the right to read or to write: the store reports the failure, which the
-// settings turn into "Failed to get data" and "Failed to set data".
+// Without the vendor key the section lives directly below the root: kept rather than lost.
+TEST_F(RegistryStoreTest, WithoutTheVendorKeyTheSectionLivesBelowTheRoot) {
+  ScopedRegKey volatileRoot(CreateKey(scratch_.Get(), L"Volatile", REG_OPTION_VOLATILE));
+  ScopedRegKey section(CreateKey(volatileRoot.Get(), L"Kestrovane", REG_OPTION_VOLATILE));
+  ASSERT_TRUE(section);
+  RegistryStore store(volatileRoot.Get());
+  Settings settings(store);
+  settings.SetInterval(30);
+  EXPECT_EQ(settings.Interval(), 30);
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  EXPECT_EQ(ReadRegistryValue(section.Get(), L"Interval", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, Utf16({L"30", 3}));
+}
+
+// A key without the right to read or to write: the failure is reported, which the settings
+// turn into "Failed to get data" and "Failed to set data".
 TEST_F(RegistryStoreTest, HandlesWithoutTheRightReportFailure) {
   Put(L"Interval", REG_SZ, Utf16({L"45", 3}));
-  RegistryStore store(scratch_.Get());
-  StoredValue value;
 
   const ScopedRegKey writeOnly = OpenSection(KEY_SET_VALUE);
   ASSERT_TRUE(writeOnly);
-  EXPECT_EQ(store.QueryValue(reinterpret_cast<StoreKey>(writeOnly.Get()), "Interval", value),
-            QueryStatus::Failed);
+  EXPECT_EQ(ReadSetting(writeOnly.Get(), "Interval").kind, StoredText::Kind::Failed);
 
   const ScopedRegKey readOnly = OpenSection(KEY_QUERY_VALUE);
   ASSERT_TRUE(readOnly);
-  EXPECT_EQ(store.QueryValue(reinterpret_cast<StoreKey>(readOnly.Get()), "Missing", value),
-            QueryStatus::Missing);
-  EXPECT_FALSE(store.SetValue(reinterpret_cast<StoreKey>(readOnly.Get()), "Interval",
-                              {ValueType::String, std::string("60\0", 3)}));
+  EXPECT_EQ(ReadSetting(readOnly.Get(), "Missing").kind, StoredText::Kind::Missing);
+  const WriteOutcome outcome = WriteSettings(readOnly.Get(), {{"Interval", "60"}});
+  EXPECT_EQ(outcome.kind, WriteOutcome::Kind::NotWritten);
+  EXPECT_EQ(outcome.name, "Interval");
   EXPECT_EQ(Raw(L"Interval"), std::make_pair(DWORD{REG_SZ}, Utf16({L"45", 3})));
 }
 

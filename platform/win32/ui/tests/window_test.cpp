@@ -145,11 +145,9 @@ class WindowTest : public testing::Test {
     SendMessageW(application.Hwnd(), kTrayCallbackMessage, kTrayIconId, mouseMessage);
   }
   std::optional<std::string> Stored(const std::string& name) const {
-    return fakes.store.Text(fake::kSettingsKey, name);
+    return fakes.store.Text(name);
   }
-  void Store(const std::string& name, const std::string& text) {
-    fakes.store.PutText(fake::kSettingsKey, name, text);
-  }
+  void Store(const std::string& name, const std::string& text) { fakes.store.PutText(name, text); }
   RECT PlaceOf(HWND control) const {
     RECT r{};
     GetWindowRect(control, &r);
