@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "backup/stop_token.h"
+
 namespace kestrovane {
 
 // Runs the backup away from the windows' thread, so that the tray and the window answer while a
@@ -10,8 +12,9 @@ class Background {
  public:
   virtual ~Background() = default;
   // Runs `work` on another thread, then `done` on the windows' thread. The presenter starts no
-  // second work before the first is done.
-  virtual void Run(std::function<void()> work, std::function<void()> done) = 0;
+  // second work before the first is done. The work is handed the token that Stop raises, and
+  // hands it on to whatever may take long (the copy).
+  virtual void Run(std::function<void(const StopToken&)> work, std::function<void()> done) = 0;
   // Stops the work under way, if any, and waits for it to end: a copy is abandoned cleanly (no
   // partial file at any name, the earlier copy intact), and its `done` never runs.
   virtual void Stop() = 0;

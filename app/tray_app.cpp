@@ -260,8 +260,8 @@ void TrayApp::Backup() {
   // A failed copy, like a made one, is tried again one full interval later.
   schedule_.Restart(clock_.SteadyMilliseconds());
   auto outcome = std::make_shared<BackupOutcome>();
-  background_.Run([job = job_, outcome, &clock = clock_, &copier = copier_,
-                   &files = files_] { *outcome = job.Run(clock, copier, files); },
+  background_.Run([job = job_, outcome, &clock = clock_, &copier = copier_, &files = files_](
+                      const StopToken& stop) { *outcome = job.Run(clock, copier, files, stop); },
                   [this, outcome] { BackupDone(*outcome); });
 }
 

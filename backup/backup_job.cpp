@@ -3,8 +3,23 @@
 #include "backup/backup_name.h"
 
 namespace kestrovane {
+namespace {
 
-BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files) const {
+// A copy holds one version of the file whole, or there is none. A file rewritten while it was
+// copied is copied once more from its start: a program that has just saved it has likely
+// finished; one that goes on writing makes the second try fail too, and the next interval tries
+// again. A stop asked for meanwhile starts no second try.
+CopyResult CopyOneVersion(Copier& copier, const std::string& source, const std::string& target,
+                          const StopToken& stop) {
+  const CopyResult first = copier.Copy(source, target, stop);
+  if (first != CopyResult::ChangedDuringCopy || stop.StopRequested()) return first;
+  return copier.Copy(source, target, stop);
+}
+
+}  // namespace
+
+BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
+                             const StopToken& stop) const {
   using Kind = BackupOutcome::Kind;
   if (source.empty()) return {Kind::NoFileChosen, {}, CopyResult::Copied};
   const auto [folder, file] = SplitPath(source, separators);
@@ -25,7 +40,8 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files) const {
   // with the new day's time.
   const LocalDateTime now = clock.Now();
   const std::string target = BackupName(source, separators, now, dailyOnly);
-  if (const CopyResult result = copier.Copy(source, target); result != CopyResult::Copied) {
+  if (const CopyResult result = CopyOneVersion(copier, source, target, stop);
+      result != CopyResult::Copied) {
     return {Kind::Failed, now, result};
   }
   for (const std::string& old : CopiesBeyond(files.Names(folder), file, keepCopies)) {

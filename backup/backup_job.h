@@ -6,6 +6,7 @@
 #include "backup/clock.h"
 #include "backup/copier.h"
 #include "backup/files.h"
+#include "backup/stop_token.h"
 
 namespace kestrovane {
 
@@ -28,7 +29,8 @@ struct BackupOutcome {
 
 // The file to back up and how: each run copies it beside itself under a name stamped with the
 // date, and the time of day unless only one copy a day is kept. A copy is a value: the presenter
-// hands one to the background, which runs it away from the windows' thread.
+// hands one to the background, which runs it away from the windows' thread, with the token that
+// stops it.
 struct BackupJob {
   std::string source;  // as typed or chosen; may be empty or relative
   bool dailyOnly = false;
@@ -36,7 +38,7 @@ struct BackupJob {
   int keepCopies = 0;          // the newest copies kept after each copy; 0 keeps all
   std::string separators;      // the characters that end the folder part of a path here
 
-  BackupOutcome Run(Clock& clock, Copier& copier, Files& files) const;
+  BackupOutcome Run(Clock& clock, Copier& copier, Files& files, const StopToken& stop) const;
 };
 
 }  // namespace kestrovane

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,21 +112,21 @@ int main(int argc, char** argv) {
 
   qt::LocalClock clock;
   qt::PosixFiles files;
-  std::atomic<bool> stopCopying{false};
-  qt::PosixCopier copier(stopCopying);
-  qt::ThreadBackground background(stopCopying);
+  qt::PosixCopier copier;
+  qt::ThreadBackground background;
 
   // As the program makes a copy: the newest one, by its name, for the skip check below.
   const std::string newestCopy = BackupName(source, "/", clock.Now(), false);
   const ReadCount beforeCopy = ReadSoFar();
   const LoopFigures inBackground = WatchLoopDuring([&](auto finished) {
     auto result = std::make_shared<CopyResult>();
-    background.Run([&, result] { *result = copier.Copy(source, newestCopy); },
-                   [result, finished] { finished(*result == CopyResult::Copied); });
+    background.Run(
+        [&, result](const StopToken& stop) { *result = copier.Copy(source, newestCopy, stop); },
+        [result, finished] { finished(*result == CopyResult::Copied); });
   });
   const ReadCount afterCopy = ReadSoFar();
   const LoopFigures onLoopThread = WatchLoopDuring([&](auto finished) {
-    finished(copier.Copy(source, folder / "01.01.24(00-00)source.bin") == CopyResult::Copied);
+    finished(copier.Copy(source, folder / "01.01.24(00-00)source.bin", {}) == CopyResult::Copied);
   });
   if (!inBackground.copied || !onLoopThread.copied) Fail("copy failed");
   fs::remove(folder / "01.01.24(00-00)source.bin");
@@ -150,7 +149,7 @@ int main(int argc, char** argv) {
   const ReadCount beforeChecks = ReadSoFar();
   for (int i = 0; i < kChecks; ++i) {
     const auto start = std::chrono::steady_clock::now();
-    const BackupOutcome outcome = job.Run(clock, copier, files);
+    const BackupOutcome outcome = job.Run(clock, copier, files, {});
     micros.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count());

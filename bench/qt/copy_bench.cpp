@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const std::string b = folder / "copy-cp.bin";
     const std::string c = folder / "copy-cp-sync.bin";
     ours.push_back(
-        Seconds([&] { return copier.Copy(source, a) == kestrovane::CopyResult::Copied; }));
+        Seconds([&] { return copier.Copy(source, a, {}) == kestrovane::CopyResult::Copied; }));
     cp.push_back(Seconds([&] { return Run({"cp", source, b}); }));
     cpSync.push_back(Seconds([&] { return Run({"cp", source, c}) && Run({"sync", c}); }));
     for (const auto& copy : {a, b, c}) fs::remove(copy);

@@ -65,20 +65,32 @@ class FakeFiles : public Files {
 // Copies within `files` (when given one), keeping the source's stamp, unless told to fail.
 class FakeCopier : public Copier {
  public:
-  CopyResult Copy(const std::string& source, const std::string& target) override {
+  CopyResult Copy(const std::string& source, const std::string& target,
+                  const StopToken& stop) override {
     copies.emplace_back(source, target);
-    if (result == CopyResult::Copied && files) files->files[target] = files->files[source];
-    return result;
+    if (duringCopy) duringCopy();
+    stopsSeen.push_back(stop.StopRequested());
+    CopyResult outcome = result;
+    if (!results.empty()) {
+      outcome = results.front();
+      results.erase(results.begin());
+    }
+    if (outcome == CopyResult::Copied && files) files->files[target] = files->files[source];
+    return outcome;
   }
   std::vector<std::pair<std::string, std::string>> copies;
+  std::vector<bool> stopsSeen;      // whether each copy's token was raised by its end
+  std::vector<CopyResult> results;  // the outcomes of the next copies, in turn; then `result`
   CopyResult result = CopyResult::Copied;
+  std::function<void()> duringCopy;  // what happens while a copy runs (a stop, say)
   FakeFiles* files = nullptr;
 };
 
-// Runs each work at once, or, when `held`, keeps it until the test finishes it.
+// Runs each work at once, or, when `held`, keeps it until the test finishes it. Stopped work never
+// runs.
 class FakeBackground : public Background {
  public:
-  void Run(std::function<void()> work, std::function<void()> done) override {
+  void Run(std::function<void(const StopToken&)> work, std::function<void()> done) override {
     queue.emplace_back(std::move(work), std::move(done));
     if (!held) FinishAll();
   }
@@ -90,12 +102,12 @@ class FakeBackground : public Background {
     while (!queue.empty()) {
       auto [work, done] = std::move(queue.front());
       queue.erase(queue.begin());
-      work();
+      work(StopToken());
       done();
     }
   }
   bool held = false;
-  std::vector<std::pair<std::function<void()>, std::function<void()>>> queue;
+  std::vector<std::pair<std::function<void(const StopToken&)>, std::function<void()>>> queue;
   int stops = 0;
 };
 

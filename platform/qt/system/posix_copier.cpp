@@ -19,8 +19,6 @@ namespace {
 // A stop is seen within one chunk: some milliseconds on a local disk.
 constexpr std::size_t kChunk = std::size_t{8} << 20;
 
-const std::atomic<bool> kNeverStop{false};
-
 bool Retry(ssize_t result) {
   return result < 0 && errno == EINTR;
 }
@@ -97,47 +95,41 @@ bool Changed(const struct stat& before, const struct stat& after) {
 
 }  // namespace
 
-PosixCopier::PosixCopier() : stopRequest_(kNeverStop) {}
+CopyResult PosixCopier::Copy(const std::string& source, const std::string& target,
+                             const StopToken& stop) {
+  // Only a regular file is opened at all: a device's open may act on the device. O_NONBLOCK in
+  // case the name changes hands before the open: a named pipe would wait for a writer for ever.
+  struct stat named {};
+  if (::stat(source.c_str(), &named) != 0) return Failure();
+  if (!S_ISREG(named.st_mode)) return CopyResult::NotAFile;
+  const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!in) return Failure();
+  struct stat before {};
+  if (::fstat(in.get(), &before) != 0) return Failure();
+  if (!S_ISREG(before.st_mode)) return CopyResult::NotAFile;
 
-bool PosixCopier::GoOn(std::size_t bytesCopied) {
-  ChunkCopied();
-  PaceCopy(bytesCopied);
-  return !stopRequest_.load(std::memory_order_relaxed);
-}
-
-CopyResult PosixCopier::Copy(const std::string& source, const std::string& target) {
   const std::string folder = FolderOf(target);
-  for (int attempt = 1; attempt <= 2; ++attempt) {
-    // Only a regular file is opened at all: a device's open may act on the device. O_NONBLOCK in
-    // case the name changes hands before the open: a named pipe would wait for a writer for ever.
-    struct stat named {};
-    if (::stat(source.c_str(), &named) != 0) return Failure();
-    if (!S_ISREG(named.st_mode)) return CopyResult::NotAFile;
-    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!in) return Failure();
-    struct stat before {};
-    if (::fstat(in.get(), &before) != 0) return Failure();
-    if (!S_ISREG(before.st_mode)) return CopyResult::NotAFile;
+  RemoveLeftoverTemporaries(folder);
+  ReplacementFile copy;
+  if (!copy.Open(folder, S_IRUSR | S_IWUSR)) return Failure();
+  const Result copied = CopyData(in.get(), copy.fd(), [this, &stop](std::size_t n) {
+    ChunkCopied();
+    PaceCopy(n);
+    return !stop.StopRequested();
+  });
+  // A stopped copy is dropped like a failed one; the program ending does not look at why.
+  if (copied == Result::Stopped) return CopyResult::Failed;
+  if (copied != Result::Done) return Failure();
+  SourceCopied();
+  struct stat after {};
+  if (::fstat(in.get(), &after) != 0) return Failure();
+  if (Changed(before, after)) return CopyResult::ChangedDuringCopy;
 
-    if (attempt == 1) RemoveLeftoverTemporaries(folder);
-    ReplacementFile copy;
-    if (!copy.Open(folder, S_IRUSR | S_IWUSR)) return Failure();
-    const Result copied = CopyData(in.get(), copy.fd(), [this](std::size_t n) { return GoOn(n); });
-    // A stopped copy is dropped like a failed one; the program ending does not look at why.
-    if (copied == Result::Stopped) return CopyResult::Failed;
-    if (copied != Result::Done) return Failure();
-    SourceCopied();
-    struct stat after {};
-    if (::fstat(in.get(), &after) != 0) return Failure();
-    if (Changed(before, after)) continue;  // a program saving the file: once more
-
-    const std::array<timespec, 2> times{before.st_atim, before.st_mtim};
-    if (::futimens(copy.fd(), times.data()) != 0) return Failure();
-    if (::fchmod(copy.fd(), before.st_mode & 0777) != 0) return Failure();
-    if (!copy.Replace(target)) return Failure();
-    return CopyResult::Copied;
-  }
-  return CopyResult::ChangedDuringCopy;
+  const std::array<timespec, 2> times{before.st_atim, before.st_mtim};
+  if (::futimens(copy.fd(), times.data()) != 0) return Failure();
+  if (::fchmod(copy.fd(), before.st_mode & 0777) != 0) return Failure();
+  if (!copy.Replace(target)) return Failure();
+  return CopyResult::Copied;
 }
 
 }  // namespace kestrovane::qt

@@ -8,13 +8,15 @@ ThreadBackground::~ThreadBackground() {
   Stop();
 }
 
-void ThreadBackground::Run(std::function<void()> work, std::function<void()> done) {
+void ThreadBackground::Run(std::function<void(const StopToken&)> work, std::function<void()> done) {
   // The presenter starts no work before the last one is done; the thread of a done one may still
   // be on its way out.
   if (worker_.joinable()) worker_.join();
   const std::uint64_t run = ++currentRun_;
-  worker_ = std::thread([this, run, work = std::move(work), done = std::move(done)]() mutable {
-    work();
+  stop_ = StopSource();
+  worker_ = std::thread([this, run, stop = stop_.Token(), work = std::move(work),
+                         done = std::move(done)]() mutable {
+    work(stop);
     QMetaObject::invokeMethod(
         this, [this, run, done = std::move(done)] { Finished(run, done); }, Qt::QueuedConnection);
   });
@@ -28,9 +30,8 @@ void ThreadBackground::Finished(std::uint64_t run, const std::function<void()>& 
 
 void ThreadBackground::Stop() {
   if (!worker_.joinable()) return;
-  stopRequest_ = true;
+  stop_.RequestStop();
   worker_.join();
-  stopRequest_ = false;
   ++currentRun_;
 }
 

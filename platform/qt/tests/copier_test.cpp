@@ -15,7 +15,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "backup/backup_job.h"
 #include "scratch.h"
+#include "system/posix_files.h"
 #include "system/unique_fd.h"
 
 namespace kestrovane {
@@ -86,18 +87,14 @@ class KilledMidwayCopier : public PosixCopier {
 // Asked to stop once the first chunk is written: as the program ending during a large copy.
 class StoppedMidwayCopier : public PosixCopier {
  public:
-  explicit StoppedMidwayCopier(std::atomic<bool>& stopRequest)
-      : PosixCopier(stopRequest), stopRequest_(stopRequest) {}
+  StopSource stop;
   int chunks = 0;
 
  protected:
   void ChunkCopied() override {
     ++chunks;
-    stopRequest_ = true;
+    stop.RequestStop();
   }
-
- private:
-  std::atomic<bool>& stopRequest_;
 };
 
 // Stands for a program that saves the source while it is being copied: each attempt's content is
@@ -141,7 +138,7 @@ TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
   const timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
   ASSERT_EQ(::utimensat(AT_FDCWD, Path("report.doc").c_str(), times, 0), 0);
 
-  ASSERT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
 
   EXPECT_EQ(Read(Path("05.03.24report.doc")), big);
   struct stat copy {};
@@ -155,11 +152,11 @@ TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
 TEST_F(CopierTest, ReplacesAnEarlierCopyWholeAndAnEmptyFileCopiesToo) {
   Write(Path("a.txt"), "new");
   Write(Path("copy.txt"), "an older and longer copy");
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt"), {}), CopyResult::Copied);
   EXPECT_EQ(Read(Path("copy.txt")), "new");
 
   Write(Path("empty"), "");
-  ASSERT_EQ(copier.Copy(Path("empty"), Path("copy.txt")), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("empty"), Path("copy.txt"), {}), CopyResult::Copied);
   EXPECT_EQ(Read(Path("copy.txt")), "");
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "copy.txt", "empty"}));
 }
@@ -180,7 +177,7 @@ TEST_F(CopierTest, FailuresLeaveTheEarlierCopyAndNoTemporaryFile) {
       {Path("a.txt"), Path("folder"), CopyResult::Failed},  // a folder in the target's place
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(copier.Copy(c.source, c.target), c.result) << c.source << " -> " << c.target;
+    EXPECT_EQ(copier.Copy(c.source, c.target, {}), c.result) << c.source << " -> " << c.target;
   }
   EXPECT_EQ(Read(Path("backup.txt")), "earlier backup");
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "backup.txt", "folder"}));
@@ -191,7 +188,7 @@ TEST_F(CopierTest, AFullDiskFailsAndKeepsTheEarlierBackup) {
   Write(Path("backup.bin"), "earlier backup");
   {
     testing::FileSizeLimit full(64 << 10);
-    EXPECT_EQ(copier.Copy(Path("big.bin"), Path("backup.bin")), CopyResult::NoSpace);
+    EXPECT_EQ(copier.Copy(Path("big.bin"), Path("backup.bin"), {}), CopyResult::NoSpace);
   }
   EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
   EXPECT_EQ(Names(), (std::set<std::string>{"big.bin", "backup.bin"}));
@@ -201,7 +198,7 @@ TEST_F(CopierTest, ALinkInTheTargetsPlaceIsReplacedNotWrittenThrough) {
   Write(Path("a.txt"), "source");
   Write(Path("victim"), "must stay");
   fs::create_symlink(Path("victim"), Path("copy.txt"));
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt"), {}), CopyResult::Copied);
   EXPECT_FALSE(fs::is_symlink(Path("copy.txt")));
   EXPECT_EQ(Read(Path("copy.txt")), "source");
   EXPECT_EQ(Read(Path("victim")), "must stay");
@@ -213,8 +210,8 @@ TEST_F(CopierTest, TheTemporaryNameIsNewAndUnguessableEachTime) {
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt")), CopyResult::Copied);
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt")), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt"), {}), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt"), {}), CopyResult::Copied);
   alignas(inotify_event) char buffer[4096];
   const ssize_t n = ::read(watch, buffer, sizeof buffer);
   ::close(watch);
@@ -247,7 +244,7 @@ TEST_F(CopierTest, ANonRegularSourceIsRefusedAtOnceWithoutWaitingForAWriter) {
   for (const char* source : {"pipe", "link-to-pipe", "socket", "link-to-device"}) {
     // In a child process: a copier that waits for a writer shows as one that hung.
     const testing::ChildEnd end = testing::RunInChild(
-        [&] { return static_cast<int>(copier.Copy(Path(source), Path("backup.txt"))); });
+        [&] { return static_cast<int>(copier.Copy(Path(source), Path("backup.txt"), {})); });
     EXPECT_FALSE(end.hung) << source;
     EXPECT_EQ(end.exitCode, static_cast<int>(CopyResult::NotAFile)) << source;
   }
@@ -269,14 +266,14 @@ TEST_F(CopierTest, ACopyKilledMidwayLeavesNothingOrTheNextCopyRemovesIt) {
     const testing::ChildEnd end = testing::RunInChild([&] {
       if (!c.unnamedFiles && !testing::RefuseUnnamedFiles()) return 100;
       KilledMidwayCopier dying;
-      return static_cast<int>(dying.Copy(Path("big.bin"), Path("backup.bin")));
+      return static_cast<int>(dying.Copy(Path("big.bin"), Path("backup.bin"), {}));
     });
     if (end.exitCode == 100) GTEST_SKIP() << "no seccomp filter on this machine";
     ASSERT_EQ(end.signal, SIGKILL);
     EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
     EXPECT_EQ(Temporaries().size(), c.leftAfterKill);
 
-    ASSERT_EQ(copier.Copy(Path("big.bin"), Path("next.bin")), CopyResult::Copied);
+    ASSERT_EQ(copier.Copy(Path("big.bin"), Path("next.bin"), {}), CopyResult::Copied);
     EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
   }
 }
@@ -289,9 +286,9 @@ TEST_F(CopierTest, AStoppedCopyEndsAtTheNextChunkAndLeavesNothing) {
     // In a child process: the file system without unnamed files cannot be undone.
     const testing::ChildEnd end = testing::RunInChild([&] {
       if (!unnamedFiles && !testing::RefuseUnnamedFiles()) return 100;
-      std::atomic<bool> stopRequest{false};
-      StoppedMidwayCopier stopped(stopRequest);
-      const CopyResult result = stopped.Copy(Path("big.bin"), Path("backup.bin"));
+      StoppedMidwayCopier stopped;
+      const CopyResult result =
+          stopped.Copy(Path("big.bin"), Path("backup.bin"), stopped.stop.Token());
       return result != CopyResult::Copied && stopped.chunks == 1 ? 0 : 1;
     });
     if (end.exitCode == 100) GTEST_SKIP() << "no seccomp filter on this machine";
@@ -353,11 +350,12 @@ TEST_F(CopierTest, OnlyLeftoversThatAreCertainlyOursAreRemoved) {
     }
     if (!p.removed) expected.insert(p.name);
   }
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
+  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt"), {}), CopyResult::Copied);
   EXPECT_EQ(Names(), expected);
   EXPECT_EQ(Read(Path("victim")), "must stay");
 }
 
+// The copier reports the change; the backup job copies once more, as the program does.
 TEST_F(CopierTest, ASourceSavedDuringTheCopyIsCopiedAgainAndNeverMixed) {
   using Save = SavedMeanwhileCopier::Save;
   struct Case {
@@ -371,13 +369,20 @@ TEST_F(CopierTest, ASourceSavedDuringTheCopyIsCopiedAgainAndNeverMixed) {
       {1, Save::SameSizeTimeSetBack, CopyResult::Copied},
       {2, Save::SameSize, CopyResult::ChangedDuringCopy},
   };
+  struct StoppedClock final : Clock {
+    LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }
+    std::int64_t SteadyMilliseconds() override { return 0; }
+  } clock;
+  PosixFiles files;
+  BackupJob job{Path("report.doc"), true, false, 0, "/"};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.saves << " saves, kind " << static_cast<int>(c.how));
     SavedMeanwhileCopier savedMeanwhile(Path("report.doc"), c.saves, c.how);
     Write(Path("report.doc"), savedMeanwhile.lastVersion);
-    Write(Path("backup.doc"), "earlier backup");
-    ASSERT_EQ(savedMeanwhile.Copy(Path("report.doc"), Path("backup.doc")), c.result);
-    EXPECT_EQ(Read(Path("backup.doc")),
+    Write(Path("05.03.24report.doc"), "earlier backup");
+    const BackupOutcome outcome = job.Run(clock, savedMeanwhile, files, {});
+    ASSERT_EQ(outcome.cause, c.result);
+    EXPECT_EQ(Read(Path("05.03.24report.doc")),
               c.result == CopyResult::Copied ? savedMeanwhile.lastVersion : "earlier backup");
     EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
   }

@@ -179,10 +179,11 @@ TEST_F(FilesTest, RemoveTellsWhyAFileStaysAndAGoneFileIsNoError) {
 // as a copy of a large file does.
 class BackgroundTest : public ::testing::Test {
  protected:
-  std::function<void()> WorkUntilStopped() {
-    return [this] {
+  using Work = std::function<void(const StopToken&)>;
+  Work WorkUntilStopped() {
+    return [this](const StopToken& stop) {
       workThread = std::this_thread::get_id();
-      while (!stopRequest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (!stop.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       workEnded = true;
     };
   }
@@ -192,9 +193,9 @@ class BackgroundTest : public ::testing::Test {
       ++dones;
     };
   }
+  static void Nothing(const StopToken&) {}
 
-  std::atomic<bool> stopRequest{false};
-  ThreadBackground background{stopRequest};
+  ThreadBackground background;
   std::atomic<bool> workEnded{false};
   std::thread::id workThread;
   std::thread::id doneThread;
@@ -202,14 +203,15 @@ class BackgroundTest : public ::testing::Test {
 };
 
 TEST_F(BackgroundTest, RunsTheWorkOffTheWindowsThreadAndDoneOnIt) {
-  background.Run([this] { workThread = std::this_thread::get_id(); }, CountDone());
+  background.Run([this](const StopToken&) { workThread = std::this_thread::get_id(); },
+                 CountDone());
   EXPECT_EQ(dones, 0);  // never inside Run
   ASSERT_TRUE(QTest::qWaitFor([this] { return dones == 1; }));
   EXPECT_NE(workThread, std::this_thread::get_id());
   EXPECT_EQ(doneThread, std::this_thread::get_id());
 
   // The next work may start from the last one's done, as the presenter starts a pending copy.
-  background.Run([] {}, [this] { background.Run([] {}, CountDone()); });
+  background.Run(Nothing, [this] { background.Run(Nothing, CountDone()); });
   ASSERT_TRUE(QTest::qWaitFor([this] { return dones == 2; }));
 }
 
@@ -219,25 +221,32 @@ TEST_F(BackgroundTest, StopAsksTheWorkToStopWaitsForItAndDropsItsDone) {
   EXPECT_FALSE(workEnded);
   background.Stop();
   EXPECT_TRUE(workEnded);
-  EXPECT_FALSE(stopRequest);  // lowered again for the next work
 
-  // A work that ended before the Stop, its done still on its way through the event loop.
+  // A work that ended before the Stop, its done still on its way through the event loop. It
+  // starts unstopped: the last work's stop is not the next one's.
   std::atomic<bool> quickWorkEnded{false};
-  background.Run([&quickWorkEnded] { quickWorkEnded = true; }, CountDone());
+  std::atomic<bool> quickWorkStopped{true};
+  background.Run(
+      [&](const StopToken& stop) {
+        quickWorkStopped = stop.StopRequested();
+        quickWorkEnded = true;
+      },
+      CountDone());
   while (!quickWorkEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(quickWorkStopped);
   background.Stop();
 
   QTest::qWait(100);
   EXPECT_EQ(dones, 0);
   background.Stop();  // nothing under way: nothing to do
 
-  background.Run([] {}, CountDone());
+  background.Run(Nothing, CountDone());
   EXPECT_TRUE(QTest::qWaitFor([this] { return dones == 1; }));
 }
 
 TEST_F(BackgroundTest, ItsEndStopsTheWorkUnderWay) {
   {
-    ThreadBackground ending(stopRequest);
+    ThreadBackground ending;
     ending.Run(WorkUntilStopped(), CountDone());
   }
   EXPECT_TRUE(workEnded);

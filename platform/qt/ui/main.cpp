@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <atomic>
 
 #include "app/tray_app.h"
 #include "system/local_clock.h"
@@ -49,12 +48,11 @@ int main(int argc, char** argv) {
   qt::PropertiesWindow properties;
   qt::SystemDialogs dialogs(properties);
   QtEventLoop loop;
-  std::atomic<bool> stopCopying{false};  // raised by the background's Stop, seen by the copier
   qt::LocalClock clock;
-  qt::PosixCopier copier(stopCopying);
+  qt::PosixCopier copier;
   qt::PosixFiles files;
   // Made after what its work uses, so that it is stopped, and its thread joined, before they go.
-  qt::ThreadBackground background(stopCopying);
+  qt::ThreadBackground background;
   qt::SettingsFile store(qt::SettingsFile::DefaultConfigHome());
   qt::XdgLoginStart loginStart(qt::SettingsFile::DefaultConfigHome(),
                                QCoreApplication::applicationFilePath());

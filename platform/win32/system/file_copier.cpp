@@ -109,19 +109,14 @@ bool SameVersion(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFOR
          CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }
 
-// One try: the source from its start into `to`, cut to its length. `found` is the source as it
-// was before; it becomes the source as it is after, whether or not it changed meanwhile.
-// A raised `stop` ends it between two chunks, as a failure.
-CopyResult CopyContents(HANDLE from, HANDLE to, BY_HANDLE_FILE_INFORMATION& found,
-                        std::vector<char>& buffer, const StopSignal* stop,
-                        FileCopier::ChunkObserver* observer) {
-  const LARGE_INTEGER start{};
-  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) ||
-      !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
-    return LastFailure();
-  }
+// The source from its start into `to`. `before` is the source as it was then; it comes to
+// ChangedDuringCopy when the source is not so any more after it was read. A raised `stop` ends it
+// between two chunks, as a failure.
+CopyResult CopyContents(HANDLE from, HANDLE to, const BY_HANDLE_FILE_INFORMATION& before,
+                        const StopToken& stop, FileCopier::ChunkObserver* observer) {
+  std::vector<char> buffer(64 * 1024);
   for (unsigned chunk = 0;; ++chunk) {
-    if (stop != nullptr && stop->Raised()) return CopyResult::Failed;
+    if (stop.StopRequested()) return CopyResult::Failed;
     DWORD read = 0;
     if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
       return LastFailure();
@@ -132,9 +127,9 @@ CopyResult CopyContents(HANDLE from, HANDLE to, BY_HANDLE_FILE_INFORMATION& foun
     if (written != read) return CopyResult::Failed;
     if (observer != nullptr) observer->ChunkWritten(chunk);
   }
-  const BY_HANDLE_FILE_INFORMATION before = found;
-  if (!SetEndOfFile(to) || !GetFileInformationByHandle(from, &found)) return LastFailure();
-  return SameVersion(before, found) ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
+  BY_HANDLE_FILE_INFORMATION after{};
+  if (!GetFileInformationByHandle(from, &after)) return LastFailure();
+  return SameVersion(before, after) ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
 }
 
 // Puts the finished copy in the target's place. Windows refuses to replace a read-only file,
@@ -163,7 +158,8 @@ bool ReplaceTarget(const std::wstring& temporary, const std::wstring& target,
 
 }  // namespace
 
-CopyResult FileCopier::Copy(const std::string& source, const std::string& target) {
+CopyResult FileCopier::Copy(const std::string& source, const std::string& target,
+                            const StopToken& stop) {
   const std::wstring wideSource = Widen(source);
   const std::wstring wideTarget = Widen(target);
   // Others may go on reading and writing the source while it is copied, as with CopyFile.
@@ -192,13 +188,7 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
   {
     ScopedFile to = CreateTemporary(folder, info.dwFileAttributes & kKeptAttributes, temporary);
     if (!to) return LastFailure();
-    // A changed source is copied once more from its start: a program that has just saved it has
-    // likely finished; one that goes on writing makes the second try fail too.
-    std::vector<char> buffer(64 * 1024);
-    result = CopyContents(from.Get(), to.Get(), info, buffer, stop_, observer_);
-    if (result == CopyResult::ChangedDuringCopy) {
-      result = CopyContents(from.Get(), to.Get(), info, buffer, stop_, observer_);
-    }
+    result = CopyContents(from.Get(), to.Get(), info, stop, observer_);
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.
     if (result == CopyResult::Copied &&

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "backup/copier.h"
-#include "system/stop_signal.h"
 
 namespace kestrovane::win32 {
 
@@ -22,7 +21,7 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 //
 // A source that changes while it is read (a program saving it) would give a copy that starts
 // with one version and ends with another: its size and last-write time are compared before and
-// after, and the copy is made again once; if the source changed again, no copy is kept.
+// after, and a changed one gives no copy but ChangedDuringCopy.
 //
 // A copy can be stopped from another thread: it ends between two chunks as a failed copy does,
 // its temporary file gone and an earlier copy of the same name as it was.
@@ -32,20 +31,18 @@ class FileCopier final : public Copier {
   // source there, or stop the copy.
   class ChunkObserver {
    public:
-    // `chunk` counts from 0 on each try.
+    // `chunk` counts from 0 on each copy.
     virtual void ChunkWritten(unsigned chunk) = 0;
 
    protected:
     ~ChunkObserver() = default;
   };
 
-  FileCopier() = default;
-  explicit FileCopier(ChunkObserver& observer) : observer_(&observer) {}
-  // Each copy stops once `stop` is raised; `observer`, when given, is told of every chunk.
-  explicit FileCopier(const StopSignal& stop, ChunkObserver* observer = nullptr)
-      : stop_(&stop), observer_(observer) {}
+  // `observer`, when given, is told of every chunk.
+  explicit FileCopier(ChunkObserver* observer = nullptr) : observer_(observer) {}
 
-  CopyResult Copy(const std::string& source, const std::string& target) override;
+  CopyResult Copy(const std::string& source, const std::string& target,
+                  const StopToken& stop) override;
 
   // How the finished copy takes the target's place: MoveFileExW. The tests put in a move that
   // refuses a read-only target as Windows does, where Wine's move lets it pass.
@@ -53,7 +50,6 @@ class FileCopier final : public Copier {
   void MoveWith(Move move) { move_ = move; }
 
  private:
-  const StopSignal* stop_ = nullptr;
   ChunkObserver* observer_ = nullptr;
   Move move_ = &MoveFileExW;
 };

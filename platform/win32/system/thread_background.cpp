@@ -10,7 +10,7 @@ constexpr UINT kWorkEnded = WM_APP + 1;  // wParam: the run's number
 
 }  // namespace
 
-ThreadBackground::ThreadBackground(HINSTANCE instance, StopSignal& stopping) : stopping_(stopping) {
+ThreadBackground::ThreadBackground(HINSTANCE instance) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   if (!GetClassInfoExW(instance, kClassName, &wc)) {
@@ -29,9 +29,10 @@ ThreadBackground::~ThreadBackground() {
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
 }
 
-void ThreadBackground::Run(std::function<void()> work, std::function<void()> done) {
+void ThreadBackground::Run(std::function<void(const StopToken&)> work, std::function<void()> done) {
   Stop();  // one at a time, should a caller not wait
-  work_ = std::move(work);
+  stop_ = StopSource();
+  work_ = [work = std::move(work), stop = stop_.Token()] { work(stop); };
   done_ = std::move(done);
   running_ = true;
   ++run_;
@@ -56,10 +57,9 @@ void ThreadBackground::Stop() {
   if (!running_) return;
   running_ = false;
   if (thread_) {
-    stopping_.Raise();
+    stop_.RequestStop();
     WaitForSingleObject(thread_.Get(), INFINITE);
     thread_.Reset();
-    stopping_.Clear();
   }
   work_ = nullptr;
   done_ = nullptr;

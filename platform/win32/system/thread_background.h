@@ -6,7 +6,6 @@
 
 #include "app/background.h"
 #include "system/scoped_handle.h"
-#include "system/stop_signal.h"
 
 namespace kestrovane::win32 {
 
@@ -15,19 +14,19 @@ namespace kestrovane::win32 {
 // a message-only window of ours when the work is over. Menus, dialogs and message boxes run the
 // loop too, so `done` is not held up by them.
 //
-// Stop raises `stopping`, which the work looks at between its steps (the copier between two
-// chunks), and waits for the thread to end; the `done` of that work is dropped, and a message it
-// posted before it ended is recognised by its run number and ignored.
+// Stop raises the work's stop token, which the work looks at between its steps (the copier
+// between two chunks), and waits for the thread to end; the `done` of that work is dropped, and a
+// message it posted before it ended is recognised by its run number and ignored.
 class ThreadBackground final : public Background {
  public:
-  // `stopping` outlives this object; whatever the work uses does too, as the last work is
-  // stopped and waited for when this object goes.
-  ThreadBackground(HINSTANCE instance, StopSignal& stopping);
+  // Whatever the work uses outlives this object, as the last work is stopped and waited for when
+  // this object goes.
+  explicit ThreadBackground(HINSTANCE instance);
   ~ThreadBackground() override;
   ThreadBackground(const ThreadBackground&) = delete;
   ThreadBackground& operator=(const ThreadBackground&) = delete;
 
-  void Run(std::function<void()> work, std::function<void()> done) override;
+  void Run(std::function<void(const StopToken&)> work, std::function<void()> done) override;
   void Stop() override;
 
  private:
@@ -39,8 +38,8 @@ class ThreadBackground final : public Background {
   ScopedHandle thread_;
   std::function<void()> work_;  // the worker's alone while it runs
   std::function<void()> done_;
-  StopSignal& stopping_;
-  WPARAM run_ = 0;  // the number of the latest run
+  StopSource stop_;  // the running work's own
+  WPARAM run_ = 0;   // the number of the latest run
   bool running_ = false;
 };
 

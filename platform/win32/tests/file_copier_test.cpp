@@ -114,7 +114,7 @@ TEST_F(FileCopierTest, CopiesUnderTheNewName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Write(c.source, c.contents);
-    EXPECT_EQ(copier_.Copy(Path(c.source), Path("05.03.24" + c.source)), CopyResult::Copied);
+    EXPECT_EQ(copier_.Copy(Path(c.source), Path("05.03.24" + c.source), {}), CopyResult::Copied);
     EXPECT_EQ(Read("05.03.24" + c.source), c.contents);
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24" + c.source, c.source}));
     RemoveTree(folder_);
@@ -141,7 +141,7 @@ TEST_F(FileCopierTest, TheBackupGoesBesideTheFileWhicheverSlashTheFolderIsWritte
     job.source = folder + "report.doc";
     EXPECT_EQ(BackupName(job.source, kPathSeparators, clock.Now(), false),
               folder + "05.03.24(09-07)report.doc");
-    EXPECT_EQ(job.Run(clock, copier_, files).kind, BackupOutcome::Kind::Copied);
+    EXPECT_EQ(job.Run(clock, copier_, files, {}).kind, BackupOutcome::Kind::Copied);
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24(09-07)report.doc", "report.doc"}));
     DeleteFileW(Widen(Path("05.03.24(09-07)report.doc")).c_str());
   }
@@ -150,7 +150,7 @@ TEST_F(FileCopierTest, TheBackupGoesBesideTheFileWhicheverSlashTheFolderIsWritte
 TEST_F(FileCopierTest, ReplacesAnEarlierCopyOfTheSameName) {
   Write("report.doc", "new");
   Write("05.03.24report.doc", "an earlier copy, longer than the new one");
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
   EXPECT_EQ(Read("05.03.24report.doc"), "new");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
 }
@@ -182,7 +182,7 @@ TEST_F(FileCopierTest, AFailedCopyKeepsTheEarlierOneAndLeavesNothingBehind) {
       ASSERT_TRUE(holder);
     }
     const std::string source = c.source.empty() ? "" : Path(c.source);
-    EXPECT_EQ(copier_.Copy(source, Path("05.03.24report.doc")), c.cause);
+    EXPECT_EQ(copier_.Copy(source, Path("05.03.24report.doc"), {}), c.cause);
     EXPECT_EQ(Read("05.03.24report.doc"), "old");
     EXPECT_EQ(Names(), before);
   }
@@ -227,7 +227,8 @@ FILETIME Day(WORD day) {
 }
 
 // The source is saved anew while it is copied: the copy holds one version whole, or none is kept.
-// The size alone, or the last-write time alone, tells that the source changed.
+// The size alone, or the last-write time alone, tells that the source changed. The copier tells
+// the change; the backup job copies once more, as the program does.
 TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
   const std::size_t size = 3 * 65536 + 5;  // several chunks
   struct Case {
@@ -248,6 +249,12 @@ TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
        {{std::string(size + 1, 'b'), Day(3)}, {std::string(size + 2, 'c'), Day(3)}},
        CopyResult::ChangedDuringCopy},
   };
+  struct StoppedClock final : Clock {
+    LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }
+    std::int64_t SteadyMilliseconds() override { return 0; }
+  } clock;
+  FolderFiles files;
+  const BackupJob job{Path("report.doc"), true, false, 0, std::string(kPathSeparators)};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Write("report.doc", std::string(size, 'a'));
@@ -259,9 +266,10 @@ TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
     }
     Write("05.03.24report.doc", "the earlier copy");
     SourceSaver saver(Widen(Path("report.doc")), c.saves);
-    FileCopier copier(saver);
+    FileCopier copier(&saver);
 
-    EXPECT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc")), c.result);
+    const BackupOutcome outcome = job.Run(clock, copier, files, {});
+    EXPECT_EQ(outcome.cause, c.result);
     EXPECT_EQ(Read("05.03.24report.doc"),
               c.result == CopyResult::Copied ? c.saves.back().contents : "the earlier copy");
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
@@ -322,7 +330,7 @@ TEST_F(FileCopierTest, LeftoversOfKilledCopiesGoBeforeTheNextCopyAndNothingElseD
   }
   std::sort(kept.begin(), kept.end());
 
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
   EXPECT_EQ(Names(), kept);
   EXPECT_EQ(Read("05.03.24report.doc"), "new");
 }
@@ -334,7 +342,7 @@ TEST_F(FileCopierTest, ACopyUnderWayKeepsItsTemporaryFileWhenAnotherStarts) {
     std::string source, target;
     CopyResult result = CopyResult::Failed;
     void ChunkWritten(unsigned chunk) override {
-      if (chunk == 0) result = FileCopier().Copy(source, target);
+      if (chunk == 0) result = FileCopier().Copy(source, target, {});
     }
   } second;
   second.source = Path("notes.txt");
@@ -343,7 +351,7 @@ TEST_F(FileCopierTest, ACopyUnderWayKeepsItsTemporaryFileWhenAnotherStarts) {
   Write("report.doc", report);
   Write("notes.txt", "notes");
 
-  EXPECT_EQ(FileCopier(second).Copy(Path("report.doc"), Path("05.03.24report.doc")),
+  EXPECT_EQ(FileCopier(&second).Copy(Path("report.doc"), Path("05.03.24report.doc"), {}),
             CopyResult::Copied);
   EXPECT_EQ(second.result, CopyResult::Copied);
   EXPECT_EQ(Read("05.03.24report.doc"), report);
@@ -355,18 +363,18 @@ TEST_F(FileCopierTest, ACopyUnderWayKeepsItsTemporaryFileWhenAnotherStarts) {
 // failed one, its temporary file gone and the earlier copy as it was.
 TEST_F(FileCopierTest, AStoppedCopyLeavesNothingAndTheEarlierCopyIntact) {
   struct StopAtSecondChunk final : FileCopier::ChunkObserver {
-    StopSignal stop;
+    StopSource stop;
     unsigned chunks = 0;
     void ChunkWritten(unsigned chunk) override {
       ++chunks;
-      if (chunk == 1) stop.Raise();
+      if (chunk == 1) stop.RequestStop();
     }
   } observer;
   Write("report.doc", std::string(5 * 65536, 'r'));
   Write("05.03.24report.doc", "the earlier copy");
-  EXPECT_EQ(
-      FileCopier(observer.stop, &observer).Copy(Path("report.doc"), Path("05.03.24report.doc")),
-      CopyResult::Failed);
+  EXPECT_EQ(FileCopier(&observer).Copy(Path("report.doc"), Path("05.03.24report.doc"),
+                                       observer.stop.Token()),
+            CopyResult::Failed);
   EXPECT_EQ(observer.chunks, 2u);
   EXPECT_EQ(Read("05.03.24report.doc"), "the earlier copy");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
@@ -391,13 +399,13 @@ TEST_F(FileCopierTest, ADailyCopyOfAReadOnlyFileReplacesItsEarlierCopy) {
   const std::wstring source = Widen(Path("report.doc"));
   const std::wstring copy = Widen(Path("05.03.24report.doc"));
   ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
   ASSERT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY);
 
   SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
   Write("report.doc", "second");
   SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
   EXPECT_EQ(Read("05.03.24report.doc"), "second");
   EXPECT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY);
 
@@ -405,7 +413,7 @@ TEST_F(FileCopierTest, ADailyCopyOfAReadOnlyFileReplacesItsEarlierCopy) {
     const ScopedFile holder(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder);
-    EXPECT_NE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+    EXPECT_NE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
     EXPECT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY) << "given back";
   }
   EXPECT_EQ(Read("05.03.24report.doc"), "second");
@@ -417,7 +425,8 @@ TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
   Write("report.doc", "new");
   CreateDirectoryW(Widen(Path("05.03.24report.doc")).c_str(), nullptr);
   Write("05.03.24report.doc\\inside.txt", "kept");
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::AccessDenied);
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}),
+            CopyResult::AccessDenied);
   EXPECT_EQ(Read("05.03.24report.doc\\inside.txt"), "kept");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
 }
@@ -426,7 +435,8 @@ TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
 TEST_F(FileCopierTest, AnUnwritableFolderFailsTheCopy) {
   Write("report.doc", "new");
   // Linux answers that the new name is not found there.
-  EXPECT_NE(copier_.Copy(Path("report.doc"), "Z:\\proc\\05.03.24report.doc"), CopyResult::Copied);
+  EXPECT_NE(copier_.Copy(Path("report.doc"), "Z:\\proc\\05.03.24report.doc", {}),
+            CopyResult::Copied);
   WIN32_FIND_DATAW found{};
   EXPECT_EQ(FindFirstFileW(L"Z:\\proc\\~kst*", &found), INVALID_HANDLE_VALUE);
   EXPECT_EQ(Names(), (std::vector<std::string>{"report.doc"}));
@@ -446,7 +456,7 @@ TEST_F(FileCopierTest, KeepsTheLastWriteTimeAndTheAttributes) {
   const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
   ASSERT_TRUE(SetFileAttributesW(source.c_str(), attributes));
 
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
   WIN32_FILE_ATTRIBUTE_DATA copy{};
   ASSERT_TRUE(GetFileAttributesExW(Widen(Path("05.03.24report.doc")).c_str(), GetFileExInfoStandard,
                                    &copy));
@@ -462,8 +472,8 @@ TEST_F(FileCopierTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
   const std::string drive = Narrow(folder_.substr(0, 2));  // "C:": relative to that drive's folder
-  EXPECT_EQ(copier_.Copy("report.doc", "05.03.24report.doc"), CopyResult::Copied);
-  EXPECT_EQ(copier_.Copy(drive + "report.doc", drive + "05.03.24(09-07)report.doc"),
+  EXPECT_EQ(copier_.Copy("report.doc", "05.03.24report.doc", {}), CopyResult::Copied);
+  EXPECT_EQ(copier_.Copy(drive + "report.doc", drive + "05.03.24(09-07)report.doc", {}),
             CopyResult::Copied);
   SetCurrentDirectoryW(previous);
   EXPECT_EQ(Read("05.03.24report.doc"), "contents");
@@ -482,7 +492,7 @@ TEST_F(FolderFilesTest, StampsNamesAndRemovals) {
   CreateDirectoryW(Widen(Path("05.03.24report.doc")).c_str(), nullptr);
 
   // A copy has the stamp of its file; a changed file has another.
-  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24(09-07)report.doc")),
+  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24(09-07)report.doc"), {}),
             CopyResult::Copied);
   const auto stamp = files.Stamp(Path("report.doc"));
   ASSERT_TRUE(stamp.has_value());

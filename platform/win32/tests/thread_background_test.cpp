@@ -38,10 +38,11 @@ class Event {
   ScopedHandle event_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
+void Nothing(const StopToken&) {}
+
 class ThreadBackgroundTest : public testing::Test {
  protected:
-  StopSignal stopping;
-  ThreadBackground background{GetModuleHandleW(nullptr), stopping};
+  ThreadBackground background{GetModuleHandleW(nullptr)};
 };
 
 TEST_F(ThreadBackgroundTest, WorkRunsOnAnotherThreadAndDoneOnThisOneFromItsLoop) {
@@ -50,7 +51,7 @@ TEST_F(ThreadBackgroundTest, WorkRunsOnAnotherThreadAndDoneOnThisOneFromItsLoop)
   DWORD doneThread = 0;
   Event workEnded;
   background.Run(
-      [&] {
+      [&](const StopToken&) {
         workThread = GetCurrentThreadId();
         workEnded.Set();
       },
@@ -65,22 +66,22 @@ TEST_F(ThreadBackgroundTest, WorkRunsOnAnotherThreadAndDoneOnThisOneFromItsLoop)
   // `done` may start the next work, as the presenter does with a copy that fell due meanwhile.
   int runs = 0;
   std::function<void()> again = [&] {
-    if (++runs < 3) background.Run([] {}, again);
+    if (++runs < 3) background.Run(Nothing, again);
   };
-  background.Run([] {}, again);
+  background.Run(Nothing, again);
   EXPECT_TRUE(PumpUntil([&] { return runs == 3; }));
 }
 
-// Stop raises the signal, waits for the work to end, and drops its `done`; a stopped work's
+// Stop raises the work's token, waits for the work to end, and drops its `done`; a stopped work's
 // word that was already on its way does not finish the next work early.
 TEST_F(ThreadBackgroundTest, StopEndsTheWorkWaitsForItAndDropsItsDone) {
   std::atomic<bool> sawTheSignal = false;
   Event started;
   bool firstDone = false;
   background.Run(
-      [&] {
+      [&](const StopToken& stop) {
         started.Set();
-        while (!stopping.Raised()) Sleep(1);
+        while (!stop.StopRequested()) Sleep(1);
         Sleep(100);  // Stop still waits
         sawTheSignal = true;
       },
@@ -88,17 +89,23 @@ TEST_F(ThreadBackgroundTest, StopEndsTheWorkWaitsForItAndDropsItsDone) {
   ASSERT_TRUE(started.WaitFor(3000));
   background.Stop();
   EXPECT_TRUE(sawTheSignal);
-  EXPECT_FALSE(stopping.Raised()) << "lowered for the next work";
 
   Event quickEnded;
-  background.Run([&] { quickEnded.Set(); }, [&] { firstDone = true; });
+  std::atomic<bool> quickStopped = true;
+  background.Run(
+      [&](const StopToken& stop) {
+        quickStopped = stop.StopRequested();
+        quickEnded.Set();
+      },
+      [&] { firstDone = true; });
   ASSERT_TRUE(quickEnded.WaitFor(3000));
+  EXPECT_FALSE(quickStopped) << "the last work's stop is not the next one's";
   Sleep(50);  // its word is posted
   background.Stop();
 
   Event release;
   bool lastDone = false;
-  background.Run([&] { release.WaitFor(INFINITE); }, [&] { lastDone = true; });
+  background.Run([&](const StopToken&) { release.WaitFor(INFINITE); }, [&] { lastDone = true; });
   PumpUntil([] { return false; }, 300ms);
   EXPECT_FALSE(firstDone);
   EXPECT_FALSE(lastDone) << "the stopped work's word is not the running one's";

@@ -69,11 +69,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   MessageLoop loop;
   // The copy in the background uses the clock, the copier and the files: the background goes
   // first, stopping it.
-  win32::StopSignal stopping;
   win32::LocalClock clock;
-  win32::FileCopier copier(stopping);
+  win32::FileCopier copier;
   win32::FolderFiles files;
-  win32::ThreadBackground background(instance, stopping);
+  win32::ThreadBackground background(instance);
   win32::RegistryStore store;
   win32::RunKeyLoginStart loginStart;
 
