@@ -136,6 +136,7 @@ installed() {
 }
 uninstall_x86='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'
 uninstall_x64='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# shellcheck disable=SC1003  # a Windows path: its backslashes, the last one too, are literal
 x86_dir='C:\Program Files (x86)\Kestrovane\'
 x86_exe="$drive_c/Program Files (x86)/Kestrovane/kestrovane.exe"
 login_entry="\"${x86_dir}kestrovane.exe\""
@@ -188,9 +189,10 @@ expect_installed "$version"
 expect_login_entry
 # Wine keeps the product's icon (ARPPRODUCTICON) where Windows does, and names it in the product's
 # registration; Programs and Features shows it from there.
+# shellcheck disable=SC1003  # '\\' is the backslash, escaped for sed and tr
 icon=$("$wine" reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null | tr -d '\r' |
   sed -n 's/^    ProductIcon    REG_SZ    C:\\//p' | tr '\\' /) || true
-[[ -n $icon ]] && cmp -s "$drive_c/$icon" resources/mainicon.ico || fail "no product icon, or not resources/mainicon.ico: '$icon'"
+{ [[ -n $icon ]] && cmp -s "$drive_c/$icon" resources/mainicon.ico; } || fail "no product icon, or not resources/mainicon.ico: '$icon'"
 ok "installed: $x86_dir, the shortcut, Programs and Features (Kestrovane $version, its icon), the login entry"
 
 # The user unticks "Запускать при входе в систему": the upgrade keeps it so.
