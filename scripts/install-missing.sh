@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the set-up scripts: install_missing PACKAGE... installs, from Debian's packages, those
 # of the named packages that are not installed yet (through sudo when not run as root).
 install_missing() {

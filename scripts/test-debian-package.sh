@@ -31,6 +31,14 @@ for path in /usr/bin/kestrovane /usr/share/applications/kestrovane.desktop \
   grep -q " \.$path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || { echo "the package's version is not $version"; exit 1; }
+# The copyright file carries LICENSE's terms, in Debian's form: each line indented, "." for an
+# empty one.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kestrovane/copyright)
+terms=$(awk 'p; /^License: Expat$/ && blank { p = 1 } { blank = $0 == "" }' <<<"$copyright" |
+  sed 's/^ //; s/^\.$//')
+[[ $terms == "$(sed -n '/^Permission/,$p' LICENSE)" ]] ||
+  { echo "the copyright file's licence is not LICENSE's"; exit 1; }
+grep -qx 'Copyright: 2026 Tavrel' <<<"$copyright" || { echo "the copyright file names no holder"; exit 1; }
 
 as_root=()
 ((EUID == 0)) || as_root=(sudo)

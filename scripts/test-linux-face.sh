@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Linux face (Qt 6): installs what it and its tests need (as root; only what is missing),
 # builds it with the core under AddressSanitizer and UndefinedBehaviorSanitizer, runs every test
-# through CTest, then runs the real program end to end on a display of its own (Xvfb, with
-# trayer as the tray, openbox as the window manager and xdotool as the user).
+# through CTest, runs the core's tests and the face's tests of its threads (the background copy,
+# the copier, one running program per user) again under ThreadSanitizer, then runs the real
+# program end to end on a display of its own (Xvfb, with trayer as the tray, openbox as the window
+# manager and xdotool as the user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +16,11 @@ echo "== Linux face: core and peer tests (offscreen, sanitizers)"
 cmake --preset qt-debug >/dev/null
 cmake --build --preset qt-debug
 ctest --preset qt-debug
+
+echo "== Linux face: the core's and the face's threads (ThreadSanitizer)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan
 
 echo "== Linux face: end to end (Xvfb, trayer, openbox, xdotool)"
 bash platform/qt/tests/e2e.sh build/qt-debug/platform/qt/kestrovane

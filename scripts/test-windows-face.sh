@@ -14,23 +14,24 @@ install_missing cmake ninja-build file g++ g++-mingw-w64-i686 g++-mingw-w64-x86-
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR="/tmp/runtime-$EUID"
+[[ -d $XDG_RUNTIME_DIR ]] || mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # An X display of our own (Xvfb picks a free number) with a tray on it: Wine needs both for the
 # notification area and for timers.
 xvfb_pid='' trayer_pid='' display_file=$(mktemp)
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
-  [[ -n $trayer_pid ]] && kill "$trayer_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  if [[ -n $trayer_pid ]]; then kill "$trayer_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -f "$display_file"
 }
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$display_file")"
+DISPLAY=":$(head -n1 "$display_file")"
+export DISPLAY
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 trayer --edge top --align left --widthtype pixel --width 200 --height 24 \
        --SetDockType false --SetPartialStrut false --expand false >/dev/null 2>&1 &
@@ -56,15 +57,14 @@ done
 
 echo "== tests under Wine"
 ctest --preset win64
-if [[ -f platform/win32/ui/tests/e2e.sh ]]; then
-  echo "== end-to-end tests, on the twin of the shipped program"
-  bash platform/win32/ui/tests/e2e.sh build/win64-twin/kestrovane.exe build/win64/kvpost.exe
-fi
+echo "== end-to-end tests, on the twin of the shipped program"
+bash platform/win32/ui/tests/e2e.sh build/win64-twin/kestrovane.exe build/win64/kvpost.exe
 
 exe=build/win32/kestrovane.exe
-if [[ -f $exe ]]; then
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[[ -f $exe ]] || fail "the build made no $exe"
+{
   echo "== inspecting $exe"
-  fail() { echo "FAIL: $*" >&2; exit 1; }
   headers=$(i686-w64-mingw32-objdump -f -p "$exe")
   file -b "$exe" | grep -q '^PE32 executable (GUI) Intel 80386' || fail "not a PE32 i386 GUI program: $(file -b "$exe")"
   grep -q 'file format pei-i386' <<<"$headers" || fail "not pei-i386"
@@ -110,6 +110,6 @@ if [[ -f $exe ]]; then
   echo "imports:"
   awk '{a[$1] = a[$1] " " $2} END {for (d in a) print "  " d ":" a[d]}' <<<"$imports" | sort
   [[ -z ${late// /} ]] || fail "imports that Windows XP lacks: $late"
-  echo "no import beyond Windows XP's; DLLs: $(echo $dlls)"
+  echo "no import beyond Windows XP's; DLLs: ${dlls//$'\n'/ }"
   echo "size of $exe: $(stat -c %s "$exe") bytes; of its 64-bit twin: $(stat -c %s build/win64-twin/kestrovane.exe) bytes"
-fi
+}

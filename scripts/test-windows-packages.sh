@@ -32,6 +32,9 @@ cmake --build --preset win32 --target msi
 [[ -f $msi ]] || fail "no $msi"
 [[ -f $zip ]] || fail "no $zip"
 echo "$msi: $(stat -c %s "$msi") bytes; $zip: $(stat -c %s "$zip") bytes"
+# Both packages carry the licence as LICENSE.txt, in Windows' line ends.
+license=build/win32/LICENSE.crlf
+sed 's/$/\r/' LICENSE >"$license"
 
 # The same package under other versions, made by the same script as the build's: the next build
 # number (equal for Windows Installer, which compares three numbers) and the next release.
@@ -62,17 +65,20 @@ property() { table "$msi" Property | awk -F'\t' -v name="$1" '$1 == name { print
 msiinfo suminfo "$msi" | grep -q '^Template: Intel;' || fail "not a 32-bit package"
 table "$msi" File | awk -F'\t' -v size="$(stat -c %s "$exe")" '$3 == "kestrovane.exe" && $4 == size { found = 1 } END { exit !found }' ||
   fail "the File table holds no kestrovane.exe of $(stat -c %s "$exe") bytes"
+table "$msi" File | awk -F'\t' -v size="$(stat -c %s "$license")" '$3 == "LICENSE.txt" && $4 == size { found = 1 } END { exit !found }' ||
+  fail "the File table holds no LICENSE.txt of $(stat -c %s "$license") bytes"
 table "$msi" Shortcut | awk -F'\t' '$2 == "ProgramMenuFolder" && $3 == "Kestrovane" && $5 == "[#kestrovane.exe]" { found = 1 } END { exit !found }' ||
   fail "no Start-menu shortcut Kestrovane to kestrovane.exe"
 msiinfo extract "$msi" Icon.kestrovane.ico >"$scratch/icon.ico"
 cmp -s "$scratch/icon.ico" resources/mainicon.ico || fail "the product's icon is not resources/mainicon.ico"
 table "$msi" LaunchCondition | grep -q 'более новая версия Kestrovane' || fail "the downgrade message is not the Russian one"
-ok "version $version, UpgradeCode, Tavrel, per machine, the program, its shortcut, the icon"
+ok "version $version, UpgradeCode, Tavrel, per machine, the program, the licence, its shortcut, the icon"
 
 echo "== zip"
-listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[[ $listing == 'README.txt kestrovane.exe ' ]] || fail "the zip holds: $listing"
+listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
+[[ $listing == 'LICENSE.txt README.txt kestrovane.exe ' ]] || fail "the zip holds: $listing"
 unzip -p "$zip" kestrovane.exe | cmp -s - "$exe" || fail "the zip's kestrovane.exe is not the built one"
+unzip -p "$zip" LICENSE.txt | cmp -s - "$license" || fail "the zip's LICENSE.txt is not LICENSE with CRLF"
 readme=$scratch/README.txt
 unzip -p "$zip" README.txt >"$readme"
 [[ $(head -c 3 "$readme" | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "README.txt does not start with a UTF-8 byte-order mark"
@@ -81,10 +87,10 @@ lines=$(grep -c '' "$readme")
 [[ $(grep -c $'\r$' "$readme") == "$lines" ]] || fail "README.txt has lines without CRLF"
 [[ $(tr -cd '\r' <"$readme" | wc -c) == "$lines" ]] || fail "README.txt has a lone CR"
 for text in "Kestrovane $version" kestrovane.exe 'Резервирование' 'Свойства...' 'Открыть папку' 'Закрыть' \
-  'Запускать при входе в систему' 'HKEY_CURRENT_USER\Software\Tavrel\Kestrovane'; do
+  'Запускать при входе в систему' 'HKEY_CURRENT_USER\Software\Tavrel\Kestrovane' LICENSE.txt; do
   grep -qF "$text" "$readme" || fail "README.txt does not mention '$text'"
 done
-ok "the zip holds kestrovane.exe byte for byte and README.txt in UTF-8 with a BOM and CRLF"
+ok "the zip holds kestrovane.exe byte for byte, README.txt in UTF-8 with a BOM and CRLF, and LICENSE.txt"
 
 echo "== installer under Wine"
 wine=/usr/lib/wine/wine64
@@ -136,6 +142,7 @@ installed() {
 }
 uninstall_x86='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall'
 uninstall_x64='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# shellcheck disable=SC1003  # a Windows path: its backslashes, the last one too, are literal
 x86_dir='C:\Program Files (x86)\Kestrovane\'
 x86_exe="$drive_c/Program Files (x86)/Kestrovane/kestrovane.exe"
 login_entry="\"${x86_dir}kestrovane.exe\""
@@ -151,6 +158,7 @@ expect_installed() {
   products=$(installed "$uninstall_x86")
   [[ $products == "$version $x86_dir" ]] || fail "installed: '$products', not one Kestrovane $version in $x86_dir"
   cmp -s "$x86_exe" "$exe" || fail "the installed kestrovane.exe is not the built one"
+  cmp -s "${x86_exe%/*}/LICENSE.txt" "$license" || fail "no LICENSE.txt beside the installed program"
   lnk=$(shortcut) || fail "no Kestrovane shortcut in the Start menu"
   grep -aqF "${x86_dir}kestrovane.exe" "$lnk" || fail "the shortcut does not start ${x86_dir}kestrovane.exe"
 }
@@ -188,10 +196,11 @@ expect_installed "$version"
 expect_login_entry
 # Wine keeps the product's icon (ARPPRODUCTICON) where Windows does, and names it in the product's
 # registration; Programs and Features shows it from there.
+# shellcheck disable=SC1003  # '\\' is the backslash, escaped for sed and tr
 icon=$("$wine" reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null | tr -d '\r' |
   sed -n 's/^    ProductIcon    REG_SZ    C:\\//p' | tr '\\' /) || true
-[[ -n $icon ]] && cmp -s "$drive_c/$icon" resources/mainicon.ico || fail "no product icon, or not resources/mainicon.ico: '$icon'"
-ok "installed: $x86_dir, the shortcut, Programs and Features (Kestrovane $version, its icon), the login entry"
+{ [[ -n $icon ]] && cmp -s "$drive_c/$icon" resources/mainicon.ico; } || fail "no product icon, or not resources/mainicon.ico: '$icon'"
+ok "installed: $x86_dir with LICENSE.txt, the shortcut, Programs and Features (Kestrovane $version, its icon), the login entry"
 
 # The user unticks "Запускать при входе в систему": the upgrade keeps it so.
 "$wine" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1
@@ -236,6 +245,7 @@ products=$(installed "$uninstall_x64")
 [[ $products == "$version C:\\Program Files\\Kestrovane\\" ]] || fail "installed: '$products'"
 cmp -s "$drive_c/Program Files/Kestrovane/kestrovane.exe" build/win64-twin/kestrovane.exe ||
   fail "the installed 64-bit kestrovane.exe is not the built one"
+cmp -s "$drive_c/Program Files/Kestrovane/LICENSE.txt" "$license" || fail "no LICENSE.txt beside the 64-bit program"
 
 "$wine" 'C:\Program Files\Kestrovane\kestrovane.exe' >"$root/program.log" 2>&1 &
 program=$!

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that need an X display of their own. Needs `root` (a scratch folder for the
 # log) and the array `pids` (processes to stop at the end).
 
@@ -15,6 +16,7 @@ wait_for() {
 # that runs side by side do not meet; Xvfb refuses a number in use and tells when it is ready. It
 # must not reset when its last client leaves, or the next one may find it closed for a moment.
 # Exports DISPLAY; fails when no display could be started.
+# shellcheck disable=SC2154  # root is the sourcing test's scratch folder
 start_xvfb() {
   local candidate number="" xvfb
   for ((candidate = 200 + $$ % 500; candidate < 800; candidate++)); do

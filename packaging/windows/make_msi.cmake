@@ -39,16 +39,21 @@ get_filename_component(OUTPUT "${OUTPUT}" ABSOLUTE)
 get_filename_component(work_dir "${OUTPUT}" DIRECTORY)
 set(icon ${source_dir}/../../resources/mainicon.ico)  # the 32x32 application icon, as in the .exe
 get_filename_component(icon "${icon}" ABSOLUTE)
+# The licence, with CRLF line ends for Windows' Notepad, beside the package while it is built.
+set(license "${OUTPUT}.LICENSE.txt")
+file(READ ${source_dir}/../../LICENSE license_text)
+file(CONFIGURE OUTPUT "${license}" CONTENT "${license_text}" @ONLY NEWLINE_STYLE CRLF)
 
 # This wixl finds files only by paths relative to the folder it runs in (GLib since 2.71 refuses
 # absolute ones there).
 file(RELATIVE_PATH exe_relative "${work_dir}" "${EXE}")
 file(RELATIVE_PATH icon_relative "${work_dir}" "${icon}")
+file(RELATIVE_PATH license_relative "${work_dir}" "${license}")
 set(unfinished "${OUTPUT}.part")
 file(REMOVE "${unfinished}")
 execute_process(
   COMMAND "${WIXL}" -a ${ARCH} -D Version=${VERSION} -D Arch=${ARCH} -D Exe=${exe_relative}
-          -D Icon=${icon_relative} -o "${unfinished}" "${source_dir}/kestrovane.wxs"
+          -D Icon=${icon_relative} -D License=${license_relative} -o "${unfinished}" "${source_dir}/kestrovane.wxs"
   WORKING_DIRECTORY "${work_dir}"
   COMMAND_ERROR_IS_FATAL ANY)
 
@@ -85,4 +90,5 @@ endif()
 run_query("DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'")
 run_query("INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('${CMAKE_MATCH_1}', '${VERSION}', 513, 'WIX_UPGRADE_DETECTED')")
 
+file(REMOVE "${license}")
 file(RENAME "${unfinished}" "${OUTPUT}")

@@ -22,6 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=scripts/xvfb.sh
 source "$here/../../../scripts/xvfb.sh"
 start_xvfb || exit 1
 openbox >"$root/openbox.log" 2>&1 &
@@ -151,7 +152,7 @@ choose_from_menu() {
   xdotool key "${keys[@]}" Return
 }
 # The names in the scratch folder, one a line, sorted.
-files_now() { (cd "$dir/files" && LC_ALL=C ls -A | sort); }
+files_now() { find "$dir/files" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort; }
 # The error box shown over the properties window: a dialog of the program's, captioned with its
 # title or as the window.
 error_box_over_window() {
@@ -473,7 +474,7 @@ test_start_at_login_follows_the_box_and_the_box_the_entry() {
   open_at_start_at_login || { not_ok login "the window did not open"; return; }
   keys_in_window space
   wait_for 5 test -f "$entry" || { not_ok login "ticking wrote no entry"; return; }
-  grep -qxF "Exec=\"$program\"" "$entry" && grep -qxF "TryExec=$program" "$entry" ||
+  { grep -qxF "Exec=\"$program\"" "$entry" && grep -qxF "TryExec=$program" "$entry"; } ||
     { not_ok login "the entry starts another file: $(grep Exec "$entry")"; return; }
   keys_in_window space
   wait_for 5 test ! -e "$entry" || { not_ok login "unticking left the entry"; return; }

@@ -13,12 +13,12 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QtGlobal>
 #include <atomic>
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "scratch.h"
 #include "system/single_instance.h"
@@ -50,16 +50,17 @@ class SingleInstanceTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
   // A start in a thread of its own, as another process would be, while this thread's event loop
-  // lets the first instance answer; whether it was to run.
+  // lets the first instance answer; whether it was to run. A std::thread, whose join
+  // ThreadSanitizer sees (QThread::wait synchronises inside Qt's own library).
   bool StartAnother() {
     std::atomic<bool> runs{true};
-    std::unique_ptr<QThread> start(QThread::create([this, &runs] {
-      SingleInstance later(folder.path());
-      runs = later.Claim();
-    }));
-    start->start();
-    EXPECT_TRUE(QTest::qWaitFor([&start] { return start->isFinished(); }, 10000));
-    start->wait();
+    std::atomic<bool> finished{false};
+    std::thread start([this, &runs, &finished] {
+      runs = SingleInstance(folder.path()).Claim();
+      finished = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished.load(); }, 10000));
+    start.join();
     return runs;
   }
 
@@ -114,11 +115,11 @@ TEST_F(SingleInstanceTest, AStartWaitsForAnotherBetweenItsCheckAndItsListen) {
   QLockFile checking(folder.path() + "/kestrovane.lock");
   ASSERT_TRUE(checking.lock());
   std::atomic<bool> runs{true};
-  std::unique_ptr<QThread> later(QThread::create([this, &runs] {
-    SingleInstance start(folder.path());
-    runs = start.Claim();
-  }));
-  later->start();
+  std::atomic<bool> finished{false};
+  std::thread later([this, &runs, &finished] {
+    runs = SingleInstance(folder.path()).Claim();
+    finished = true;
+  });
   QTest::qWait(300);  // the later start, finding no program either, would listen now
   // The other listens, and lets each caller go unanswered.
   const UniqueFd other = ListenAt(SingleInstance(folder.path()).ServerName());
@@ -127,8 +128,8 @@ TEST_F(SingleInstanceTest, AStartWaitsForAnotherBetweenItsCheckAndItsListen) {
   QObject::connect(&calls, &QSocketNotifier::activated,
                    [&other] { const UniqueFd caller(::accept(other.get(), nullptr, nullptr)); });
   checking.unlock();
-  EXPECT_TRUE(QTest::qWaitFor([&later] { return later->isFinished(); }, 10000));
-  later->wait();
+  EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished.load(); }, 10000));
+  later.join();
   EXPECT_FALSE(runs);  // it found the other once that listened
 }
 

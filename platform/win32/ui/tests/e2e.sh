@@ -109,7 +109,7 @@ start_again() {
   local code=0 began
   began=$(date +%s%N)
   timeout 30 "$W" "$exe" 2>/dev/null || code=$?
-  echo "$code $(((($(date +%s%N) - began) / 1000000)))"
+  echo "$code $((($(date +%s%N) - began) / 1000000))"
 }
 # The process's exit code once it has ended (it has been waited for only here).
 exit_code() {
@@ -317,7 +317,7 @@ if poll 15 made_today && poll 5 oldest_gone; then
   done
   expect "the file itself stays" test -e "$source_file"
 else
-  not_ok "no copy, or the oldest copies stayed: $(ls "$scratch" | tr '\n' ' ')"
+  not_ok "no copy, or the oldest copies stayed: $(find "$scratch" -mindepth 1 -maxdepth 1 -printf '%f ')"
 fi
 
 fresh "the tray menu opens during a long copy; Закрыть then stops it cleanly"
