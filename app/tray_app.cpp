@@ -42,14 +42,7 @@ TrayApp::TrayApp(const Ports& ports)
 void TrayApp::Start() {
   SetTitle(texts::kAppTitle);
   // The window as it stands until the settings fill it in.
-  properties_.ShowInterval(schedule_.Interval());
-  properties_.ShowUnit(shownUnit_);
-  properties_.ShowSource(job_.source);
-  properties_.ShowDailyOnly(job_.dailyOnly);
-  properties_.ShowSkipUnchanged(job_.skipUnchanged);
-  properties_.ShowKeepCopies(job_.keepCopies);
-  const Schedule::Progress progress = schedule_.ShownProgress();
-  properties_.ShowProgress(progress.maximum, progress.position);
+  ShowWindowState();
 
   schedule_.Restart(clock_.SteadyMilliseconds());
   ShowTray();
@@ -134,8 +127,22 @@ void TrayApp::BackupNow() {
 void TrayApp::ShowProperties() {
   if (propertiesShown_) return;
   propertiesShown_ = true;
-  properties_.ShowStartAtLogin(loginStart_.Enabled());
   properties_.Open();
+  // Told afresh once open: a face may make its controls only when the window first opens, and
+  // keeps nothing for them meanwhile.
+  ShowWindowState();
+  properties_.ShowStartAtLogin(loginStart_.Enabled());
+}
+
+void TrayApp::ShowWindowState() {
+  properties_.ShowInterval(schedule_.Interval());
+  properties_.ShowUnit(shownUnit_);
+  properties_.ShowSource(job_.source);
+  properties_.ShowDailyOnly(job_.dailyOnly);
+  properties_.ShowSkipUnchanged(job_.skipUnchanged);
+  properties_.ShowKeepCopies(job_.keepCopies);
+  const Schedule::Progress progress = schedule_.ShownProgress();
+  properties_.ShowProgress(progress.maximum, progress.position);
 }
 
 void TrayApp::StartedAgain() {

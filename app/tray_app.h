@@ -79,6 +79,8 @@ class TrayApp {
   void ShowError(const std::string& message);
   void ShowStoreNotice();
   void SetTitle(const std::string& title);
+  // Everything the properties window shows but the start at login, as the program has it now.
+  void ShowWindowState();
   void LoadSettings();
   void ChangeInterval(int count);
   void SetUnit(Unit unit);

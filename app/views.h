@@ -40,7 +40,8 @@ class TrayView {
 
 // The properties window: the interval, its unit, the file, the daily choice, the options that keep
 // the copies in check, the start at login and the progress towards the next copy. It starts hidden;
-// closing it only asks the presenter.
+// closing it only asks the presenter. Each time it opens, the presenter tells it all it shows, so a
+// face may make its controls only then and keep nothing it was told while hidden.
 class PropertiesView {
  public:
   virtual ~PropertiesView() = default;

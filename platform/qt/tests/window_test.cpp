@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -401,10 +402,12 @@ TEST_F(QtFaceTest, AUnitIsChosenByAClickOrByTabAndShownAsTheProgramHasIt) {
 TEST_F(QtFaceTest, TicksGoOnWhileADialogOrAnErrorBoxIsOpen) {
   Start();
   Open();
+  int ticks = 0;
   QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [this] {
+  QObject::connect(&ticker, &QTimer::timeout, [this, &ticks] {
     clock.steady += 1000;  // a second of the program's for each tick
     app->Tick();
+    ++ticks;
   });
   ticker.start(20);
   const auto& progress = Find<QProgressBar>("progressBar");
@@ -413,9 +416,19 @@ TEST_F(QtFaceTest, TicksGoOnWhileADialogOrAnErrorBoxIsOpen) {
       {"file dialog", [this] { dialogs.ChooseFile(""); }},
   };
   for (const auto& [name, open] : openers) {
-    QTimer::singleShot(400, [] {
-      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    // The box closes once five ticks came while it was open, however slowly it opened on a busy
+    // machine; ticks that stopped close it after five seconds, with too few counted.
+    int ticksAtOpen = -1;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) return;
+      if (ticksAtOpen < 0) ticksAtOpen = ticks;
+      if (ticks - ticksAtOpen >= 5 || waited.elapsed() > 5000) box->close();
     });
+    closer.start(10);
     const int before = progress.value();
     open();
     EXPECT_GE(progress.value() - before, 5) << name;

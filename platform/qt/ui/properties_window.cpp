@@ -85,15 +85,6 @@ void PropertiesWindow::Build() {
                                c.dailyOnly, c.skipUnchanged, c.keepCopies, c.startAtLogin};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
-
-  ShowInterval(interval_);
-  ShowCheckedUnit();
-  ShowSource(source_.toStdString());
-  ShowDailyOnly(dailyOnly_);
-  ShowSkipUnchanged(skipUnchanged_);
-  ShowKeepCopies(keepCopies_);
-  ShowStartAtLogin(startAtLogin_);
-  ShowProgress(progressMaximum_, progressPosition_);
 }
 
 QGroupBox* PropertiesWindow::MakeIntervalBox() {
@@ -211,7 +202,6 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
 }
 
 void PropertiesWindow::ShowInterval(int count) {
-  interval_ = count;
   if (!controls_) return;
   controls_->interval->setValue(count);
   controls_->intervalCount->setNum(count);
@@ -229,36 +219,30 @@ void PropertiesWindow::ShowCheckedUnit() {
 }
 
 void PropertiesWindow::ShowSource(const std::string& path) {
-  source_ = QString::fromStdString(path);
+  const QString text = QString::fromStdString(path);
   // Only a change: setting the same text would move the cursor of the user typing it.
-  if (controls_ && controls_->source->text() != source_) controls_->source->setText(source_);
+  if (controls_ && controls_->source->text() != text) controls_->source->setText(text);
 }
 
 void PropertiesWindow::ShowDailyOnly(bool dailyOnly) {
-  dailyOnly_ = dailyOnly;
   if (controls_) controls_->dailyOnly->setChecked(dailyOnly);
 }
 
 void PropertiesWindow::ShowSkipUnchanged(bool skip) {
-  skipUnchanged_ = skip;
   if (controls_) controls_->skipUnchanged->setChecked(skip);
 }
 
 void PropertiesWindow::ShowKeepCopies(int count) {
-  keepCopies_ = count;
   if (!controls_) return;
   const QSignalBlocker onlyTheUsersChanges(controls_->keepCopies);
   controls_->keepCopies->setValue(count);
 }
 
 void PropertiesWindow::ShowStartAtLogin(bool on) {
-  startAtLogin_ = on;
   if (controls_) controls_->startAtLogin->setChecked(on);
 }
 
 void PropertiesWindow::ShowProgress(std::int32_t maximum, std::int32_t position) {
-  progressMaximum_ = maximum;
-  progressPosition_ = position;
   if (!controls_) return;
   QProgressBar& bar = *controls_->progress;
   if (bar.maximum() != maximum) bar.setRange(0, maximum);

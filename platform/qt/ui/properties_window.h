@@ -15,9 +15,9 @@ namespace kestrovane::qt {
 // The properties window: the interval and its unit, the file and the daily choice, the options
 // for the copies and the start at login, the progress towards the next copy. Qt's layouts size it
 // for the desktop's font. Its widgets are made when it is first opened, so a program that stays in
-// the tray never pays for them (4 MiB resident, most of it the fonts they load); until then it
-// keeps what it was told to show. The user's actions
-// come out as signals, and closing it only asks: the presenter hides it.
+// the tray never pays for them (4 MiB resident, most of it the fonts they load); until then what
+// it is told to show goes nowhere, as the presenter tells it everything again once it is open.
+// The user's actions come out as signals, and closing it only asks: the presenter hides it.
 class PropertiesWindow : public QWidget, public PropertiesView {
   Q_OBJECT
 
@@ -66,15 +66,8 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowCheckedUnit();
 
   std::unique_ptr<Controls> controls_;  // none until first opened
-  int interval_ = 1;
+  // The presenter's unit: Qt's own toggling of a clicked button is undone unless it changes.
   Unit unit_ = Unit::Minutes;
-  QString source_;
-  bool dailyOnly_ = false;
-  bool skipUnchanged_ = false;
-  int keepCopies_ = 0;
-  bool startAtLogin_ = false;
-  int progressMaximum_ = 100;
-  int progressPosition_ = 0;
 };
 
 }  // namespace kestrovane::qt
