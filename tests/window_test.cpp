@@ -30,6 +30,29 @@ TEST_F(WindowTest, ShowingTheWindowTwiceOpensItOnce) {
   EXPECT_EQ(ports.properties.opened, 1);
 }
 
+TEST_F(WindowTest, OpeningTellsTheWindowAllItShowsForAFaceThatKeptNothingWhileHidden) {
+  Reset();
+  Store("Interval", "10");
+  Store("Shell", "report.doc");
+  Store("TipTime", "3600");
+  Store("denCopy", "0");
+  Store("SkipUnchanged", "1");
+  Store("KeepCopies", "7");
+  Start();
+  Tick(3);
+  ports.properties = {};  // a window whose controls are made only when it first opens
+  app->ShowProperties();
+  const fake::FakeProperties& shown = ports.properties;
+  EXPECT_EQ(shown.interval, 10);
+  EXPECT_EQ(shown.unit, Unit::Hours);
+  EXPECT_EQ(shown.source, "report.doc");
+  EXPECT_FALSE(shown.dailyOnly);
+  EXPECT_TRUE(shown.skipUnchanged);
+  EXPECT_EQ(shown.keepCopies, 7);
+  EXPECT_EQ(shown.startAtLogin, false);
+  EXPECT_EQ(std::make_pair(shown.progressMax, shown.progressPosition), std::make_pair(36000, 3));
+}
+
 TEST_F(WindowTest, StartingTheProgramAgainBringsTheWindowToTheFrontEvenWhenShown) {
   app->StartedAgain();
   app->StartedAgain();
