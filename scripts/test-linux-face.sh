@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core xvfb \
-  trayer xdotool x11-utils openbox dbus-daemon imagemagick procps
+  trayer xdotool x11-utils openbox dbus-daemon imagemagick procps \
+  python3 python3-fusepy fuse3 faketime
 
 echo "== Linux face: core and peer tests (offscreen, sanitizers)"
 cmake --preset qt-debug >/dev/null

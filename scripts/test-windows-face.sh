@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
 install_missing cmake ninja-build file g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils \
-  imagemagick
+  imagemagick python3 python3-fusepy fuse3
 
 # This kernel runs no 32-bit programs: the 64-bit loader, called directly, runs the tests.
 wine=/usr/lib/wine/wine64
