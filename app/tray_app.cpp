@@ -177,7 +177,9 @@ void TrayApp::Tick() {
 
 void TrayApp::TrayRestarted() {
   // Without its icon the program would run on unreachable.
-  if (!quitting_) ShowTray();
+  if (quitting_) return;
+  tray_.RemoveIcon();
+  ShowTray();
 }
 
 void TrayApp::SessionEnding() {

@@ -38,7 +38,7 @@ struct Ports {
 // user's and the system's events. Copies run in the background, one at a time; the tray shows
 // how the last one went. A settings error in any event is shown in the error box and skips the
 // rest of that event; the program goes on.
-class TrayApp {
+class TrayApp final : public ProgramEvents, public PropertiesEvents {
  public:
   explicit TrayApp(const Ports& ports);
 
@@ -47,29 +47,25 @@ class TrayApp {
   // error box at start runs the event loop: ticks and the end of the session go on meanwhile.
   void Start();
 
-  // From the tray.
-  void BackupNow();       // a copy now; the next one a full interval later
-  void ShowProperties();  // also a double click on the icon
-  void OpenFolder();      // the file's folder, its newest copy chosen
-  void Quit();            // ends the program after saving the window's settings
+  void BackupNow() override;
+  void ShowProperties() override;
+  void OpenFolder() override;
+  void Quit() override;
+  void StartedAgain() override;  // the window, in front
+  void Tick() override;
+  void TrayRestarted() override;
+  void SessionEnding() override;
 
-  // From the system.
-  void StartedAgain();   // the user started the program once more: the window, in front
-  void Tick();           // about once a second
-  void TrayRestarted();  // the notification area was rebuilt without our icon
-  void SessionEnding();  // log-off or shut-down: ends at once, saving nothing
-
-  // From the properties window.
-  void IntervalMoved(int count);  // every step of the user's, moved or not
-  void UnitChosen(Unit unit);
-  void BrowseForFile();
-  void SourceEdited(const std::string& path);
-  void DailyOnlyToggled(bool dailyOnly);
-  void SkipUnchangedToggled(bool skip);
-  void KeepCopiesChanged(int count);
-  void StartAtLoginToggled(bool on);
-  void HideRequested();   // the window's "Закрыть" button or Esc: hide and save
-  void CloseRequested();  // its close box: the same, or the end where there is no tray
+  void IntervalMoved(int count) override;
+  void UnitChosen(Unit unit) override;
+  void BrowseForFile() override;
+  void SourceEdited(const std::string& path) override;
+  void DailyOnlyToggled(bool dailyOnly) override;
+  void SkipUnchangedToggled(bool skip) override;
+  void KeepCopiesChanged(int count) override;
+  void StartAtLoginToggled(bool on) override;
+  void HideRequested() override;
+  void CloseRequested() override;
 
   bool Ended() const { return ended_; }
 

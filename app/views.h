@@ -24,13 +24,14 @@ struct ScreenPoint {
 };
 
 // The program's icon in the notification area. Its menu ("Резервирование", "Свойства...",
-// "Открыть папку", "Закрыть") and a double click on it reach the presenter as BackupNow(),
-// ShowProperties(), OpenFolder() and Quit(); a single click does nothing.
+// "Открыть папку", "Закрыть") and a double click on it reach the presenter as ProgramEvents; a
+// single click does nothing.
 class TrayView {
  public:
   virtual ~TrayView() = default;
   // Puts the icon into the notification area, or changes the one there.
   virtual void ShowIcon(TrayIcon icon, const std::string& tip) = 0;
+  // Also forgets an icon the notification area lost: the next ShowIcon puts it there anew.
   virtual void RemoveIcon() = 0;
   // A desktop notification beside the icon, never a box that waits for an answer.
   virtual void Notify(const std::string& title, const std::string& message) = 0;
@@ -73,6 +74,42 @@ class Dialogs {
   // Opens `folder` in the file manager, with `selected` (a name in it) chosen where the desktop
   // can; `selected` may be empty.
   virtual void ShowInFolder(const std::string& folder, const std::string& selected) = 0;
+};
+
+// What the tray, the system and the properties window tell the program. The presenter answers
+// them; a face hands them on as its toolkit delivers them.
+class ProgramEvents {
+ public:
+  // From the tray; a double click on the icon is ShowProperties.
+  virtual void BackupNow() = 0;  // a copy now; the next one a full interval later
+  virtual void ShowProperties() = 0;
+  virtual void OpenFolder() = 0;  // the file's folder, its newest copy chosen
+  virtual void Quit() = 0;        // ends the program after saving the window's settings
+  // From the system.
+  virtual void StartedAgain() = 0;   // the user started the program once more
+  virtual void Tick() = 0;           // about once a second
+  virtual void TrayRestarted() = 0;  // the notification area was rebuilt without our icon
+  virtual void SessionEnding() = 0;  // log-off or shut-down: ends at once, saving nothing
+
+ protected:
+  ~ProgramEvents() = default;
+};
+
+class PropertiesEvents {
+ public:
+  virtual void IntervalMoved(int count) = 0;  // every step of the user's, moved or not
+  virtual void UnitChosen(Unit unit) = 0;
+  virtual void BrowseForFile() = 0;
+  virtual void SourceEdited(const std::string& path) = 0;
+  virtual void DailyOnlyToggled(bool dailyOnly) = 0;
+  virtual void SkipUnchangedToggled(bool skip) = 0;
+  virtual void KeepCopiesChanged(int count) = 0;  // 0: all
+  virtual void StartAtLoginToggled(bool on) = 0;
+  virtual void HideRequested() = 0;   // the window's "Закрыть" button or Esc: hide and save
+  virtual void CloseRequested() = 0;  // its close box: the same, or the end where there is no tray
+
+ protected:
+  ~PropertiesEvents() = default;
 };
 
 // The face's event loop.

@@ -106,6 +106,7 @@ TEST_F(WindowTest, TheIconComesBackWhenTheTrayIsRebuiltButNotOnceEnded) {
   Tick(3);
   const std::size_t shown = ports.tray.shown.size();
   app->TrayRestarted();
+  EXPECT_EQ(ports.tray.removals, 1) << "the lost icon is forgotten, so that it is put anew";
   ASSERT_EQ(ports.tray.shown.size(), shown + 1);
   EXPECT_EQ(ports.tray.shown.back().icon, TrayIcon::Normal);
   EXPECT_EQ(ports.tray.shown.back().tip, "Kestrovane");

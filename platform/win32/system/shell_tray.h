@@ -45,10 +45,6 @@ class ShellTray final : public TrayView {
   void Notify(const std::string& title, const std::string& message) override;
   bool Available() override { return true; }
 
-  // The shell restarted and rebuilt its notification area without our icon: the next
-  // ShowIcon adds it anew.
-  void ShellRestarted() { added_ = false; }
-
  private:
   struct Balloon {
     std::string title;

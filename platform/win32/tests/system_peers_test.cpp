@@ -131,7 +131,7 @@ TEST(ShellTrayTest, TheShellShowsTheIcon) {
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &lost));  // as a restarted shell forgets it
     tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
     EXPECT_FALSE(ShellHasIcon(window)) << "unchanged, so not sent";
-    tray.ShellRestarted();
+    tray.RemoveIcon();  // the presenter's answer to a restarted shell
     tray.ShowIcon(TrayIcon::Normal, "Kestrovane");
     EXPECT_TRUE(ShellHasIcon(window));
   }

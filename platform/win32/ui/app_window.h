@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "program_events.h"
+#include "app/views.h"
 #include "system/scoped_handle.h"
 #include "window_proc.h"
 

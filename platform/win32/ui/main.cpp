@@ -6,7 +6,6 @@
 
 #include "app/tray_app.h"
 #include "app_window.h"
-#include "presenter_wiring.h"
 #include "properties_dialog.h"
 #include "resource.h"
 #include "single_instance.h"
@@ -78,9 +77,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart,
                win32::kPathSeparators});
-  win32::PresenterWiring wiring(application, properties, tray, app);
+  application.Attach(app);
+  properties.Attach(app);
   application.StartTicking();
   app.Start();
   loop.Run(properties.Hwnd());
+  // Whatever the windows still hear as they go reaches no presenter that has gone.
+  properties.Detach();
+  application.Detach();
   return 0;
 }

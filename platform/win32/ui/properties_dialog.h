@@ -7,7 +7,6 @@
 #include "app/views.h"
 #include "app_window.h"
 #include "dialog.h"
-#include "properties_events.h"
 #include "system/scoped_handle.h"
 
 namespace kestrovane::win32 {

@@ -21,7 +21,6 @@
 #include "app/tray_app.h"
 #include "app_window.h"
 #include "fake/fakes.h"
-#include "presenter_wiring.h"
 #include "properties_dialog.h"
 #include "resource.h"
 #include "single_instance.h"
@@ -123,12 +122,14 @@ class WindowTest : public testing::Test {
     app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.background,
                                           clock, fakes.copier, fakes.files, fakes.store,
                                           fakes.loginStart, "\\:"});
-    wiring = std::make_unique<PresenterWiring>(application, properties, tray, *app);
+    application.Attach(*app);
+    properties.Attach(*app);
     application.StartTicking();
     app->Start();
   }
   void TearDown() override {
-    wiring.reset();
+    properties.Detach();
+    application.Detach();
     app.reset();
     properties.Close();
     MSG message;
@@ -175,7 +176,6 @@ class WindowTest : public testing::Test {
   ShellTray tray{instance, application.Hwnd()};
   DialogsWithoutExplorer dialogs{properties.Hwnd()};
   std::unique_ptr<TrayApp> app;
-  std::unique_ptr<PresenterWiring> wiring;
 };
 
 TEST_F(WindowTest, StartsHiddenOwnedByTheApplicationWindowWithItsTrayIcon) {
