@@ -16,12 +16,16 @@ struct BackupOutcome {
     Copied,        // `when` the copy was made
     Unchanged,     // no copy needed: the file is as it was when its newest copy was made, `when`
     Failed,        // `when` the copy failed, for `cause`
-    OldCopyKept,   // copied `when`, but an old copy beyond the number kept stayed, for `cause`
+    OldCopyKept,   // copied `when`, but the old copy `copy`, beyond the number kept, stayed for
+                   // `cause` (the first of those that stayed; the others went)
     NoFileChosen,  // the path is empty
+    NameTaken,     // no copy `when`, the repeated hour of a clock set back: the copy of that name
+                   // was made an hour before, and is kept
   };
   Kind kind = Kind::NoFileChosen;
   LocalDateTime when;
   CopyResult cause = CopyResult::Copied;
+  std::string copy = {};
   friend bool operator==(const BackupOutcome&, const BackupOutcome&) = default;
 
   bool Failing() const { return kind == Kind::Failed || kind == Kind::OldCopyKept; }

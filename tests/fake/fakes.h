@@ -53,6 +53,7 @@ class FakeFiles : public Files {
   std::optional<CopyResult> Remove(const std::string& path) override {
     removed.push_back(path);
     if (refuseRemoval) return CopyResult::AccessDenied;
+    if (const auto why = refused.find(path); why != refused.end()) return why->second;
     files.erase(path);
     return std::nullopt;
   }
@@ -60,6 +61,7 @@ class FakeFiles : public Files {
   std::map<std::string, FileStamp> files;
   std::vector<std::string> removed;  // every removal asked for, in order
   bool refuseRemoval = false;
+  std::map<std::string, CopyResult> refused;  // the paths that cannot be removed, and why
 };
 
 // Copies within `files` (when given one), keeping the source's stamp, unless told to fail.
