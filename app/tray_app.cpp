@@ -157,7 +157,8 @@ void TrayApp::StartedAgain() {
 
 void TrayApp::OpenFolder() {
   const auto [folder, file] = SplitPath(job_.source, job_.separators);
-  const auto newest = NewestCopy(files_.Names(folder), file, clock_.Now());
+  const LocalDateTime now = clock_.Now();
+  const auto newest = NewestCopy(CopiesIn(files_, folder, file, now), file, now);
   dialogs_.ShowInFolder(folder, newest.value_or(file));
 }
 

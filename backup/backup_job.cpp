@@ -1,5 +1,7 @@
 #include "backup/backup_job.h"
 
+#include <utility>
+
 #include "backup/backup_name.h"
 
 namespace kestrovane {
@@ -18,6 +20,18 @@ CopyResult CopyOneVersion(Copier& copier, const std::string& source, const std::
 
 }  // namespace
 
+std::vector<std::string> CopiesIn(Files& files, const std::string& folder, std::string_view file,
+                                  const LocalDateTime& now) {
+  std::vector<std::string> copies;
+  for (std::string& name : files.Names(folder)) {
+    // Only names of copies are looked at more closely: a folder may hold many other files.
+    if (CopyStamp(name, file, now) && files.IsRegularFile(folder + name)) {
+      copies.push_back(std::move(name));
+    }
+  }
+  return copies;
+}
+
 BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
                              const StopToken& stop) const {
   using Kind = BackupOutcome::Kind;
@@ -32,7 +46,7 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
   if (skipUnchanged) {
     // The copier keeps the file's modification time: a newest copy of the same size and time
     // holds what the file holds, without reading either.
-    if (const auto newest = NewestCopy(files.Names(folder), file, now)) {
+    if (const auto newest = NewestCopy(CopiesIn(files, folder, file, now), file, now)) {
       const auto stamp = files.Stamp(source);
       if (stamp && stamp == files.Stamp(folder + *newest)) {
         return {Kind::Unchanged, *CopyStamp(*newest, file, now), CopyResult::Copied};
@@ -51,7 +65,8 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
     return {Kind::Failed, now, result};
   }
   BackupOutcome outcome{Kind::Copied, now, CopyResult::Copied};
-  for (const std::string& old : CopiesBeyond(files.Names(folder), file, keepCopies, now)) {
+  for (const std::string& old :
+       CopiesBeyond(CopiesIn(files, folder, file, now), file, keepCopies, now)) {
     // The copy just made stays even where a clock set back makes it look the oldest.
     if (folder + old == target) continue;
     // One copy that cannot go keeps none of the others.

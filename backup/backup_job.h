@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/clock.h"
 #include "backup/copier.h"
@@ -30,6 +31,11 @@ struct BackupOutcome {
 
   bool Failing() const { return kind == Kind::Failed || kind == Kind::OldCopyKept; }
 };
+
+// The names in `folder` of the copies of the file named `file`: only regular files, never a link,
+// a folder or anything else named like a copy. `now` as for CopyStamp.
+std::vector<std::string> CopiesIn(Files& files, const std::string& folder, std::string_view file,
+                                  const LocalDateTime& now);
 
 // The file to back up and how: each run copies it beside itself under a name stamped with the
 // date, and the time of day unless only one copy a day is kept. A copy is a value: the presenter

@@ -23,11 +23,13 @@ class Files {
   virtual ~Files() = default;
   // Nothing for a file that does not exist or cannot be looked at.
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
-  // The names of the regular files in `folder` ("" is the current folder), the only entries that
-  // can be copies: not links, folders or anything else; none when unreadable.
+  // The names of the entries in `folder` ("" is the current folder); none when unreadable.
   virtual std::vector<std::string> Names(const std::string& folder) = 0;
-  // Removes the regular file itself, never what a link points to. Nothing when the file is gone,
-  // else why it could not be removed (NotAFile for any other entry).
+  // Whether the entry at `path` is a regular file itself: not a link (to one or not), a folder or
+  // anything else, which is never a copy.
+  virtual bool IsRegularFile(const std::string& path) = 0;
+  // Removes the entry itself, never what a link points to. Nothing when the file is gone, else
+  // why it could not be removed.
   virtual std::optional<CopyResult> Remove(const std::string& path) = 0;
 };
 

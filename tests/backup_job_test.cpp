@@ -194,6 +194,25 @@ TEST(BackupJobTest, CopiesMadeWhileTheClockWasWrongNeverCountAsTheNewest) {
   }
 }
 
+TEST(BackupJobTest, ALinkOrAFolderNamedLikeACopyIsNoCopy) {
+  fake::FakeClock clock;
+  fake::FakeFiles files;
+  fake::FakeCopier copier;
+  copier.files = &files;
+  files.files = {{"C:\\report.doc", {10, 2}},
+                 {"C:\\05.03.24(09-00)report.doc", {10, 1}},
+                 {"C:\\05.03.24(09-05)report.doc", {10, 2}},  // a link to the file itself
+                 {"C:\\01.01.24(10-00)report.doc", {0, 0}}};  // a folder
+  files.notFiles = {"C:\\05.03.24(09-05)report.doc", "C:\\01.01.24(10-00)report.doc"};
+  const BackupJob job{"C:\\report.doc", false, true, 1, "\\"};
+
+  const BackupOutcome outcome = job.Run(clock, copier, files, {});
+
+  EXPECT_EQ(outcome, (BackupOutcome{Kind::Copied, clock.now, CopyResult::Copied}))
+      << "the link is not the newest copy, unchanged";
+  EXPECT_EQ(files.removed, std::vector<std::string>{"C:\\05.03.24(09-00)report.doc"});
+}
+
 TEST(BackupJobTest, AnOldCopyThatCannotBeRemovedIsNamedAndTheOthersStillGo) {
   fake::FakeClock clock;
   fake::FakeFiles files;

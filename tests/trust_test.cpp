@@ -189,6 +189,8 @@ TEST_F(TrustTest, OpenFolderChoosesTheNewestCopy) {
   ports.files.files["C:\\Data\\04.03.24report.doc"] = {1, 1};
   ports.files.files["C:\\Data\\05.03.24(08-00)report.doc"] = {1, 1};
   ports.files.files["C:\\Data\\06.03.24(08-00)report.doc"] = {1, 1};  // made by a clock ahead
+  ports.files.files["C:\\Data\\05.03.24(09-00)report.doc"] = {1, 1};  // a link
+  ports.files.notFiles.insert("C:\\Data\\05.03.24(09-00)report.doc");
   app->OpenFolder();
   EXPECT_THAT(ports.dialogs.shownInFolder,
               ElementsAre(Pair("C:\\Data\\", "report.doc"),

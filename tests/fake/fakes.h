@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,9 @@ class FakeFiles : public Files {
     }
     return names;
   }
+  bool IsRegularFile(const std::string& path) override {
+    return files.contains(path) && !notFiles.contains(path);
+  }
   std::optional<CopyResult> Remove(const std::string& path) override {
     removed.push_back(path);
     if (refuseRemoval) return CopyResult::AccessDenied;
@@ -62,6 +66,7 @@ class FakeFiles : public Files {
   std::vector<std::string> removed;  // every removal asked for, in order
   bool refuseRemoval = false;
   std::map<std::string, CopyResult> refused;  // the paths that cannot be removed, and why
+  std::set<std::string> notFiles;  // the entries of `files` that are links, folders and the like
 };
 
 // Copies within `files` (when given one), keeping the source's stamp, unless told to fail.

@@ -1,12 +1,12 @@
 #include "system/posix_files.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+#include <string_view>
 
 #include "system/errno_result.h"
 
@@ -27,27 +27,18 @@ std::vector<std::string> PosixFiles::Names(const std::string& folder) {
       ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
   if (!listing) return names;
   while (const dirent* entry = ::readdir(listing.get())) {
-    // The listing tells the kind of most entries; where it cannot, the entry itself does, not
-    // what a link points to.
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat seen {};
-      regular = ::fstatat(::dirfd(listing.get()), entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(seen.st_mode);
-    }
-    if (regular) names.emplace_back(entry->d_name);
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   return names;
 }
 
-std::optional<CopyResult> PosixFiles::Remove(const std::string& path) {
-  // unlink(2) never follows a link; looking first keeps a folder or a link that took a copy's
-  // place since the listing from being reported as a system failure.
+bool PosixFiles::IsRegularFile(const std::string& path) {
   struct stat seen {};
-  if (::lstat(path.c_str(), &seen) != 0) {
-    return errno == ENOENT ? std::nullopt : std::optional(ResultOfErrno(errno));
-  }
-  if (!S_ISREG(seen.st_mode)) return CopyResult::NotAFile;
+  return ::lstat(path.c_str(), &seen) == 0 && S_ISREG(seen.st_mode);
+}
+
+std::optional<CopyResult> PosixFiles::Remove(const std::string& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
   return ResultOfErrno(errno);
 }

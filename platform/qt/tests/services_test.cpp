@@ -162,18 +162,13 @@ TEST_F(FilesTest, AStampIsTheSizeAndTheModificationTimeToTheNanosecond) {
   for (const Case& c : cases) EXPECT_EQ(files.Stamp(c.path), c.stamp) << c.path;
 }
 
-TEST_F(FilesTest, NamesAreTheFoldersRegularFilesAndAnEmptyFolderIsTheCurrentOne) {
+TEST_F(FilesTest, NamesAreTheFoldersEntriesAndAnEmptyFolderIsTheCurrentOne) {
   Write(dir + "report.doc", "");
   Write(dir + "05.03.24report.doc", "");
   Write(dir + ".hidden", "");
   fs::create_directory(dir + "sub");
-  // Named like copies, but no copies: a link (to a file or nowhere), a folder, a pipe.
-  fs::create_symlink(dir + "report.doc", dir + "04.03.24report.doc");
-  fs::create_symlink(dir + "missing.doc", dir + "03.03.24report.doc");
-  fs::create_directory(dir + "02.03.24report.doc");
-  ASSERT_EQ(::mkfifo((dir + "01.03.24report.doc").c_str(), 0600), 0);
   EXPECT_THAT(files.Names(dir),
-              UnorderedElementsAre("report.doc", "05.03.24report.doc", ".hidden"));
+              UnorderedElementsAre("report.doc", "05.03.24report.doc", ".hidden", "sub"));
   EXPECT_THAT(files.Names(dir + "sub"), IsEmpty());
   EXPECT_THAT(files.Names(dir + "missing/"), IsEmpty());
   EXPECT_THAT(files.Names(dir + "report.doc/"), IsEmpty());
@@ -183,6 +178,22 @@ TEST_F(FilesTest, NamesAreTheFoldersRegularFilesAndAnEmptyFolderIsTheCurrentOne)
   Write("here.doc", "");
   EXPECT_THAT(files.Names(""), UnorderedElementsAre("here.doc"));
   QDir::setCurrent(previous);
+}
+
+TEST_F(FilesTest, OnlyARegularFileItselfIsOne) {
+  Write(dir + "05.03.24report.doc", "");
+  fs::create_symlink(dir + "05.03.24report.doc", dir + "04.03.24report.doc");
+  fs::create_symlink(dir + "missing.doc", dir + "03.03.24report.doc");
+  fs::create_directory(dir + "02.03.24report.doc");
+  ASSERT_EQ(::mkfifo((dir + "01.03.24report.doc").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    bool regular;
+  } cases[] = {
+      {"05.03.24report.doc", true},  {"04.03.24report.doc", false}, {"03.03.24report.doc", false},
+      {"02.03.24report.doc", false}, {"01.03.24report.doc", false}, {"missing.doc", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files.IsRegularFile(dir + c.name), c.regular) << c.name;
 }
 
 TEST_F(FilesTest, RemoveTellsWhyAFileStaysAndAGoneFileIsNoError) {
@@ -202,17 +213,16 @@ TEST_F(FilesTest, RemoveTellsWhyAFileStaysAndAGoneFileIsNoError) {
       {dir + "05.03.24report.doc", std::nullopt, true},
       {dir + "05.03.24report.doc", std::nullopt, true},  // already gone
       {dir + "missing/05.03.24report.doc", std::nullopt, true},
-      {dir + "06.03.24report.doc", CopyResult::NotAFile, false},
-      {dir + "07.03.24report.doc", CopyResult::NotAFile, false},
+      {dir + "06.03.24report.doc", CopyResult::Failed, false},
+      {dir + "07.03.24report.doc", std::nullopt, true},  // the link itself
       {dir + "locked/05.03.24report.doc", CopyResult::AccessDenied, false},
   };
   for (const Case& c : cases) {
     if (c.why == CopyResult::AccessDenied && !locked.refusing()) continue;
     EXPECT_EQ(files.Remove(c.path), c.why) << c.path;
-    EXPECT_EQ(fs::exists(c.path), !c.gone) << c.path;
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.gone) << c.path;
   }
-  EXPECT_TRUE(fs::is_symlink(dir + "07.03.24report.doc"));
-  EXPECT_TRUE(fs::is_regular_file(dir + "target.doc")) << "never what a link points to";
+  EXPECT_EQ(fs::file_size(dir + "target.doc"), 4u) << "never what a link points to";
 }
 
 // The background as the presenter uses it, with a work that goes on until it is asked to stop,

@@ -93,14 +93,21 @@ std::vector<std::string> FolderFiles::Names(const std::string& folder) {
   WIN32_FIND_DATAW found{};
   const ScopedFind search(FindFirstFileW((Widen(folder) + L"*").c_str(), &found));
   if (!search) return names;
-  const std::wstring folderFinal = FinalPath(Widen(folder) + L".");
   do {
-    if ((found.dwFileAttributes & kNotAFile) == 0 &&
-        !IsLinkElsewhere(folderFinal, Widen(folder) + found.cFileName, found.cFileName)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       names.push_back(Narrow(found.cFileName));
     }
   } while (FindNextFileW(search.Get(), &found));
   return names;
+}
+
+bool FolderFiles::IsRegularFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD kind = GetFileAttributesW(wide.c_str());
+  std::wstring name;
+  const std::wstring folder = FolderOf(wide, &name);
+  return kind != INVALID_FILE_ATTRIBUTES && (kind & kNotAFile) == 0 &&
+         !IsLinkElsewhere(FinalPath(folder), wide, name);
 }
 
 std::optional<CopyResult> FolderFiles::Remove(const std::string& path) {
@@ -109,11 +116,8 @@ std::optional<CopyResult> FolderFiles::Remove(const std::string& path) {
   if (kind == INVALID_FILE_ATTRIBUTES) {
     return IsGone(GetLastError()) ? std::nullopt : std::optional(LastFailure());
   }
-  std::wstring name;
-  const std::wstring folder = FolderOf(wide, &name);
-  if ((kind & kNotAFile) != 0 || IsLinkElsewhere(FinalPath(folder), wide, name)) {
-    return CopyResult::NotAFile;
-  }
+  // What Wine would remove for a link is the file it points to.
+  if (!IsRegularFile(path)) return CopyResult::NotAFile;
   if (DeleteFileW(wide.c_str())) return std::nullopt;
   if (IsGone(GetLastError())) return std::nullopt;
   const CopyResult cause = LastFailure();

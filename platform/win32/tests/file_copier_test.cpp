@@ -576,7 +576,7 @@ std::wstring UnixPath(const std::wstring& path) {
 
 // Under Wine, a link the user made on the Unix side shows through Z: as the file it points to,
 // attributes and all; removing it the usual way removes that file.
-TEST_F(FolderFilesTest, LinksAndFoldersNamedLikeCopiesAreNeitherListedNorRemoved) {
+TEST_F(FolderFilesTest, LinksAndFoldersNamedLikeCopiesAreNoFilesAndStay) {
   const std::wstring unixFolder = UnixPath(folder_);
   if (unixFolder.empty()) GTEST_SKIP() << "not under Wine";
   FolderFiles files;
@@ -593,10 +593,11 @@ TEST_F(FolderFilesTest, LinksAndFoldersNamedLikeCopiesAreNeitherListedNorRemoved
   ASSERT_TRUE(RunUnix(L"Z:\\bin\\ln -s . \"" + unixFolder + L"03.03.24report.doc\"",
                       present("03.03.24report.doc")));
 
-  std::vector<std::string> names = files.Names(Narrow(folder_));
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"05.03.24report.doc", "target.doc"}));
+  EXPECT_TRUE(files.IsRegularFile(Path("05.03.24report.doc")));
+  EXPECT_TRUE(files.IsRegularFile(Narrow(folder_) + "." + "\\target.doc"));
+  EXPECT_FALSE(files.IsRegularFile(Path("missing.doc")));
   for (const char* entry : {"04.03.24report.doc", "03.03.24report.doc", "06.03.24report.doc"}) {
+    EXPECT_FALSE(files.IsRegularFile(Path(entry))) << entry;
     EXPECT_EQ(files.Remove(Path(entry)), CopyResult::NotAFile) << entry;
   }
   EXPECT_EQ(Read("target.doc"), "kept") << "never what a link points to";
