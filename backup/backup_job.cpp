@@ -69,7 +69,7 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
        CopiesBeyond(CopiesIn(files, folder, file, now), file, keepCopies, now)) {
     // The copy just made stays even where a clock set back makes it look the oldest.
     if (folder + old == target) continue;
-    // One copy that cannot go keeps none of the others.
+    // A copy that cannot go keeps none of the others from going.
     const auto why = files.Remove(folder + old);
     if (why && outcome.kind == Kind::Copied) outcome = {Kind::OldCopyKept, now, *why, old};
   }

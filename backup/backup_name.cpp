@@ -40,7 +40,7 @@ int NearestYear(int yy, int today) {
   return latest - ((latest - yy) % 100 + 100) % 100;
 }
 
-// "dd.mm.yy" at the start of `text`, a real date in the century nearest to `today`, as above.
+// "dd.mm.yy" at the start of `text`, a real date, its year read as above.
 std::optional<LocalDateTime> ReadDate(std::string_view text, const LocalDateTime& today) {
   const auto day = TwoDigits(text, 0);
   const auto month = TwoDigits(text, 3);
@@ -126,15 +126,16 @@ std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view f
 std::vector<std::string> OwnCopiesOldestFirst(const std::vector<std::string>& names,
                                               std::string_view file, const LocalDateTime& now) {
   struct Copy {
-    bool upToNow;  // a copy dated later was made while the clock ran ahead: older than any
+    bool upToNow;  // else made while the clock ran ahead: older than any copy up to now
     LocalDateTime when;
     std::string name;
     auto Key() const { return std::tuple_cat(std::tie(upToNow), SortKey(when), std::tie(name)); }
   };
   std::vector<Copy> copies;
   for (const std::string& name : names) {
-    if (auto when = CopyStamp(name, file, now))
+    if (auto when = CopyStamp(name, file, now)) {
       copies.push_back({!IsFuture(*when, now), *when, name});
+    }
   }
   // Copies of the same minute (one a day and one with a time) in the order of their names, so
   // that the order never depends on the order the folder lists them in.

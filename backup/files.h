@@ -28,7 +28,7 @@ class Files {
   // Whether the entry at `path` is a regular file itself: not a link (to one or not), a folder or
   // anything else, which is never a copy.
   virtual bool IsRegularFile(const std::string& path) = 0;
-  // Removes the entry itself, never what a link points to. Nothing when the file is gone, else
+  // Removes the file itself, never what a link points to. Nothing when the file is gone, else
   // why it could not be removed.
   virtual std::optional<CopyResult> Remove(const std::string& path) = 0;
 };
