@@ -1,5 +1,8 @@
 #include "app/status.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "app/texts.h"
 #include "backup/backup_name.h"
 
@@ -34,6 +37,44 @@ const char* CauseText(CopyResult cause) {
   return "ошибка системы";
 }
 
+// Characters, not bytes, of UTF-8 text.
+std::size_t Characters(std::string_view text) {
+  std::size_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+// `text` cut to at most `limit` characters by taking out its middle, where a long name has least
+// to tell: its date in front and its file's extension at the end stay.
+std::string ShortenedTo(std::string_view text, std::size_t limit) {
+  const std::size_t length = Characters(text);
+  if (length <= limit) return std::string(text);
+  constexpr std::string_view kEllipsis = "…";
+  const std::size_t kept = limit > 1 ? limit - 1 : 0;
+  // Byte offset where the character number `n` starts.
+  const auto at = [&](std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < text.size(); ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == n) break;
+    }
+    return i;
+  };
+  return std::string(text.substr(0, at(kept - kept / 2))) + std::string(kEllipsis) +
+         std::string(text.substr(at(length - kept / 2)));
+}
+
+// "не удалось удалить 01.01.24(10-00)report.doc: нет доступа", within `limit` characters.
+std::string NotRemoved(const BackupOutcome& outcome, std::size_t limit) {
+  const std::string before = "не удалось удалить ";
+  const std::string after = std::string(": ") + CauseText(outcome.cause);
+  const std::size_t room = limit - std::min(limit, Characters(before) + Characters(after));
+  return before + ShortenedTo(outcome.copy, room) + after;
+}
+
+// What Windows shows of a tip and of a notification, in characters.
+constexpr std::size_t kTipLimit = 127;
+constexpr std::size_t kNotificationLimit = 255;
+
 }  // namespace
 
 std::string TrayTip(const std::optional<BackupOutcome>& last) {
@@ -47,17 +88,23 @@ std::string TrayTip(const std::optional<BackupOutcome>& last) {
       return tip + "\nФайл не изменился с " + when;
     case BackupOutcome::Kind::Failed:
       return tip + "\nКопия не сделана " + when + ": " + CauseText(last->cause);
-    case BackupOutcome::Kind::OldCopyKept:
-      return tip + "\nКопия сделана " + when + ", старая не удалена: " + CauseText(last->cause);
+    case BackupOutcome::Kind::OldCopyKept: {
+      const std::string head = tip + "\nКопия сделана " + when + ", ";
+      return head + NotRemoved(*last, kTipLimit - Characters(head));
+    }
     case BackupOutcome::Kind::NoFileChosen:
       return tip + "\nФайл не выбран";
+    case BackupOutcome::Kind::NameTaken:
+      return tip + "\nКопия не сделана " + when +
+             ": часы переведены назад, копия с этим временем уже есть";
   }
   return tip;
 }
 
 std::string FailingMessage(const BackupOutcome& outcome) {
   if (outcome.kind == BackupOutcome::Kind::OldCopyKept) {
-    return std::string("Старые копии не удаляются: ") + CauseText(outcome.cause);
+    const std::string head = "Старые копии не удаляются: ";
+    return head + NotRemoved(outcome, kNotificationLimit - Characters(head));
   }
   return std::string("Копии не делаются: ") + CauseText(outcome.cause);
 }

@@ -157,8 +157,9 @@ void TrayApp::StartedAgain() {
 
 void TrayApp::OpenFolder() {
   const auto [folder, file] = SplitPath(job_.source, job_.separators);
-  const std::vector<std::string> copies = OwnCopiesOldestFirst(files_.Names(folder), file);
-  dialogs_.ShowInFolder(folder, copies.empty() ? file : copies.back());
+  const LocalDateTime now = clock_.Now();
+  const auto newest = NewestCopy(CopiesIn(files_, folder, file, now), file, now);
+  dialogs_.ShowInFolder(folder, newest.value_or(file));
 }
 
 void TrayApp::Quit() {

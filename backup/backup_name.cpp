@@ -30,14 +30,24 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// "dd.mm.yy" at the start of `text`, a real date of this century.
-std::optional<LocalDateTime> ReadDate(std::string_view text) {
+// The year of two digits `yy` nearest to `today`'s, counting the past nearer: copies are made in
+// the past, and a clock that started at 1970 names them "..70" (read in 2026, 1970, not 2070),
+// while a clock runs ahead by years hardly ever. So a year at most 20 years ahead, else one of
+// the 80 before: "..30" is 2030.
+int NearestYear(int yy, int today) {
+  constexpr int kAhead = 20;
+  const int latest = today + kAhead;
+  return latest - ((latest - yy) % 100 + 100) % 100;
+}
+
+// "dd.mm.yy" at the start of `text`, a real date, its year read as above.
+std::optional<LocalDateTime> ReadDate(std::string_view text, const LocalDateTime& today) {
   const auto day = TwoDigits(text, 0);
   const auto month = TwoDigits(text, 3);
   const auto year = TwoDigits(text, 6);
   if (!day || !month || !year || text[2] != '.' || text[5] != '.') return std::nullopt;
   LocalDateTime when;
-  when.year = 2000 + *year;
+  when.year = NearestYear(*year, today.year);
   when.month = *month;
   when.day = *day;
   if (when.month < 1 || when.month > 12) return std::nullopt;
@@ -47,6 +57,11 @@ std::optional<LocalDateTime> ReadDate(std::string_view text) {
 
 auto SortKey(const LocalDateTime& t) {
   return std::tie(t.year, t.month, t.day, t.hour, t.minute);
+}
+
+// Later than `now` to the minute a name shows: made while the clock ran ahead.
+bool IsFuture(const LocalDateTime& stamp, const LocalDateTime& now) {
+  return SortKey(now) < SortKey(stamp);
 }
 
 }  // namespace
@@ -88,10 +103,11 @@ std::string BackupName(std::string_view source, std::string_view separators,
   return name + file;
 }
 
-std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file) {
+std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file,
+                                       const LocalDateTime& today) {
   constexpr std::size_t kDate = 8;  // "dd.mm.yy"
   constexpr std::size_t kTime = 7;  // "(hh-mm)"
-  std::optional<LocalDateTime> when = ReadDate(name);
+  std::optional<LocalDateTime> when = ReadDate(name, today);
   if (!when) return std::nullopt;
   const std::string_view rest = name.substr(kDate);
   if (rest == file) return when;  // one a day
@@ -108,27 +124,40 @@ std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view f
 }
 
 std::vector<std::string> OwnCopiesOldestFirst(const std::vector<std::string>& names,
-                                              std::string_view file) {
-  std::vector<std::pair<LocalDateTime, std::string>> copies;
+                                              std::string_view file, const LocalDateTime& now) {
+  struct Copy {
+    bool upToNow;  // else made while the clock ran ahead: older than any copy up to now
+    LocalDateTime when;
+    std::string name;
+    auto Key() const { return std::tuple_cat(std::tie(upToNow), SortKey(when), std::tie(name)); }
+  };
+  std::vector<Copy> copies;
   for (const std::string& name : names) {
-    if (auto when = CopyStamp(name, file)) copies.emplace_back(*when, name);
+    if (auto when = CopyStamp(name, file, now)) {
+      copies.push_back({!IsFuture(*when, now), *when, name});
+    }
   }
   // Copies of the same minute (one a day and one with a time) in the order of their names, so
   // that the order never depends on the order the folder lists them in.
-  std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
-    return std::tuple_cat(SortKey(a.first), std::tie(a.second)) <
-           std::tuple_cat(SortKey(b.first), std::tie(b.second));
-  });
+  std::sort(copies.begin(), copies.end(),
+            [](const Copy& a, const Copy& b) { return a.Key() < b.Key(); });
   std::vector<std::string> ordered;
   ordered.reserve(copies.size());
-  for (auto& copy : copies) ordered.push_back(std::move(copy.second));
+  for (Copy& copy : copies) ordered.push_back(std::move(copy.name));
   return ordered;
 }
 
+std::optional<std::string> NewestCopy(const std::vector<std::string>& names, std::string_view file,
+                                      const LocalDateTime& now) {
+  std::vector<std::string> copies = OwnCopiesOldestFirst(names, file, now);
+  if (copies.empty() || IsFuture(*CopyStamp(copies.back(), file, now), now)) return std::nullopt;
+  return std::move(copies.back());
+}
+
 std::vector<std::string> CopiesBeyond(const std::vector<std::string>& names, std::string_view file,
-                                      int keep) {
+                                      int keep, const LocalDateTime& now) {
   if (keep <= 0) return {};
-  std::vector<std::string> copies = OwnCopiesOldestFirst(names, file);
+  std::vector<std::string> copies = OwnCopiesOldestFirst(names, file, now);
   const auto surplus = copies.size() > static_cast<std::size_t>(keep)
                            ? copies.size() - static_cast<std::size_t>(keep)
                            : std::size_t{0};

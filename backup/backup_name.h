@@ -28,17 +28,26 @@ std::string BackupName(std::string_view source, std::string_view separators,
 
 // The date (and time) read back from `name` when it is exactly one of the two names BackupName
 // gives a copy of the file named `file`, with a real date and time of day. A copy kept one a day
-// has no time in its name and counts from the start of its day.
-std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file);
+// has no time in its name and counts from the start of its day. Its two-digit year is read as the
+// one nearest to `today`'s, the past counting nearer: at most 20 years ahead, else in the 80
+// before.
+std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file,
+                                       const LocalDateTime& today);
 
 // Of the names in the file's folder, its own copies, oldest first by the stamps in their names;
-// anything else (the file itself, other files' copies, near misses) is left out.
+// anything else (the file itself, other files' copies, near misses) is left out. A copy dated
+// later than `now` was made while the clock ran ahead: it counts as older than every copy dated
+// up to now (the oldest first among themselves).
 std::vector<std::string> OwnCopiesOldestFirst(const std::vector<std::string>& names,
-                                              std::string_view file);
+                                              std::string_view file, const LocalDateTime& now);
 
-// The copies to remove so that no more than `keep` of the newest stay, oldest first; none when
-// `keep` is 0 or less (keep them all).
+// The newest of the file's own copies dated up to `now`; none when there is none.
+std::optional<std::string> NewestCopy(const std::vector<std::string>& names, std::string_view file,
+                                      const LocalDateTime& now);
+
+// The copies to remove so that no more than `keep` of the newest stay, oldest first, in the order
+// above; none when `keep` is 0 or less (keep them all).
 std::vector<std::string> CopiesBeyond(const std::vector<std::string>& names, std::string_view file,
-                                      int keep);
+                                      int keep, const LocalDateTime& now);
 
 }  // namespace kestrovane

@@ -12,6 +12,9 @@ struct LocalDateTime {
   int hour = 0;   // 0..23
   int minute = 0;
   int second = 0;
+  // The second pass of an hour the clock repeats (set back when summer time ends): each time
+  // of day in it was shown an hour (or the shift) before too.
+  bool hourRepeated = false;
   friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 

@@ -25,7 +25,11 @@ class Files {
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   // The names of the entries in `folder` ("" is the current folder); none when unreadable.
   virtual std::vector<std::string> Names(const std::string& folder) = 0;
-  // Nothing when the file is gone, else why it could not be removed.
+  // Whether the entry at `path` is a regular file itself: not a link (to one or not), a folder or
+  // anything else, which is never a copy.
+  virtual bool IsRegularFile(const std::string& path) = 0;
+  // Removes the file itself, never what a link points to. Nothing when the file is gone, else
+  // why it could not be removed.
   virtual std::optional<CopyResult> Remove(const std::string& path) = 0;
 };
 

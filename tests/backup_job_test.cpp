@@ -1,8 +1,10 @@
 // The backup job's copy of a file rewritten meanwhile: once more, and no more; and none once
-// stopped.
+// stopped. Copies made while the clock was wrong, and the old copies it removes.
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "backup/backup_job.h"
@@ -62,6 +64,176 @@ TEST(BackupJobTest, AFileRewrittenDuringTheCopyIsCopiedOnceMoreThenLeftToTheNext
     // Old copies go only once a new one is made.
     EXPECT_EQ(files.removed.empty(), c.kind != Kind::Copied);
   }
+}
+
+// The names left beside the file after a run.
+std::vector<std::string> Left(const fake::FakeFiles& files) {
+  std::vector<std::string> names;
+  for (const auto& [path, stamp] : files.files) {
+    if (path != "C:\\report.doc") names.push_back(path.substr(3));
+  }
+  return names;
+}
+
+TEST(BackupJobTest, CopiesMadeWhileTheClockWasWrongNeverCountAsTheNewest) {
+  struct Case {
+    const char* what;
+    LocalDateTime now;
+    bool dailyOnly;
+    bool skipUnchanged;
+    int keep;
+    std::map<std::string, FileStamp> copies;  // beside the file, whose stamp is {10, 2}
+    Kind kind;
+    LocalDateTime when;
+    std::vector<std::string> left;
+  };
+  const LocalDateTime morning{2024, 3, 5, 9, 7, 0};
+  const LocalDateTime repeated{2026, 10, 25, 1, 15, 0, true};  // 01:15 the second time
+  const Case cases[] = {
+      {"set back: unchanged since the newest copy up to now",
+       morning,
+       false,
+       true,
+       0,
+       {{"06.03.24(10-00)report.doc", {10, 1}}, {"05.03.24(09-00)report.doc", {10, 2}}},
+       Kind::Unchanged,
+       {2024, 3, 5, 9, 0, 0},
+       {"05.03.24(09-00)report.doc", "06.03.24(10-00)report.doc"}},
+      {"set back: a copy ahead that looks like the file is no reason to skip",
+       morning,
+       false,
+       true,
+       0,
+       {{"06.03.24(10-00)report.doc", {10, 2}}, {"05.03.24(09-00)report.doc", {10, 1}}},
+       Kind::Copied,
+       morning,
+       {"05.03.24(09-00)report.doc", "05.03.24(09-07)report.doc", "06.03.24(10-00)report.doc"}},
+      {"set back, two kept: the copy ahead goes first",
+       morning,
+       false,
+       false,
+       2,
+       {{"05.03.24(08-00)report.doc", {1, 1}},
+        {"05.03.24(09-00)report.doc", {1, 1}},
+        {"06.03.24(10-00)report.doc", {1, 1}}},
+       Kind::Copied,
+       morning,
+       {"05.03.24(09-00)report.doc", "05.03.24(09-07)report.doc"}},
+      {"a start at 1970, two kept",
+       {2026, 12, 13, 10, 0, 0},
+       false,
+       false,
+       2,
+       {{"01.01.70(00-05)report.doc", {1, 1}},
+        {"01.01.70(00-10)report.doc", {1, 1}},
+        {"13.12.26(09-00)report.doc", {1, 1}}},
+       Kind::Copied,
+       {2026, 12, 13, 10, 0, 0},
+       {"13.12.26(09-00)report.doc", "13.12.26(10-00)report.doc"}},
+      {"the repeated hour: the copy made an hour before under this name stays",
+       repeated,
+       false,
+       false,
+       0,
+       {{"25.10.26(01-15)report.doc", {9, 9}}},
+       Kind::NameTaken,
+       repeated,
+       {"25.10.26(01-15)report.doc"}},
+      {"the repeated hour, five kept: the minutes still ahead go, the newest stay",
+       repeated,
+       false,
+       false,
+       5,
+       {{"25.10.26(00-50)report.doc", {1, 1}},
+        {"25.10.26(01-00)report.doc", {1, 1}},
+        {"25.10.26(01-10)report.doc", {1, 1}},
+        {"25.10.26(01-20)report.doc", {1, 1}},
+        {"25.10.26(01-30)report.doc", {1, 1}},
+        {"25.10.26(01-40)report.doc", {1, 1}},
+        {"25.10.26(01-50)report.doc", {1, 1}}},
+       Kind::Copied,
+       repeated,
+       {"25.10.26(00-50)report.doc", "25.10.26(01-00)report.doc", "25.10.26(01-10)report.doc",
+        "25.10.26(01-15)report.doc", "25.10.26(01-50)report.doc"}},
+      {"the repeated hour, one a day: the day's copy is replaced as always",
+       repeated,
+       true,
+       false,
+       0,
+       {{"25.10.26report.doc", {9, 9}}},
+       Kind::Copied,
+       repeated,
+       {"25.10.26report.doc"}},
+      {"any other hour: a second copy in a minute replaces the first",
+       morning,
+       false,
+       false,
+       0,
+       {{"05.03.24(09-07)report.doc", {9, 9}}},
+       Kind::Copied,
+       morning,
+       {"05.03.24(09-07)report.doc"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::FakeClock clock;
+    clock.now = c.now;
+    fake::FakeFiles files;
+    fake::FakeCopier copier;
+    copier.files = &files;
+    files.files["C:\\report.doc"] = {10, 2};
+    for (const auto& [name, stamp] : c.copies) files.files["C:\\" + name] = stamp;
+    const BackupJob job{"C:\\report.doc", c.dailyOnly, c.skipUnchanged, c.keep, "\\"};
+
+    const BackupOutcome outcome = job.Run(clock, copier, files, {});
+
+    EXPECT_EQ(outcome, (BackupOutcome{c.kind, c.when, CopyResult::Copied}));
+    EXPECT_EQ(Left(files), c.left);
+    EXPECT_EQ(copier.copies.size(), c.kind == Kind::Copied ? 1u : 0u);
+    EXPECT_EQ(clock.reads, 1) << "one reading of the clock";
+  }
+}
+
+TEST(BackupJobTest, ALinkOrAFolderNamedLikeACopyIsNoCopy) {
+  fake::FakeClock clock;
+  fake::FakeFiles files;
+  fake::FakeCopier copier;
+  copier.files = &files;
+  files.files = {{"C:\\report.doc", {10, 2}},
+                 {"C:\\05.03.24(09-00)report.doc", {10, 1}},
+                 {"C:\\05.03.24(09-05)report.doc", {10, 2}},  // a link to the file itself
+                 {"C:\\01.01.24(10-00)report.doc", {0, 0}}};  // a folder
+  files.notFiles = {"C:\\05.03.24(09-05)report.doc", "C:\\01.01.24(10-00)report.doc"};
+  const BackupJob job{"C:\\report.doc", false, true, 1, "\\"};
+
+  const BackupOutcome outcome = job.Run(clock, copier, files, {});
+
+  EXPECT_EQ(outcome, (BackupOutcome{Kind::Copied, clock.now, CopyResult::Copied}))
+      << "the link is not the newest copy, unchanged";
+  EXPECT_EQ(files.removed, std::vector<std::string>{"C:\\05.03.24(09-00)report.doc"});
+}
+
+TEST(BackupJobTest, AnOldCopyThatCannotBeRemovedIsNamedAndTheOthersStillGo) {
+  fake::FakeClock clock;
+  fake::FakeFiles files;
+  fake::FakeCopier copier;
+  copier.files = &files;
+  files.files = {{"C:\\report.doc", {10, 2}},
+                 {"C:\\01.01.24(10-00)report.doc", {1, 1}},
+                 {"C:\\02.01.24(10-00)report.doc", {1, 1}},
+                 {"C:\\03.01.24(10-00)report.doc", {1, 1}},
+                 {"C:\\04.01.24report.doc", {1, 1}}};
+  files.refused = {{"C:\\01.01.24(10-00)report.doc", CopyResult::AccessDenied},
+                   {"C:\\03.01.24(10-00)report.doc", CopyResult::InUse}};
+  const BackupJob job{"C:\\report.doc", false, false, 1, "\\"};
+
+  const BackupOutcome outcome = job.Run(clock, copier, files, {});
+
+  EXPECT_EQ(outcome, (BackupOutcome{Kind::OldCopyKept, clock.now, CopyResult::AccessDenied,
+                                    "01.01.24(10-00)report.doc"}));
+  EXPECT_EQ(Left(files),
+            (std::vector<std::string>{"01.01.24(10-00)report.doc", "03.01.24(10-00)report.doc",
+                                      "05.03.24(09-07)report.doc"}));
 }
 
 }  // namespace

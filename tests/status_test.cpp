@@ -32,8 +32,20 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
        "Kestrovane\nКопия не сделана 12.12.26 23:46: файл менялся во время копирования"},
       {BackupOutcome{Failed, evening, CopyResult::Failed},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: ошибка системы"},
-      {BackupOutcome{OldCopyKept, evening, CopyResult::AccessDenied},
-       "Kestrovane\nКопия сделана 12.12.26 23:46, старая не удалена: нет доступа"},
+      {BackupOutcome{OldCopyKept, evening, CopyResult::AccessDenied, "01.01.24(10-00)report.doc"},
+       "Kestrovane\nКопия сделана 12.12.26 23:46, не удалось удалить 01.01.24(10-00)report.doc: "
+       "нет доступа"},
+      {BackupOutcome{OldCopyKept, evening, CopyResult::NotAFile, "01.01.24отчёт.doc"},
+       "Kestrovane\nКопия сделана 12.12.26 23:46, не удалось удалить 01.01.24отчёт.doc: это не "
+       "обычный файл"},
+      // A long name loses its middle, so that the cause still shows.
+      {BackupOutcome{OldCopyKept, evening, CopyResult::AccessDenied,
+                     "01.01.24(10-00)" + std::string(100, 'x') + "ёжик.doc"},
+       "Kestrovane\nКопия сделана 12.12.26 23:46, не удалось удалить 01.01.24(10-00)xxxxxxxxxxxx…"
+       "xxxxxxxxxxxxxxxxxxёжик.doc: нет доступа"},
+      {BackupOutcome{NameTaken, {2026, 10, 25, 1, 10, 0, true}, {}},
+       "Kestrovane\nКопия не сделана 25.10.26 01:10: часы переведены назад, копия с этим временем "
+       "уже есть"},
   };
   for (const auto& c : cases) {
     const std::string tip = TrayTip(c.last);
@@ -43,6 +55,21 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
         std::count_if(tip.begin(), tip.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
     EXPECT_LE(characters, 127) << tip;
   }
+}
+
+TEST(FailingMessage, TellsWhatFailsAndTheOldCopyThatStayedByName) {
+  const LocalDateTime evening{2026, 12, 12, 23, 46, 5};
+  using enum BackupOutcome::Kind;
+  EXPECT_EQ(FailingMessage({Failed, evening, CopyResult::NoSpace}),
+            "Копии не делаются: нет места на диске");
+  EXPECT_EQ(FailingMessage({OldCopyKept, evening, CopyResult::AccessDenied, "01.01.24report.doc"}),
+            "Старые копии не удаляются: не удалось удалить 01.01.24report.doc: нет доступа");
+  const std::string message =
+      FailingMessage({OldCopyKept, evening, CopyResult::InUse, std::string(400, 'y')});
+  EXPECT_TRUE(message.ends_with("y: файл занят другой программой")) << message;
+  EXPECT_EQ(std::count_if(message.begin(), message.end(),
+                          [](char byte) { return (byte & 0xC0) != 0x80; }),
+            255);
 }
 
 }  // namespace

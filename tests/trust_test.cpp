@@ -118,7 +118,9 @@ TEST_F(TrustTest, OnlyTheNewestOwnCopiesAreKept) {
   ports.clock.now.minute = 8;
   TickToCopy();
   EXPECT_EQ(ShownIcon(), TrayIcon::Warning);
-  EXPECT_EQ(Tip(), "Kestrovane\nКопия сделана 05.03.24 09:08, старая не удалена: нет доступа");
+  EXPECT_EQ(Tip(),
+            "Kestrovane\nКопия сделана 05.03.24 09:08, не удалось удалить 02.03.24report.doc: нет "
+            "доступа");
   EXPECT_TRUE(ports.files.files.contains("C:\\Data\\05.03.24(09-08)report.doc"));
 }
 
@@ -186,6 +188,9 @@ TEST_F(TrustTest, OpenFolderChoosesTheNewestCopy) {
   app->OpenFolder();
   ports.files.files["C:\\Data\\04.03.24report.doc"] = {1, 1};
   ports.files.files["C:\\Data\\05.03.24(08-00)report.doc"] = {1, 1};
+  ports.files.files["C:\\Data\\06.03.24(08-00)report.doc"] = {1, 1};  // made by a clock ahead
+  ports.files.files["C:\\Data\\05.03.24(09-00)report.doc"] = {1, 1};  // a link
+  ports.files.notFiles.insert("C:\\Data\\05.03.24(09-00)report.doc");
   app->OpenFolder();
   EXPECT_THAT(ports.dialogs.shownInFolder,
               ElementsAre(Pair("C:\\Data\\", "report.doc"),

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,9 +51,13 @@ class FakeFiles : public Files {
     }
     return names;
   }
+  bool IsRegularFile(const std::string& path) override {
+    return files.contains(path) && !notFiles.contains(path);
+  }
   std::optional<CopyResult> Remove(const std::string& path) override {
     removed.push_back(path);
     if (refuseRemoval) return CopyResult::AccessDenied;
+    if (const auto why = refused.find(path); why != refused.end()) return why->second;
     files.erase(path);
     return std::nullopt;
   }
@@ -60,6 +65,8 @@ class FakeFiles : public Files {
   std::map<std::string, FileStamp> files;
   std::vector<std::string> removed;  // every removal asked for, in order
   bool refuseRemoval = false;
+  std::map<std::string, CopyResult> refused;  // the paths that cannot be removed, and why
+  std::set<std::string> notFiles;  // the entries of `files` that are links, folders and the like
 };
 
 // Copies within `files` (when given one), keeping the source's stamp, unless told to fail.

@@ -6,12 +6,22 @@
 
 namespace kestrovane::qt {
 
+LocalDateTime LocalDateTimeOf(const QDateTime& instant) {
+  const QDate date = instant.date();
+  const QTime time = instant.time();
+  // The clock shows each time of day a second time when, within the last hours, it was set back
+  // by `back` seconds and that shift has not yet passed since.
+  constexpr qint64 kLongestShift = 3 * 3600;
+  const int offset = instant.offsetFromUtc();
+  const int back = instant.addSecs(-kLongestShift).offsetFromUtc() - offset;
+  const bool repeated = back > 0 && instant.addSecs(-back).offsetFromUtc() == offset + back;
+  return {date.year(),   date.month(),  date.day(), time.hour(),
+          time.minute(), time.second(), repeated};
+}
+
 LocalDateTime LocalClock::Now() {
   // One reading for date and time alike, in the user's local time zone.
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDate date = now.date();
-  const QTime time = now.time();
-  return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()};
+  return LocalDateTimeOf(QDateTime::currentDateTime());
 }
 
 std::int64_t LocalClock::SteadyMilliseconds() {

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QDateTime>
+
 #include "backup/clock.h"
 
 namespace kestrovane::qt {
+
+// The date and time of day `instant` shows in its own time zone, and whether the clock shows it a
+// second time (set back at the end of summer time).
+LocalDateTime LocalDateTimeOf(const QDateTime& instant);
 
 class LocalClock : public Clock {
  public:

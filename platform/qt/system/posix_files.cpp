@@ -33,6 +33,11 @@ std::vector<std::string> PosixFiles::Names(const std::string& folder) {
   return names;
 }
 
+bool PosixFiles::IsRegularFile(const std::string& path) {
+  struct stat seen {};
+  return ::lstat(path.c_str(), &seen) == 0 && S_ISREG(seen.st_mode);
+}
+
 std::optional<CopyResult> PosixFiles::Remove(const std::string& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
   return ResultOfErrno(errno);

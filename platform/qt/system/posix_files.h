@@ -5,11 +5,13 @@
 namespace kestrovane::qt {
 
 // The file's folder as the system has it: stamps from stat(2), names from the folder's listing,
-// removal by unlink(2). Safe to use from any thread.
+// the kind of an entry from lstat(2), removal by unlink(2), which never follows a link. Safe to
+// use from any thread.
 class PosixFiles : public Files {
  public:
   std::optional<FileStamp> Stamp(const std::string& path) override;
   std::vector<std::string> Names(const std::string& folder) override;
+  bool IsRegularFile(const std::string& path) override;
   std::optional<CopyResult> Remove(const std::string& path) override;
 };
 

@@ -503,6 +503,71 @@ test_start_at_login_follows_the_box_and_the_box_the_entry() {
   ok "start at login: the box writes and removes the entry, shows one made by hand, and a refused change shows an error and the real state"
 }
 
+# Copies made while the clock was wrong, and entries named like copies that are none.
+test_keep_two_drops_a_copy_dated_tomorrow_and_leaves_links_and_folders_alone() {
+  setup clockahead "Interval=45" "denCopy=0" "KeepCopies=2" "Shell=$root/clockahead/files/report.txt"
+  local today tomorrow
+  today=$(date +%d.%m.%y)
+  tomorrow=$(date -d tomorrow +%d.%m.%y)
+  echo "report" >"$dir/files/report.txt"
+  echo "today" >"$dir/files/$today(00-00)report.txt"
+  echo "made by a clock ahead" >"$dir/files/$tomorrow(10-00)report.txt"
+  echo "old" >"$dir/files/02.01.24(10-00)report.txt"
+  echo "not a copy" >"$dir/files/target.txt"
+  ln -s target.txt "$dir/files/01.01.24(10-00)report.txt"
+  mkdir "$dir/files/01.01.20(10-00)report.txt"
+  start
+  wait_for 15 docked_icon || { not_ok clockahead "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  wait_for 15 test ! -e "$dir/files/$tomorrow(10-00)report.txt" ||
+    { not_ok clockahead "the copy dated tomorrow stayed: $(files_now | tr '\n' ' ')"; return; }
+  local made expected
+  made=$(cd "$dir/files" && compgen -G "$today(??-??)report.txt" | grep -v '(00-00)')
+  expected=$(printf '%s\n' report.txt target.txt "$today(00-00)report.txt" "$made" \
+    "01.01.24(10-00)report.txt" "01.01.20(10-00)report.txt" | LC_ALL=C sort)
+  wait_for 10 test "$(files_now)" = "$expected" ||
+    { not_ok clockahead "left: $(files_now | tr '\n' ' ')"; return; }
+  [[ -L "$dir/files/01.01.24(10-00)report.txt" && $(cat "$dir/files/target.txt") == "not a copy" &&
+    -d "$dir/files/01.01.20(10-00)report.txt" ]] ||
+    { not_ok clockahead "the link, its target or the folder changed"; return; }
+  icon_shows normal || { not_ok clockahead "the icon shows $(icon_picture)"; return; }
+  ok "keeping 2 after the clock ran ahead: today's two copies stay, tomorrow's goes; a link and a folder named like old copies are left alone, the link's target too"
+}
+
+# The night summer time ends in London: 01:00-02:00 comes twice. faketime runs the program's clock
+# (not the files' times) 60 times as fast from 01:58 BST: a copy a second, named by the minute.
+faketime_library=$(find /usr/lib -name libfaketimeMT.so.1 -print -quit)
+test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest() {
+  setup summer "TipTime=60" "Interval=1" "denCopy=0" "KeepCopies=5" \
+    "Shell=$root/summer/files/report.txt"
+  echo "second pass" >"$dir/files/report.txt"
+  # The copies of 01:00 and 01:01 the first time round, an hour before.
+  echo "first pass" >"$dir/files/25.10.26(01-00)report.txt"
+  echo "first pass" >"$dir/files/25.10.26(01-01)report.txt"
+  local offset
+  offset=$(printf %+d $(($(date -d "2026-10-25 00:58:00 UTC" +%s) - $(date +%s))))
+  TZ=Europe/London NO_FAKE_STAT=1 FAKETIME="$offset x60" LD_PRELOAD=$faketime_library \
+    ASAN_OPTIONS=verify_asan_link_order=0 start
+  wait_for 30 backup_exists "25.10.26(01-04)report.txt" ||
+    { not_ok summer "no copy at 01:04 the second time: $(files_now | tr '\n' ' ')"; return; }
+  stop
+  # Left: the five newest, in real time: the second pass's last minutes, and the first pass's
+  # 01:00 and 01:01 while among them, as they were; its 01:58 and 01:59 went first.
+  local copies last k expected="" made
+  copies=$(files_now | grep -v '^report.txt$')
+  last=$(echo "$copies" | sed -n 's/^25\.10\.26(01-0\([4-9]\))report\.txt$/\1/p' | tail -1)
+  [[ -n $last ]] || { not_ok summer "left: $(echo "$copies" | tr '\n' ' ')"; return; }
+  for ((k = last - 4; k <= last; k++)); do expected+="25.10.26(01-0$k)report.txt"$'\n'; done
+  [[ $copies == "${expected%$'\n'}" ]] ||
+    { not_ok summer "left: $(echo "$copies" | tr '\n' ' ')"; return; }
+  for ((k = last - 4; k <= last; k++)); do
+    made=$( ((k <= 1)) && echo "first pass" || echo "second pass")
+    [[ $(cat "$dir/files/25.10.26(01-0$k)report.txt") == "$made" ]] ||
+      { not_ok summer "01:0$k holds $(cat "$dir/files/25.10.26(01-0$k)report.txt")"; return; }
+  done
+  ok "in the hour repeated when summer time ends, the copies made an hour before stay and the newest copies are never removed"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -518,7 +583,9 @@ for test in \
   test_a_second_start_shows_the_first_ones_window_and_ends \
   test_a_second_start_brings_the_open_window_back_to_the_front \
   test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start \
-  test_start_at_login_follows_the_box_and_the_box_the_entry; do
+  test_start_at_login_follows_the_box_and_the_box_the_entry \
+  test_keep_two_drops_a_copy_dated_tomorrow_and_leaves_links_and_folders_alone \
+  test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <thread>
 
+#include "backup/backup_name.h"
 #include "private_desktop.h"
 #include "system/local_clock.h"
 #include "system/posix_files.h"
@@ -59,6 +61,34 @@ TEST(SteadyClockTest, NeverGoesBackAndCountsTheTimeThatPassed) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_GE(clock.SteadyMilliseconds() - start, 50);
+}
+
+TEST(LocalClockTest, TellsTheSecondPassOfAnHourTheClockRepeats) {
+  const struct {
+    const char* zone;
+    const char* utc;
+    const char* shown;
+    bool repeated;
+  } cases[] = {
+      {"Europe/London", "2026-10-25T00:30:00Z", "25.10.26 01:30", false},  // summer time
+      {"Europe/London", "2026-10-25T00:59:59Z", "25.10.26 01:59", false},
+      {"Europe/London", "2026-10-25T01:00:00Z", "25.10.26 01:00", true},  // set back an hour
+      {"Europe/London", "2026-10-25T01:59:59Z", "25.10.26 01:59", true},
+      {"Europe/London", "2026-10-25T02:00:00Z", "25.10.26 02:00", false},
+      {"Europe/London", "2026-03-29T01:30:00Z", "29.03.26 02:30", false},       // set forward
+      {"Australia/Lord_Howe", "2026-04-04T15:10:00Z", "05.04.26 01:40", true},  // half an hour
+      {"Australia/Lord_Howe", "2026-04-04T15:30:00Z", "05.04.26 02:00", false},
+      {"UTC", "2026-10-25T01:00:00Z", "25.10.26 01:00", false},
+  };
+  for (const auto& c : cases) {
+    const QDateTime utc = QDateTime::fromString(c.utc, Qt::ISODate);
+    ASSERT_TRUE(utc.isValid()) << c.utc;
+    const QTimeZone zone(c.zone);
+    ASSERT_TRUE(zone.isValid()) << c.zone;
+    const LocalDateTime shown = LocalDateTimeOf(utc.toTimeZone(zone));
+    EXPECT_EQ(DateStamp(shown) + " " + TimeStamp(shown).replace(2, 1, ":"), c.shown) << c.utc;
+    EXPECT_EQ(shown.hourRepeated, c.repeated) << c.zone << " " << c.utc;
+  }
 }
 
 // A folder in which nothing can be removed, for as long as it lives: without write permission,
@@ -150,11 +180,29 @@ TEST_F(FilesTest, NamesAreTheFoldersEntriesAndAnEmptyFolderIsTheCurrentOne) {
   QDir::setCurrent(previous);
 }
 
+TEST_F(FilesTest, OnlyARegularFileItselfIsOne) {
+  Write(dir + "05.03.24report.doc", "");
+  fs::create_symlink(dir + "05.03.24report.doc", dir + "04.03.24report.doc");
+  fs::create_symlink(dir + "missing.doc", dir + "03.03.24report.doc");
+  fs::create_directory(dir + "02.03.24report.doc");
+  ASSERT_EQ(::mkfifo((dir + "01.03.24report.doc").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    bool regular;
+  } cases[] = {
+      {"05.03.24report.doc", true},  {"04.03.24report.doc", false}, {"03.03.24report.doc", false},
+      {"02.03.24report.doc", false}, {"01.03.24report.doc", false}, {"missing.doc", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files.IsRegularFile(dir + c.name), c.regular) << c.name;
+}
+
 TEST_F(FilesTest, RemoveTellsWhyAFileStaysAndAGoneFileIsNoError) {
   fs::create_directory(dir + "locked");
   Write(dir + "locked/05.03.24report.doc", "kept");
   Write(dir + "05.03.24report.doc", "old copy");
   fs::create_directory(dir + "06.03.24report.doc");  // a folder named like a copy
+  Write(dir + "target.doc", "kept");
+  fs::create_symlink(dir + "target.doc", dir + "07.03.24report.doc");  // and a link
   RefusingFolder locked(dir + "locked");
   struct Case {
     std::string path;
@@ -166,13 +214,15 @@ TEST_F(FilesTest, RemoveTellsWhyAFileStaysAndAGoneFileIsNoError) {
       {dir + "05.03.24report.doc", std::nullopt, true},  // already gone
       {dir + "missing/05.03.24report.doc", std::nullopt, true},
       {dir + "06.03.24report.doc", CopyResult::Failed, false},
+      {dir + "07.03.24report.doc", std::nullopt, true},  // the link itself
       {dir + "locked/05.03.24report.doc", CopyResult::AccessDenied, false},
   };
   for (const Case& c : cases) {
     if (c.why == CopyResult::AccessDenied && !locked.refusing()) continue;
     EXPECT_EQ(files.Remove(c.path), c.why) << c.path;
-    EXPECT_EQ(fs::exists(c.path), !c.gone) << c.path;
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.gone) << c.path;
   }
+  EXPECT_EQ(fs::file_size(dir + "target.doc"), 4u) << "never what a link points to";
 }
 
 // The background as the presenter uses it, with a work that goes on until it is asked to stop,

@@ -17,6 +17,65 @@ bool IsGone(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// A folder, a link, a junction or a device: never a copy. Windows marks its links as reparse
+// points.
+constexpr DWORD kNotAFile =
+    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+
+using FinalPathFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+
+// GetFinalPathNameByHandleW, where the system has it (from Vista; Windows XP has no links to
+// files).
+FinalPathFunction FinalPathName() {
+  static const auto function = reinterpret_cast<FinalPathFunction>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  return function;
+}
+
+// The path the system reaches when it opens `path`, links followed; nothing when it cannot tell.
+std::wstring FinalPath(const std::wstring& path) {
+  const FinalPathFunction finalPathName = FinalPathName();
+  if (finalPathName == nullptr) return {};
+  const ScopedFile file(CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return {};
+  std::wstring final(MAX_PATH, L'\0');
+  for (int tries = 0; tries < 2; ++tries) {
+    const DWORD length =
+        finalPathName(file.Get(), final.data(), static_cast<DWORD>(final.size()), 0);
+    if (length == 0) return {};
+    if (length < final.size()) {
+      final.resize(length);
+      return final;
+    }
+    final.resize(length);
+  }
+  return {};
+}
+
+// Wine shows a Unix link to a file as the file itself, attributes and all, and removing it
+// removes the file it points to. Its final path gives it away: it ends elsewhere than at its own
+// name in its own folder (whose final path is `folderFinal`).
+bool IsLinkElsewhere(const std::wstring& folderFinal, const std::wstring& path,
+                     const std::wstring& name) {
+  if (folderFinal.empty()) return false;
+  const std::wstring final = FinalPath(path);
+  if (final.empty()) return false;
+  std::wstring expected = folderFinal;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += name;
+  return lstrcmpiW(final.c_str(), expected.c_str()) != 0;
+}
+
+// The folder part of `path`, as a path of the folder itself ("." for none).
+std::wstring FolderOf(const std::wstring& path, std::wstring* name) {
+  const auto cut = path.find_last_of(L"\\/:");
+  const std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+  *name = path.substr(folder.size());
+  return folder + L".";
+}
+
 }  // namespace
 
 std::optional<FileStamp> FolderFiles::Stamp(const std::string& path) {
@@ -42,8 +101,23 @@ std::vector<std::string> FolderFiles::Names(const std::string& folder) {
   return names;
 }
 
+bool FolderFiles::IsRegularFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD kind = GetFileAttributesW(wide.c_str());
+  std::wstring name;
+  const std::wstring folder = FolderOf(wide, &name);
+  return kind != INVALID_FILE_ATTRIBUTES && (kind & kNotAFile) == 0 &&
+         !IsLinkElsewhere(FinalPath(folder), wide, name);
+}
+
 std::optional<CopyResult> FolderFiles::Remove(const std::string& path) {
   const std::wstring wide = Widen(path);
+  const DWORD kind = GetFileAttributesW(wide.c_str());
+  if (kind == INVALID_FILE_ATTRIBUTES) {
+    return IsGone(GetLastError()) ? std::nullopt : std::optional(LastFailure());
+  }
+  // What Wine would remove for a link is the file it points to.
+  if (!IsRegularFile(path)) return CopyResult::NotAFile;
   if (DeleteFileW(wide.c_str())) return std::nullopt;
   if (IsGone(GetLastError())) return std::nullopt;
   const CopyResult cause = LastFailure();

@@ -31,8 +31,11 @@ class TickCounter {
   std::int64_t total_;
 };
 
-// The local date and time as Windows shows them (GetLocalTime), and the tick count for
-// intervals.
+// The date and time of day at the UTC instant `utc` in the time zone `zone` (the user's when
+// null), and whether the clock shows it a second time (set back at the end of summer time).
+LocalDateTime LocalDateTimeAt(const FILETIME& utc, const TIME_ZONE_INFORMATION* zone);
+
+// The local date and time as Windows shows them, and the tick count for intervals.
 class LocalClock final : public Clock {
  public:
   explicit LocalClock(TickCounter::Source ticks = &GetTickCount) : ticks_(ticks) {}

@@ -540,6 +540,76 @@ TEST_F(FolderFilesTest, StampsNamesAndRemovals) {
             (std::vector<std::string>{"05.03.24report.doc", "report.doc", "Σχέδιο 報告.doc"}));
 }
 
+// Starts a program of the Unix system under Wine, which starts native programs as it starts its
+// own, and waits until `done` holds (Wine tells neither the end of such a program nor its exit
+// code); false when it could not be started or `done` never held within five seconds.
+template <typename Done>
+bool RunUnix(std::wstring commandLine, Done done) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int i = 0; i < 100; ++i, Sleep(50)) {
+    if (done()) return true;
+  }
+  return false;
+}
+
+// The Unix path Wine gives a Windows one; empty when not under Wine.
+std::wstring UnixPath(const std::wstring& path) {
+  using UnixFileName = char*(CDECL*)(const wchar_t*);
+  const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixFileName == nullptr) return {};
+  char* name = unixFileName(path.c_str());
+  if (name == nullptr) return {};
+  std::wstring wide = Widen(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  if (!wide.empty() && wide.back() != L'/') wide += L'/';
+  return wide;
+}
+
+// Under Wine, a link the user made on the Unix side shows through Z: as the file it points to,
+// attributes and all; removing it the usual way removes that file.
+TEST_F(FolderFilesTest, LinksAndFoldersNamedLikeCopiesAreNoFilesAndStay) {
+  const std::wstring unixFolder = UnixPath(folder_);
+  if (unixFolder.empty()) GTEST_SKIP() << "not under Wine";
+  FolderFiles files;
+  Write("target.doc", "kept");
+  Write("05.03.24report.doc", "a copy");
+  ASSERT_TRUE(CreateDirectoryW(Widen(Path("06.03.24report.doc")).c_str(), nullptr));
+  const auto present = [this](const char* name) {
+    return [path = Widen(Path(name))] {
+      return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+  };
+  ASSERT_TRUE(RunUnix(L"Z:\\bin\\ln -s target.doc \"" + unixFolder + L"04.03.24report.doc\"",
+                      present("04.03.24report.doc")));
+  ASSERT_TRUE(RunUnix(L"Z:\\bin\\ln -s . \"" + unixFolder + L"03.03.24report.doc\"",
+                      present("03.03.24report.doc")));
+
+  EXPECT_TRUE(files.IsRegularFile(Path("05.03.24report.doc")));
+  EXPECT_TRUE(files.IsRegularFile(Narrow(folder_) + "." + "\\target.doc"));
+  EXPECT_FALSE(files.IsRegularFile(Path("missing.doc")));
+  for (const char* entry : {"04.03.24report.doc", "03.03.24report.doc", "06.03.24report.doc"}) {
+    EXPECT_FALSE(files.IsRegularFile(Path(entry))) << entry;
+    EXPECT_EQ(files.Remove(Path(entry)), CopyResult::NotAFile) << entry;
+  }
+  EXPECT_EQ(Read("target.doc"), "kept") << "never what a link points to";
+  EXPECT_EQ(files.Remove(Path("05.03.24report.doc")), std::nullopt);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"03.03.24report.doc", "04.03.24report.doc",
+                                               "06.03.24report.doc", "target.doc"}));
+  const auto gone = present("04.03.24report.doc");
+  EXPECT_TRUE(RunUnix(L"Z:\\bin\\rm \"" + unixFolder + L"04.03.24report.doc\" \"" + unixFolder +
+                          L"03.03.24report.doc\"",
+                      [&] { return !gone(); }));
+}
+
 }  // namespace
 }  // namespace win32
 }  // namespace kestrovane

@@ -30,6 +30,34 @@ TEST(LocalClockTest, AgreesWithTheRunTimesLocalTime) {
   FAIL() << "the clock never held still for a second";
 }
 
+TEST(LocalClockTest, TellsTheSecondPassOfAnHourTheClockRepeats) {
+  // London: an hour ahead from the last Sunday of March, 01:00, to that of October, 02:00.
+  TIME_ZONE_INFORMATION london{};
+  london.StandardDate = {0, 10, 0, 5, 2, 0, 0, 0};
+  london.DaylightDate = {0, 3, 0, 5, 1, 0, 0, 0};
+  london.DaylightBias = -60;
+  TIME_ZONE_INFORMATION utc{};
+  const struct {
+    const TIME_ZONE_INFORMATION* zone;
+    SYSTEMTIME when;  // UTC
+    LocalDateTime shown;
+  } cases[] = {
+      {&london, {2026, 10, 0, 25, 0, 30, 0, 0}, {2026, 10, 25, 1, 30, 0, false}},  // summer time
+      {&london, {2026, 10, 0, 25, 0, 59, 59, 0}, {2026, 10, 25, 1, 59, 59, false}},
+      {&london, {2026, 10, 0, 25, 1, 0, 0, 0}, {2026, 10, 25, 1, 0, 0, true}},  // set back
+      {&london, {2026, 10, 0, 25, 1, 59, 59, 0}, {2026, 10, 25, 1, 59, 59, true}},
+      {&london, {2026, 10, 0, 25, 2, 0, 0, 0}, {2026, 10, 25, 2, 0, 0, false}},
+      {&london, {2026, 3, 0, 29, 1, 30, 0, 0}, {2026, 3, 29, 2, 30, 0, false}},  // set forward
+      {&utc, {2026, 10, 0, 25, 1, 0, 0, 0}, {2026, 10, 25, 1, 0, 0, false}},
+  };
+  for (const auto& c : cases) {
+    FILETIME instant{};
+    ASSERT_TRUE(SystemTimeToFileTime(&c.when, &instant));
+    EXPECT_EQ(LocalDateTimeAt(instant, c.zone), c.shown)
+        << c.when.wMonth << "-" << c.when.wDay << " " << c.when.wHour << ":" << c.when.wMinute;
+  }
+}
+
 DWORD fakeTicks = 0;
 DWORD WINAPI FakeTicks() {
   return fakeTicks;

@@ -463,5 +463,35 @@ else
   not_ok "the window did not open"
 fi
 
+fresh "with KeepCopies=2 after the clock ran ahead: today's two copies stay, tomorrow's goes; a link and a folder named like old copies are left alone"
+source_file="$scratch/report.txt"
+echo "the file" >"$source_file"
+today=$(date +%d.%m.%y)
+tomorrow=$(date -d tomorrow +%d.%m.%y)
+echo "today" >"$scratch/${today}(00-00)report.txt"
+echo "made by a clock ahead" >"$scratch/${tomorrow}(10-00)report.txt"
+echo "old" >"$scratch/02.01.24(10-00)report.txt"
+echo "not a copy" >"$scratch/target.txt"
+ln -s target.txt "$scratch/01.01.24(10-00)report.txt"
+mkdir "$scratch/01.01.20(10-00)report.txt"
+preset TipTime 5
+preset Interval 1
+preset denCopy 0
+preset KeepCopies 2
+preset Shell "$(windows_path "$source_file")"
+start
+made_now() { [[ $(compgen -G "$scratch/${today}(??-??)report.txt" | wc -l) == 2 ]]; }
+old_gone() { [[ ! -e "$scratch/${tomorrow}(10-00)report.txt" && ! -e "$scratch/02.01.24(10-00)report.txt" ]]; }
+if poll 15 made_now && poll 5 old_gone; then
+  expect "today's earlier copy stays" test -e "$scratch/${today}(00-00)report.txt"
+  expect "the link stays" test -L "$scratch/01.01.24(10-00)report.txt"
+  expect "and what it points to" test "$(cat "$scratch/target.txt")" = "not a copy"
+  expect "the folder stays" test -d "$scratch/01.01.20(10-00)report.txt"
+  expect "the icon shows no warning" test "$(icon_pixels red)" = 0
+else
+  not_ok "no copy, or the copy dated tomorrow or the old one stayed: $(find "$scratch" -mindepth 1 -maxdepth 1 -printf '%f ')"
+fi
+rm -f "$scratch/01.01.24(10-00)report.txt"
+
 echo "$passed passed, $failed failed"
 ((failed == 0))
