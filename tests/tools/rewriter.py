@@ -8,7 +8,7 @@ each new file under a copy's name is kept aside through a hard link as soon as i
 every copy made is checked, not only the last.
 
 Usage: rewriter.py FILE COPY_GLOB KEEP_FOLDER [SECONDS [PERIOD [MIB]]]
-  FILE        the file to rewrite (made here at its size, filled with version 0)
+  FILE        the file to rewrite in place (made if missing), first with version 0
   COPY_GLOB   the copies' names, a glob in FILE's folder
   KEEP_FOLDER where the copies are kept aside: same file system, outside FILE's folder
 After SECONDS (40) of writes every PERIOD (0.3) seconds, it waits up to 20 s for a copy of the
@@ -32,8 +32,6 @@ def main():
     folder = os.path.dirname(os.path.abspath(path))
     os.makedirs(keep, exist_ok=True)
 
-    with open(path, "wb") as made:
-        made.write(bytes([0]) * size)
     seen = {}  # name -> inode of the copy last kept under it
     kept = []
     stop = threading.Event()
@@ -54,13 +52,17 @@ def main():
                     pass  # replaced meanwhile: seen at the next look
             stop.wait(0.02)
 
-    watcher = threading.Thread(target=watch)
-    watcher.start()
-    fd = os.open(path, os.O_WRONLY)
+    # Never shorter than a whole version, not even at the start: an emptied file would be one
+    # more version, and a copy of it no torn one.
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644)
     # One buffer, filled anew for each version: a fresh 32 MiB object a time would cost more than
     # the write itself.
     buffer = bytearray(size)
     memory = (ctypes.c_char * size).from_buffer(buffer)
+    os.pwrite(fd, buffer, 0)
+    os.ftruncate(fd, size)
+    watcher = threading.Thread(target=watch)
+    watcher.start()
     version = 0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
