@@ -1,5 +1,7 @@
 #include "backup/backup_job.h"
 
+#include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "backup/backup_name.h"
@@ -7,15 +9,44 @@
 namespace kestrovane {
 namespace {
 
-// A copy holds one version of the file whole, or there is none. A file rewritten while it was
-// copied is copied once more from its start: a program that has just saved it has likely
-// finished; one that goes on writing makes the second try fail too, and the next interval tries
-// again. A stop asked for meanwhile starts no second try.
-CopyResult CopyOneVersion(Copier& copier, const std::string& source, const std::string& target,
-                          const StopToken& stop) {
-  const CopyResult first = copier.Copy(source, target, stop);
-  if (first != CopyResult::ChangedDuringCopy || stop.StopRequested()) return first;
-  return copier.Copy(source, target, stop);
+// A copy holds one version of the file whole, or there is none. The system stamps a write with
+// the time it starts, so a look at the file's size and time cannot tell a write still under way
+// from one that has ended: the file is copied only once it has kept its stamp across a quiet
+// spell, and the copier compares that very stamp with the file as it starts and ends the copy.
+// The spell outlasts one large write many times over (32 MiB go into memory in some tens of
+// milliseconds, in some hundreds where the disk holds the writer back) and a program's burst of
+// writes as it saves, yet costs a file untouched for long no more than a second's wait before
+// its copy, which runs in the background anyway.
+constexpr std::int64_t kQuietMilliseconds = 1000;
+// A file rewritten every few hundred milliseconds is never quiet: after ten spells in which it
+// changed, it is left to the next interval, which tries again.
+constexpr int kMostQuietSpells = 10;
+// A file that was quiet but changed while it was copied is copied once more from its start: a
+// program that has just saved it has likely finished; one that goes on writing makes the second
+// try fail too.
+constexpr int kMostCopies = 2;
+
+CopyResult CopyOneVersion(Clock& clock, Copier& copier, Files& files, const std::string& source,
+                          const std::string& target, const StopToken& stop) {
+  int spells = 0;
+  for (int copies = 0;;) {
+    std::optional<FileStamp> seen = files.Stamp(source);
+    // No regular file to look at: the copier tells why at once.
+    while (seen) {
+      if (spells == kMostQuietSpells) return CopyResult::ChangedDuringCopy;
+      ++spells;
+      // A stopped copy is dropped like a failed one; the program ending does not look at why.
+      if (!clock.Wait(kQuietMilliseconds, stop)) return CopyResult::Failed;
+      const std::optional<FileStamp> now = files.Stamp(source);
+      if (now == seen) break;
+      seen = now;
+    }
+    const CopyResult result = copier.Copy(source, target, seen, stop);
+    if (result != CopyResult::ChangedDuringCopy || ++copies == kMostCopies ||
+        stop.StopRequested()) {
+      return result;
+    }
+  }
 }
 
 }  // namespace
@@ -60,7 +91,7 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
   if (now.hourRepeated && !dailyOnly && files.Stamp(target)) {
     return {Kind::NameTaken, now, CopyResult::Copied};
   }
-  if (const CopyResult result = CopyOneVersion(copier, source, target, stop);
+  if (const CopyResult result = CopyOneVersion(clock, copier, files, source, target, stop);
       result != CopyResult::Copied) {
     return {Kind::Failed, now, result};
   }

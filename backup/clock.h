@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "backup/stop_token.h"
+
 namespace kestrovane {
 
 // A local calendar date and time of day, as the system clock shows it.
@@ -27,6 +29,9 @@ class Clock {
   // Milliseconds on a clock that goes on while the computer sleeps and never goes back, for
   // counting intervals.
   virtual std::int64_t SteadyMilliseconds() = 0;
+  // Returns after `milliseconds`, or soon after `stop` is raised, with false then. Called away
+  // from the windows' thread.
+  virtual bool Wait(std::int64_t milliseconds, const StopToken& stop) = 0;
 };
 
 }  // namespace kestrovane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "backup/stop_token.h"
@@ -18,16 +20,25 @@ enum class CopyResult {
   Failed,             // any other error of the system
 };
 
+// A file's size and modification time, as the system keeps them (the time in the system's own
+// units, at their full resolution: only compared for equality).
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // Copies a file under a new name, replacing a file of that name only once the new copy is
 // complete; when no copy is made, an earlier file of that name stays as it was. One attempt: a file
-// rewritten while it was read is no copy but ChangedDuringCopy, and the backup job decides what
-// then. A stop asked for through `stop` ends the copy soon, as a failure that leaves nothing
-// behind.
+// that is not as `seen` (its stamp when the backup job last looked, none when it found no regular
+// file there) when the copy starts, or is rewritten while it is read, is no copy but
+// ChangedDuringCopy, and the backup job decides what then. A stop asked for through `stop` ends
+// the copy soon, as a failure that leaves nothing behind.
 class Copier {
  public:
   virtual ~Copier() = default;
   virtual CopyResult Copy(const std::string& source, const std::string& target,
-                          const StopToken& stop) = 0;
+                          const std::optional<FileStamp>& seen, const StopToken& stop) = 0;
 };
 
 }  // namespace kestrovane

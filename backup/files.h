@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,19 +8,12 @@
 
 namespace kestrovane {
 
-// A file's size and modification time, as the system keeps them (the time in the system's own
-// units: only compared for equality).
-struct FileStamp {
-  std::int64_t size = 0;
-  std::int64_t modified = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-
 // The folder around the file being backed up. Called away from the windows' thread.
 class Files {
  public:
   virtual ~Files() = default;
-  // Nothing for a file that does not exist or cannot be looked at.
+  // Nothing for a file that does not exist, cannot be looked at or is no regular file (a folder,
+  // a pipe, a device). Looking never opens the file.
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   // The names of the entries in `folder` ("" is the current folder); none when unreadable.
   virtual std::vector<std::string> Names(const std::string& folder) = 0;

@@ -121,12 +121,15 @@ int main(int argc, char** argv) {
   const LoopFigures inBackground = WatchLoopDuring([&](auto finished) {
     auto result = std::make_shared<CopyResult>();
     background.Run(
-        [&, result](const StopToken& stop) { *result = copier.Copy(source, newestCopy, stop); },
+        [&, result](const StopToken& stop) {
+          *result = copier.Copy(source, newestCopy, files.Stamp(source), stop);
+        },
         [result, finished] { finished(*result == CopyResult::Copied); });
   });
   const ReadCount afterCopy = ReadSoFar();
   const LoopFigures onLoopThread = WatchLoopDuring([&](auto finished) {
-    finished(copier.Copy(source, folder / "01.01.24(00-00)source.bin", {}) == CopyResult::Copied);
+    finished(copier.Copy(source, folder / "01.01.24(00-00)source.bin", files.Stamp(source), {}) ==
+             CopyResult::Copied);
   });
   if (!inBackground.copied || !onLoopThread.copied) Fail("copy failed");
   fs::remove(folder / "01.01.24(00-00)source.bin");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "system/posix_copier.h"
+#include "system/posix_files.h"
 
 namespace {
 
@@ -68,8 +69,10 @@ int main(int argc, char** argv) {
     const std::string a = folder / "copy-ours.bin";
     const std::string b = folder / "copy-cp.bin";
     const std::string c = folder / "copy-cp-sync.bin";
-    ours.push_back(
-        Seconds([&] { return copier.Copy(source, a, {}) == kestrovane::CopyResult::Copied; }));
+    ours.push_back(Seconds([&] {
+      return copier.Copy(source, a, kestrovane::qt::PosixFiles().Stamp(source), {}) ==
+             kestrovane::CopyResult::Copied;
+    }));
     cp.push_back(Seconds([&] { return Run({"cp", source, b}); }));
     cpSync.push_back(Seconds([&] { return Run({"cp", source, c}) && Run({"sync", c}); }));
     for (const auto& copy : {a, b, c}) fs::remove(copy);

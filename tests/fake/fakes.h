@@ -28,9 +28,18 @@ class FakeClock : public Clock {
     return now;
   }
   std::int64_t SteadyMilliseconds() override { return steady; }
+  // Waits not at all (the steady time stays for the schedule's tests); `duringWait` happens
+  // meanwhile.
+  bool Wait(std::int64_t milliseconds, const StopToken& stop) override {
+    waits.push_back(milliseconds);
+    if (duringWait) duringWait();
+    return !stop.StopRequested();
+  }
   LocalDateTime now{2024, 3, 5, 9, 7, 0};
   int reads = 0;
   std::int64_t steady = 1'000'000;
+  std::vector<std::int64_t> waits;  // every wait asked for, in order
+  std::function<void()> duringWait;
 };
 
 // A folder tree in memory: file stamps by path; Names lists the files of a folder.
@@ -69,12 +78,15 @@ class FakeFiles : public Files {
   std::set<std::string> notFiles;  // the entries of `files` that are links, folders and the like
 };
 
-// Copies within `files` (when given one), keeping the source's stamp, unless told to fail.
+// Copies within `files` (when given one), keeping the source's stamp, unless told to fail; a copy
+// that would be made is ChangedDuringCopy when the source there is not as the job saw it at the
+// end of the copy.
 class FakeCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target,
-                  const StopToken& stop) override {
+                  const std::optional<FileStamp>& seen, const StopToken& stop) override {
     copies.emplace_back(source, target);
+    seenStamps.push_back(seen);
     if (duringCopy) duringCopy();
     stopsSeen.push_back(stop.StopRequested());
     CopyResult outcome = result;
@@ -82,10 +94,14 @@ class FakeCopier : public Copier {
       outcome = results.front();
       results.erase(results.begin());
     }
+    if (outcome == CopyResult::Copied && files && files->Stamp(source) != seen) {
+      outcome = CopyResult::ChangedDuringCopy;
+    }
     if (outcome == CopyResult::Copied && files) files->files[target] = files->files[source];
     return outcome;
   }
   std::vector<std::pair<std::string, std::string>> copies;
+  std::vector<std::optional<FileStamp>> seenStamps;  // the stamp each copy was handed
   std::vector<bool> stopsSeen;      // whether each copy's token was raised by its end
   std::vector<CopyResult> results;  // the outcomes of the next copies, in turn; then `result`
   CopyResult result = CopyResult::Copied;

@@ -3,6 +3,9 @@
 #include <time.h>
 
 #include <QDateTime>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace kestrovane::qt {
 
@@ -31,6 +34,19 @@ std::int64_t LocalClock::SteadyMilliseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_BOOTTIME, &now);
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
+bool LocalClock::Wait(std::int64_t milliseconds, const StopToken& stop) {
+  // The token is looked at, not waited on: in short steps, a stop ends the wait within one.
+  constexpr std::int64_t kStep = 10;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!stop.StopRequested()) {
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return true;
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(kStep)));
+  }
+  return false;
 }
 
 }  // namespace kestrovane::qt

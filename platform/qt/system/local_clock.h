@@ -14,6 +14,7 @@ class LocalClock : public Clock {
  public:
   LocalDateTime Now() override;
   std::int64_t SteadyMilliseconds() override;
+  bool Wait(std::int64_t milliseconds, const StopToken& stop) override;
 };
 
 }  // namespace kestrovane::qt

@@ -10,6 +10,7 @@
 
 #include "system/copy_pace.h"
 #include "system/errno_result.h"
+#include "system/posix_files.h"
 #include "system/replacement_file.h"
 #include "system/unique_fd.h"
 
@@ -96,7 +97,7 @@ bool Changed(const struct stat& before, const struct stat& after) {
 }  // namespace
 
 CopyResult PosixCopier::Copy(const std::string& source, const std::string& target,
-                             const StopToken& stop) {
+                             const std::optional<FileStamp>& seen, const StopToken& stop) {
   // Only a regular file is opened at all: a device's open may act on the device. O_NONBLOCK in
   // case the name changes hands before the open: a named pipe would wait for a writer for ever.
   struct stat named {};
@@ -104,9 +105,16 @@ CopyResult PosixCopier::Copy(const std::string& source, const std::string& targe
   if (!S_ISREG(named.st_mode)) return CopyResult::NotAFile;
   const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!in) return Failure();
+  // A write takes the file's lock for as long as it lasts (ext4, btrfs, tmpfs), and looking for
+  // the file's data takes that lock too: a write under way ends before the look that follows,
+  // however long a slow disk makes it. Elsewhere it costs nothing; an empty file has no data.
+  static_cast<void>(::lseek(in.get(), 0, SEEK_DATA));
   struct stat before {};
   if (::fstat(in.get(), &before) != 0) return Failure();
   if (!S_ISREG(before.st_mode)) return CopyResult::NotAFile;
+  // A write that began before this look has already set the times it shows: only the stamp the
+  // backup job saw stay put while it waited vouches that none is under way.
+  if (seen != StampOf(before)) return CopyResult::ChangedDuringCopy;
 
   const std::string folder = FolderOf(target);
   RemoveLeftoverTemporaries(folder);

@@ -8,15 +8,16 @@ namespace kestrovane::qt {
 // while it is written, so a crash leaves nothing behind), with the kernel's copy path where it has
 // one, keeps the source's modification time and permission bits, syncs it to disk and puts it in
 // place of the target in one step. A source that is not a regular file is refused without being
-// opened for reading in a way that could block. A source rewritten during the copy (its size or
-// its change time moved) gives no copy but ChangedDuringCopy. Temporaries that earlier runs left in
+// opened for reading in a way that could block. A source that is not as `seen` as the copy starts,
+// or is rewritten during the copy (its size, modification or change time moved), gives no copy but
+// ChangedDuringCopy. Temporaries that earlier runs left in
 // the target's folder go before the copy. On any failure the new file goes, an earlier file of the
 // target's name stays as it was, and the outcome says why. The content goes in chunks; a stop
 // abandons the copy at the next one, as a failure that leaves nothing behind.
 class PosixCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target,
-                  const StopToken& stop) override;
+                  const std::optional<FileStamp>& seen, const StopToken& stop) override;
 
  protected:
   // Seams for the tests: after each chunk of the content; once the source's content is copied,

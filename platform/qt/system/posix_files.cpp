@@ -12,13 +12,17 @@
 
 namespace kestrovane::qt {
 
-std::optional<FileStamp> PosixFiles::Stamp(const std::string& path) {
-  // Through a link, as the copier reads the source and keeps its time in the copy.
-  struct stat seen {};
-  if (::stat(path.c_str(), &seen) != 0) return std::nullopt;
+FileStamp StampOf(const struct stat& seen) {
   constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
   return FileStamp{seen.st_size,
                    seen.st_mtim.tv_sec * kNanosecondsPerSecond + seen.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> PosixFiles::Stamp(const std::string& path) {
+  // Through a link, as the copier reads the source and keeps its time in the copy.
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return std::nullopt;
+  return StampOf(seen);
 }
 
 std::vector<std::string> PosixFiles::Names(const std::string& folder) {

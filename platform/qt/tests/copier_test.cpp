@@ -77,6 +77,12 @@ class CopierTest : public ::testing::Test {
   PosixCopier copier;
 };
 
+// As the backup job calls it: with the stamp of the source as it is now.
+CopyResult CopyNow(PosixCopier& copier, const std::string& source, const std::string& target,
+                   const StopToken& stop = {}) {
+  return copier.Copy(source, target, PosixFiles().Stamp(source), stop);
+}
+
 // A copier that dies the moment it has copied the source's content, before the copy is in place:
 // as a crash, a kill -9 or a power cut in the middle of a large copy.
 class KilledMidwayCopier : public PosixCopier {
@@ -138,7 +144,7 @@ TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
   const timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
   ASSERT_EQ(::utimensat(AT_FDCWD, Path("report.doc").c_str(), times, 0), 0);
 
-  ASSERT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
 
   EXPECT_EQ(Read(Path("05.03.24report.doc")), big);
   struct stat copy {};
@@ -152,11 +158,11 @@ TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
 TEST_F(CopierTest, ReplacesAnEarlierCopyWholeAndAnEmptyFileCopiesToo) {
   Write(Path("a.txt"), "new");
   Write(Path("copy.txt"), "an older and longer copy");
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt"), {}), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier, Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
   EXPECT_EQ(Read(Path("copy.txt")), "new");
 
   Write(Path("empty"), "");
-  ASSERT_EQ(copier.Copy(Path("empty"), Path("copy.txt"), {}), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier, Path("empty"), Path("copy.txt")), CopyResult::Copied);
   EXPECT_EQ(Read(Path("copy.txt")), "");
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "copy.txt", "empty"}));
 }
@@ -177,7 +183,7 @@ TEST_F(CopierTest, FailuresLeaveTheEarlierCopyAndNoTemporaryFile) {
       {Path("a.txt"), Path("folder"), CopyResult::Failed},  // a folder in the target's place
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(copier.Copy(c.source, c.target, {}), c.result) << c.source << " -> " << c.target;
+    EXPECT_EQ(CopyNow(copier, c.source, c.target), c.result) << c.source << " -> " << c.target;
   }
   EXPECT_EQ(Read(Path("backup.txt")), "earlier backup");
   EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "backup.txt", "folder"}));
@@ -188,7 +194,7 @@ TEST_F(CopierTest, AFullDiskFailsAndKeepsTheEarlierBackup) {
   Write(Path("backup.bin"), "earlier backup");
   {
     testing::FileSizeLimit full(64 << 10);
-    EXPECT_EQ(copier.Copy(Path("big.bin"), Path("backup.bin"), {}), CopyResult::NoSpace);
+    EXPECT_EQ(CopyNow(copier, Path("big.bin"), Path("backup.bin")), CopyResult::NoSpace);
   }
   EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
   EXPECT_EQ(Names(), (std::set<std::string>{"big.bin", "backup.bin"}));
@@ -198,7 +204,7 @@ TEST_F(CopierTest, ALinkInTheTargetsPlaceIsReplacedNotWrittenThrough) {
   Write(Path("a.txt"), "source");
   Write(Path("victim"), "must stay");
   fs::create_symlink(Path("victim"), Path("copy.txt"));
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt"), {}), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier, Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
   EXPECT_FALSE(fs::is_symlink(Path("copy.txt")));
   EXPECT_EQ(Read(Path("copy.txt")), "source");
   EXPECT_EQ(Read(Path("victim")), "must stay");
@@ -210,8 +216,8 @@ TEST_F(CopierTest, TheTemporaryNameIsNewAndUnguessableEachTime) {
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt"), {}), CopyResult::Copied);
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("b.txt"), {}), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier, Path("a.txt"), Path("b.txt")), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier, Path("a.txt"), Path("b.txt")), CopyResult::Copied);
   alignas(inotify_event) char buffer[4096];
   const ssize_t n = ::read(watch, buffer, sizeof buffer);
   ::close(watch);
@@ -244,7 +250,7 @@ TEST_F(CopierTest, ANonRegularSourceIsRefusedAtOnceWithoutWaitingForAWriter) {
   for (const char* source : {"pipe", "link-to-pipe", "socket", "link-to-device"}) {
     // In a child process: a copier that waits for a writer shows as one that hung.
     const testing::ChildEnd end = testing::RunInChild(
-        [&] { return static_cast<int>(copier.Copy(Path(source), Path("backup.txt"), {})); });
+        [&] { return static_cast<int>(CopyNow(copier, Path(source), Path("backup.txt"))); });
     EXPECT_FALSE(end.hung) << source;
     EXPECT_EQ(end.exitCode, static_cast<int>(CopyResult::NotAFile)) << source;
   }
@@ -266,14 +272,14 @@ TEST_F(CopierTest, ACopyKilledMidwayLeavesNothingOrTheNextCopyRemovesIt) {
     const testing::ChildEnd end = testing::RunInChild([&] {
       if (!c.unnamedFiles && !testing::RefuseUnnamedFiles()) return 100;
       KilledMidwayCopier dying;
-      return static_cast<int>(dying.Copy(Path("big.bin"), Path("backup.bin"), {}));
+      return static_cast<int>(CopyNow(dying, Path("big.bin"), Path("backup.bin")));
     });
     if (end.exitCode == 100) GTEST_SKIP() << "no seccomp filter on this machine";
     ASSERT_EQ(end.signal, SIGKILL);
     EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
     EXPECT_EQ(Temporaries().size(), c.leftAfterKill);
 
-    ASSERT_EQ(copier.Copy(Path("big.bin"), Path("next.bin"), {}), CopyResult::Copied);
+    ASSERT_EQ(CopyNow(copier, Path("big.bin"), Path("next.bin")), CopyResult::Copied);
     EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
   }
 }
@@ -288,7 +294,7 @@ TEST_F(CopierTest, AStoppedCopyEndsAtTheNextChunkAndLeavesNothing) {
       if (!unnamedFiles && !testing::RefuseUnnamedFiles()) return 100;
       StoppedMidwayCopier stopped;
       const CopyResult result =
-          stopped.Copy(Path("big.bin"), Path("backup.bin"), stopped.stop.Token());
+          CopyNow(stopped, Path("big.bin"), Path("backup.bin"), stopped.stop.Token());
       return result != CopyResult::Copied && stopped.chunks == 1 ? 0 : 1;
     });
     if (end.exitCode == 100) GTEST_SKIP() << "no seccomp filter on this machine";
@@ -350,9 +356,42 @@ TEST_F(CopierTest, OnlyLeftoversThatAreCertainlyOursAreRemoved) {
     }
     if (!p.removed) expected.insert(p.name);
   }
-  ASSERT_EQ(copier.Copy(Path("a.txt"), Path("copy.txt"), {}), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier, Path("a.txt"), Path("copy.txt")), CopyResult::Copied);
   EXPECT_EQ(Names(), expected);
   EXPECT_EQ(Read(Path("victim")), "must stay");
+}
+
+// A write that began before the copier first looks at the source has already set the times the
+// copier sees; only the stamp that the backup job saw stay put tells it, to the nanosecond.
+TEST_F(CopierTest, ASourceNotAsTheJobSawItIsNotCopied) {
+  Write(Path("report.doc"), "version 1");
+  Write(Path("05.03.24report.doc"), "earlier backup");
+  const FileStamp now = *PosixFiles().Stamp(Path("report.doc"));
+  struct Case {
+    const char* what;
+    std::optional<FileStamp> seen;
+  };
+  const Case cases[] = {
+      {"modified a nanosecond later than seen", FileStamp{now.size, now.modified - 1}},
+      {"longer than seen", FileStamp{now.size - 1, now.modified}},
+      {"no file when the job looked", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc"), c.seen, {}),
+              CopyResult::ChangedDuringCopy);
+  }
+  // Rewritten in place, same size, after the look: later by more than a tick of the file
+  // system's coarse clock, as any real write is.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Write(Path("report.doc"), "version 2");
+  EXPECT_EQ(copier.Copy(Path("report.doc"), Path("05.03.24report.doc"), now, {}),
+            CopyResult::ChangedDuringCopy);
+  EXPECT_EQ(Read(Path("05.03.24report.doc")), "earlier backup");
+  EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
+
+  EXPECT_EQ(CopyNow(copier, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(Read(Path("05.03.24report.doc")), "version 2");
 }
 
 // The copier reports the change; the backup job copies once more, as the program does.
@@ -372,6 +411,7 @@ TEST_F(CopierTest, ASourceSavedDuringTheCopyIsCopiedAgainAndNeverMixed) {
   struct StoppedClock final : Clock {
     LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }
     std::int64_t SteadyMilliseconds() override { return 0; }
+    bool Wait(std::int64_t, const StopToken&) override { return true; }
   } clock;
   PosixFiles files;
   BackupJob job{Path("report.doc"), true, false, 0, "/"};

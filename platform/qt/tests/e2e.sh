@@ -568,6 +568,24 @@ test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest() {
   ok "in the hour repeated when summer time ends, the copies made an hour before stay and the newest copies are never removed"
 }
 
+# A program that saves its file with one large write in place, every 0.3 s for 40 s, while a copy
+# falls due every second: no copy made holds two versions, the icon warns meanwhile, and once
+# the writes stop a copy of the last version comes.
+test_a_file_rewritten_in_place_never_gives_a_torn_copy() {
+  setup torn "TipTime=1" "Interval=1" "denCopy=0" "Shell=$root/torn/files/data.bin"
+  head -c 32M /dev/zero >"$dir/files/data.bin"
+  start
+  wait_for 15 docked_icon || { not_ok torn "no icon in the tray"; return; }
+  python3 "$here/../../../tests/tools/rewriter.py" "$dir/files/data.bin" '??.??.??(??-??)data.bin' \
+    "$dir/kept" >"$dir/rewriter.log" 2>&1 &
+  local writer=$! code=0
+  sleep 20
+  wait_for 15 icon_shows warning || { not_ok torn "no warning while the file changes: $(icon_picture)"; }
+  wait "$writer" || code=$?
+  ((code == 0)) || { not_ok torn "$(tr '\n' ' ' <"$dir/rewriter.log")"; return; }
+  ok "a file rewritten in place while copies fall due gives no torn copy: $(tail -1 "$dir/rewriter.log")"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -585,7 +603,8 @@ for test in \
   test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start \
   test_start_at_login_follows_the_box_and_the_box_the_entry \
   test_keep_two_drops_a_copy_dated_tomorrow_and_leaves_links_and_folders_alone \
-  test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest; do
+  test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest \
+  test_a_file_rewritten_in_place_never_gives_a_torn_copy; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

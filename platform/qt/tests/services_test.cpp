@@ -91,6 +91,25 @@ TEST(LocalClockTest, TellsTheSecondPassOfAnHourTheClockRepeats) {
   }
 }
 
+// The backup job's quiet spell: waited whole, or ended by a stop from another thread well before
+// its end.
+TEST(SteadyClockTest, AWaitLastsItsTimeUnlessStopped) {
+  LocalClock clock;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(clock.Wait(100, {}));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+  StopSource stop;
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.RequestStop();
+  });
+  const auto stopped = std::chrono::steady_clock::now();
+  EXPECT_FALSE(clock.Wait(60'000, stop.Token()));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
+  stopper.join();
+}
+
 // A folder in which nothing can be removed, for as long as it lives: without write permission,
 // or for root, whom permissions do not stop, marked immutable. Not every file system can be.
 class RefusingFolder {
@@ -147,6 +166,7 @@ TEST_F(FilesTest, AStampIsTheSizeAndTheModificationTimeToTheNanosecond) {
   const timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir + "report.doc").c_str(), times, 0), 0);
   fs::create_symlink(dir + "report.doc", dir + "link.doc");
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::optional<FileStamp> stamp;
@@ -158,6 +178,10 @@ TEST_F(FilesTest, AStampIsTheSizeAndTheModificationTimeToTheNanosecond) {
       {dir + "missing.doc", std::nullopt},
       {dir + "missing/report.doc", std::nullopt},
       {dir + "report.doc/report.doc", std::nullopt},
+      // No regular file: nothing for the backup job to wait on.
+      {dir, std::nullopt},
+      {dir + "pipe", std::nullopt},
+      {"/dev/null", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(files.Stamp(c.path), c.stamp) << c.path;
 }

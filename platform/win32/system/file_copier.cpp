@@ -8,6 +8,7 @@
 
 #include "backup/backup_name.h"
 #include "system/failure_cause.h"
+#include "system/folder_files.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -104,16 +105,15 @@ void RemoveLeftoverTemporaries(const std::wstring& folder) {
   } while (FindNextFileW(search.Get(), &found));
 }
 
-bool SameVersion(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
-         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return win32::StampOf(info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime);
 }
 
-// The source from its start into `to`. `before` is the source as it was then; it comes to
+// The source from its start into `to`. `seen` is the source as it was then; it comes to
 // ChangedDuringCopy when the source is not so any more after it was read. A raised `stop` ends it
 // between two chunks, as a failure.
-CopyResult CopyContents(HANDLE from, HANDLE to, const BY_HANDLE_FILE_INFORMATION& before,
-                        const StopToken& stop, FileCopier::ChunkObserver* observer) {
+CopyResult CopyContents(HANDLE from, HANDLE to, const FileStamp& seen, const StopToken& stop,
+                        FileCopier::ChunkObserver* observer) {
   std::vector<char> buffer(64 * 1024);
   for (unsigned chunk = 0;; ++chunk) {
     if (stop.StopRequested()) return CopyResult::Failed;
@@ -129,7 +129,7 @@ CopyResult CopyContents(HANDLE from, HANDLE to, const BY_HANDLE_FILE_INFORMATION
   }
   BY_HANDLE_FILE_INFORMATION after{};
   if (!GetFileInformationByHandle(from, &after)) return LastFailure();
-  return SameVersion(before, after) ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
+  return StampOf(after) == seen ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
 }
 
 // Puts the finished copy in the target's place. Windows refuses to replace a read-only file,
@@ -159,12 +159,14 @@ bool ReplaceTarget(const std::wstring& temporary, const std::wstring& target,
 }  // namespace
 
 CopyResult FileCopier::Copy(const std::string& source, const std::string& target,
-                            const StopToken& stop) {
+                            const std::optional<FileStamp>& seen, const StopToken& stop) {
   const std::wstring wideSource = Widen(source);
   const std::wstring wideTarget = Widen(target);
-  // Others may go on reading and writing the source while it is copied, as with CopyFile.
-  ScopedFile from(CreateFileW(wideSource.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  // Others may go on reading, writing, renaming and deleting the source while it is copied: an
+  // office program keeps its document open all day, and saves it by renaming a new file over it.
+  ScopedFile from(CreateFileW(wideSource.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from) {
     // A folder cannot be opened as a file: say what it is rather than "access denied".
     const CopyResult cause = LastFailure();
@@ -180,6 +182,9 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
       GetFileType(from.Get()) != FILE_TYPE_DISK) {
     return CopyResult::NotAFile;
   }
+  // A write that began before this look has already set the time it shows: only the stamp the
+  // backup job saw stay put while it waited vouches that none is under way.
+  if (seen != StampOf(info)) return CopyResult::ChangedDuringCopy;
 
   const std::wstring folder = Widen(SplitPath(target, kPathSeparators).folder);
   RemoveLeftoverTemporaries(folder);
@@ -188,7 +193,7 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
   {
     ScopedFile to = CreateTemporary(folder, info.dwFileAttributes & kKeptAttributes, temporary);
     if (!to) return LastFailure();
-    result = CopyContents(from.Get(), to.Get(), info, stop, observer_);
+    result = CopyContents(from.Get(), to.Get(), *seen, stop, observer_);
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.
     if (result == CopyResult::Copied &&

@@ -20,8 +20,10 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 // directory, as Windows resolves them.
 //
 // A source that changes while it is read (a program saving it) would give a copy that starts
-// with one version and ends with another: its size and last-write time are compared before and
-// after, and a changed one gives no copy but ChangedDuringCopy.
+// with one version and ends with another: its size and last-write time, when it is opened and
+// after it is read, are compared with the stamp `seen` that the backup job waited on, and a
+// changed one gives no copy but ChangedDuringCopy. The source is opened sharing everything, so
+// that the program that has it open goes on reading, writing, renaming or deleting it meanwhile.
 //
 // A copy can be stopped from another thread: it ends between two chunks as a failed copy does,
 // its temporary file gone and an earlier copy of the same name as it was.
@@ -42,7 +44,7 @@ class FileCopier final : public Copier {
   explicit FileCopier(ChunkObserver* observer = nullptr) : observer_(observer) {}
 
   CopyResult Copy(const std::string& source, const std::string& target,
-                  const StopToken& stop) override;
+                  const std::optional<FileStamp>& seen, const StopToken& stop) override;
 
   // How the finished copy takes the target's place: MoveFileExW. The tests put in a move that
   // refuses a read-only target as Windows does, where Wine's move lets it pass.

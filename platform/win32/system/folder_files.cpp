@@ -78,14 +78,18 @@ std::wstring FolderOf(const std::wstring& path, std::wstring* name) {
 
 }  // namespace
 
+FileStamp StampOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite) {
+  return FileStamp{Join(sizeHigh, sizeLow),
+                   Join(lastWrite.dwHighDateTime, lastWrite.dwLowDateTime)};
+}
+
 std::optional<FileStamp> FolderFiles::Stamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return std::nullopt;
   }
-  return FileStamp{Join(data.nFileSizeHigh, data.nFileSizeLow),
-                   Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)};
+  return StampOf(data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
 }
 
 std::vector<std::string> FolderFiles::Names(const std::string& folder) {

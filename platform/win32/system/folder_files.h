@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,11 +10,15 @@
 
 namespace kestrovane::win32 {
 
+// A file's stamp from what Windows tells of it: the size and the last-write time, to its 100 ns.
+FileStamp StampOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite);
+
 // The files around the one backed up, through the wide-character functions: paths are UTF-8,
 // relative ones resolve against the current directory as Windows resolves them.
 class FolderFiles final : public Files {
  public:
-  // The size and last-write time, as FileCopier keeps them on a copy; nothing for a folder.
+  // The size and last-write time, as FileCopier keeps them on a copy and compares them before and
+  // after; nothing for a folder or a device.
   std::optional<FileStamp> Stamp(const std::string& path) override;
   // The long names of the files in `folder`; folders are never copies, and are left out.
   std::vector<std::string> Names(const std::string& folder) override;

@@ -42,6 +42,7 @@ class LocalClock final : public Clock {
 
   LocalDateTime Now() override;
   std::int64_t SteadyMilliseconds() override { return ticks_.Milliseconds(); }
+  bool Wait(std::int64_t milliseconds, const StopToken& stop) override;
 
  private:
   TickCounter ticks_;

@@ -48,6 +48,16 @@ void RemoveTree(const std::wstring& folder) {
   RemoveDirectoryW(folder.c_str());
 }
 
+// As the backup job calls it: with the stamp of the source as it is now.
+CopyResult CopyNow(FileCopier& copier, const std::string& source, const std::string& target,
+                   const StopToken& stop = {}) {
+  return copier.Copy(source, target, FolderFiles().Stamp(source), stop);
+}
+CopyResult CopyNow(FileCopier&& copier, const std::string& source, const std::string& target,
+                   const StopToken& stop = {}) {
+  return CopyNow(copier, source, target, stop);
+}
+
 // Each test copies inside a fresh folder of its own and looks at every name in it afterwards,
 // so that a temporary file left behind shows.
 class FileCopierTest : public ::testing::Test {
@@ -114,7 +124,7 @@ TEST_F(FileCopierTest, CopiesUnderTheNewName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Write(c.source, c.contents);
-    EXPECT_EQ(copier_.Copy(Path(c.source), Path("05.03.24" + c.source), {}), CopyResult::Copied);
+    EXPECT_EQ(CopyNow(copier_, Path(c.source), Path("05.03.24" + c.source)), CopyResult::Copied);
     EXPECT_EQ(Read("05.03.24" + c.source), c.contents);
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24" + c.source, c.source}));
     RemoveTree(folder_);
@@ -127,6 +137,7 @@ TEST_F(FileCopierTest, TheBackupGoesBesideTheFileWhicheverSlashTheFolderIsWritte
   struct StoppedClock final : Clock {
     LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }
     std::int64_t SteadyMilliseconds() override { return 0; }
+    bool Wait(std::int64_t, const StopToken&) override { return true; }
   } clock;
   FolderFiles files;
   BackupJob job;
@@ -150,7 +161,7 @@ TEST_F(FileCopierTest, TheBackupGoesBesideTheFileWhicheverSlashTheFolderIsWritte
 TEST_F(FileCopierTest, ReplacesAnEarlierCopyOfTheSameName) {
   Write("report.doc", "new");
   Write("05.03.24report.doc", "an earlier copy, longer than the new one");
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
   EXPECT_EQ(Read("05.03.24report.doc"), "new");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
 }
@@ -182,7 +193,7 @@ TEST_F(FileCopierTest, AFailedCopyKeepsTheEarlierOneAndLeavesNothingBehind) {
       ASSERT_TRUE(holder);
     }
     const std::string source = c.source.empty() ? "" : Path(c.source);
-    EXPECT_EQ(copier_.Copy(source, Path("05.03.24report.doc"), {}), c.cause);
+    EXPECT_EQ(CopyNow(copier_, source, Path("05.03.24report.doc")), c.cause);
     EXPECT_EQ(Read("05.03.24report.doc"), "old");
     EXPECT_EQ(Names(), before);
   }
@@ -252,6 +263,7 @@ TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
   struct StoppedClock final : Clock {
     LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }
     std::int64_t SteadyMilliseconds() override { return 0; }
+    bool Wait(std::int64_t, const StopToken&) override { return true; }
   } clock;
   FolderFiles files;
   const BackupJob job{Path("report.doc"), true, false, 0, std::string(kPathSeparators)};
@@ -330,9 +342,62 @@ TEST_F(FileCopierTest, LeftoversOfKilledCopiesGoBeforeTheNextCopyAndNothingElseD
   }
   std::sort(kept.begin(), kept.end());
 
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
   EXPECT_EQ(Names(), kept);
   EXPECT_EQ(Read("05.03.24report.doc"), "new");
+}
+
+// A write that began before the copier opened the source has already set the time it shows; only
+// the stamp that the backup job saw stay put tells it, to the last 100 ns.
+TEST_F(FileCopierTest, ASourceNotAsTheJobSawItIsNotCopied) {
+  Write("report.doc", "version 1");
+  Write("05.03.24report.doc", "the earlier copy");
+  const FileStamp now = *FolderFiles().Stamp(Path("report.doc"));
+  struct Case {
+    const char* what;
+    std::optional<FileStamp> seen;
+  };
+  const Case cases[] = {
+      {"written 100 ns later than seen", FileStamp{now.size, now.modified - 1}},
+      {"longer than seen", FileStamp{now.size - 1, now.modified}},
+      {"no file when the job looked", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), c.seen, {}),
+              CopyResult::ChangedDuringCopy);
+  }
+  EXPECT_EQ(Read("05.03.24report.doc"), "the earlier copy");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
+  EXPECT_EQ(Read("05.03.24report.doc"), "version 1");
+}
+
+// An office program keeps its document open all day and saves it by renaming it away and a new
+// version into its name: the copier, sharing everything, never stands in its way, and copies the
+// version it opened, whole.
+TEST_F(FileCopierTest, TheSourceCanBeRenamedAwayWhileItIsCopied) {
+  struct Saver final : FileCopier::ChunkObserver {
+    std::wstring source, away, saved;
+    bool replaced = false;
+    void ChunkWritten(unsigned chunk) override {
+      if (chunk != 0) return;
+      replaced = MoveFileExW(source.c_str(), away.c_str(), 0) &&
+                 MoveFileExW(saved.c_str(), source.c_str(), 0);
+    }
+  } saver;
+  saver.source = Widen(Path("report.doc"));
+  saver.away = Widen(Path("report.bak"));
+  saver.saved = Widen(Path("report.new"));
+  const std::string old(3 * 65536 + 5, 'a');
+  Write("report.doc", old);
+  Write("report.new", "the new version");
+
+  EXPECT_EQ(CopyNow(FileCopier(&saver), Path("report.doc"), Path("05.03.24report.doc")),
+            CopyResult::Copied);
+  EXPECT_TRUE(saver.replaced);
+  EXPECT_TRUE(Read("05.03.24report.doc") == old) << "not the version opened, whole";
+  EXPECT_EQ(Read("report.doc"), "the new version");
 }
 
 // Another copy into the same folder, as another instance would make, starts while one is under
@@ -342,7 +407,7 @@ TEST_F(FileCopierTest, ACopyUnderWayKeepsItsTemporaryFileWhenAnotherStarts) {
     std::string source, target;
     CopyResult result = CopyResult::Failed;
     void ChunkWritten(unsigned chunk) override {
-      if (chunk == 0) result = FileCopier().Copy(source, target, {});
+      if (chunk == 0) result = CopyNow(FileCopier(), source, target);
     }
   } second;
   second.source = Path("notes.txt");
@@ -351,7 +416,7 @@ TEST_F(FileCopierTest, ACopyUnderWayKeepsItsTemporaryFileWhenAnotherStarts) {
   Write("report.doc", report);
   Write("notes.txt", "notes");
 
-  EXPECT_EQ(FileCopier(&second).Copy(Path("report.doc"), Path("05.03.24report.doc"), {}),
+  EXPECT_EQ(CopyNow(FileCopier(&second), Path("report.doc"), Path("05.03.24report.doc")),
             CopyResult::Copied);
   EXPECT_EQ(second.result, CopyResult::Copied);
   EXPECT_EQ(Read("05.03.24report.doc"), report);
@@ -372,8 +437,8 @@ TEST_F(FileCopierTest, AStoppedCopyLeavesNothingAndTheEarlierCopyIntact) {
   } observer;
   Write("report.doc", std::string(5 * 65536, 'r'));
   Write("05.03.24report.doc", "the earlier copy");
-  EXPECT_EQ(FileCopier(&observer).Copy(Path("report.doc"), Path("05.03.24report.doc"),
-                                       observer.stop.Token()),
+  EXPECT_EQ(CopyNow(FileCopier(&observer), Path("report.doc"), Path("05.03.24report.doc"),
+                    observer.stop.Token()),
             CopyResult::Failed);
   EXPECT_EQ(observer.chunks, 2u);
   EXPECT_EQ(Read("05.03.24report.doc"), "the earlier copy");
@@ -399,13 +464,13 @@ TEST_F(FileCopierTest, ADailyCopyOfAReadOnlyFileReplacesItsEarlierCopy) {
   const std::wstring source = Widen(Path("report.doc"));
   const std::wstring copy = Widen(Path("05.03.24report.doc"));
   ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
+  ASSERT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
   ASSERT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY);
 
   SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
   Write("report.doc", "second");
   SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
   EXPECT_EQ(Read("05.03.24report.doc"), "second");
   EXPECT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY);
 
@@ -413,7 +478,7 @@ TEST_F(FileCopierTest, ADailyCopyOfAReadOnlyFileReplacesItsEarlierCopy) {
     const ScopedFile holder(CreateFileW(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder);
-    EXPECT_NE(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
+    EXPECT_NE(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
     EXPECT_TRUE(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_READONLY) << "given back";
   }
   EXPECT_EQ(Read("05.03.24report.doc"), "second");
@@ -425,7 +490,7 @@ TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
   Write("report.doc", "new");
   CreateDirectoryW(Widen(Path("05.03.24report.doc")).c_str(), nullptr);
   Write("05.03.24report.doc\\inside.txt", "kept");
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}),
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")),
             CopyResult::AccessDenied);
   EXPECT_EQ(Read("05.03.24report.doc\\inside.txt"), "kept");
   EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
@@ -435,7 +500,7 @@ TEST_F(FileCopierTest, ATargetNameTakenByAFolderLeavesNothingBehind) {
 TEST_F(FileCopierTest, AnUnwritableFolderFailsTheCopy) {
   Write("report.doc", "new");
   // Linux answers that the new name is not found there.
-  EXPECT_NE(copier_.Copy(Path("report.doc"), "Z:\\proc\\05.03.24report.doc", {}),
+  EXPECT_NE(CopyNow(copier_, Path("report.doc"), "Z:\\proc\\05.03.24report.doc"),
             CopyResult::Copied);
   WIN32_FIND_DATAW found{};
   EXPECT_EQ(FindFirstFileW(L"Z:\\proc\\~kst*", &found), INVALID_HANDLE_VALUE);
@@ -456,7 +521,7 @@ TEST_F(FileCopierTest, KeepsTheLastWriteTimeAndTheAttributes) {
   const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
   ASSERT_TRUE(SetFileAttributesW(source.c_str(), attributes));
 
-  EXPECT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24report.doc"), {}), CopyResult::Copied);
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24report.doc")), CopyResult::Copied);
   WIN32_FILE_ATTRIBUTE_DATA copy{};
   ASSERT_TRUE(GetFileAttributesExW(Widen(Path("05.03.24report.doc")).c_str(), GetFileExInfoStandard,
                                    &copy));
@@ -472,8 +537,8 @@ TEST_F(FileCopierTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
   const std::string drive = Narrow(folder_.substr(0, 2));  // "C:": relative to that drive's folder
-  EXPECT_EQ(copier_.Copy("report.doc", "05.03.24report.doc", {}), CopyResult::Copied);
-  EXPECT_EQ(copier_.Copy(drive + "report.doc", drive + "05.03.24(09-07)report.doc", {}),
+  EXPECT_EQ(CopyNow(copier_, "report.doc", "05.03.24report.doc"), CopyResult::Copied);
+  EXPECT_EQ(CopyNow(copier_, drive + "report.doc", drive + "05.03.24(09-07)report.doc"),
             CopyResult::Copied);
   SetCurrentDirectoryW(previous);
   EXPECT_EQ(Read("05.03.24report.doc"), "contents");
@@ -492,7 +557,7 @@ TEST_F(FolderFilesTest, StampsNamesAndRemovals) {
   CreateDirectoryW(Widen(Path("05.03.24report.doc")).c_str(), nullptr);
 
   // A copy has the stamp of its file; a changed file has another.
-  ASSERT_EQ(copier_.Copy(Path("report.doc"), Path("05.03.24(09-07)report.doc"), {}),
+  ASSERT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24(09-07)report.doc")),
             CopyResult::Copied);
   const auto stamp = files.Stamp(Path("report.doc"));
   ASSERT_TRUE(stamp.has_value());

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "backup/stop_token.h"
 #include "system/local_clock.h"
+#include "system/scoped_handle.h"
 #include "system/shell_tray.h"
 #include "system/utf.h"
 
@@ -94,6 +96,29 @@ TEST(LocalClockTest, SteadyMillisecondsGoOnAcrossTheTickCountsWrap) {
   const std::int64_t slept = real.SteadyMilliseconds() - before;
   EXPECT_GE(slept, 50) << "GetTickCount's milliseconds";
   EXPECT_LT(slept, 10000) << "GetTickCount's milliseconds";
+}
+
+DWORD WINAPI StopSoon(void* source) {
+  Sleep(50);
+  static_cast<StopSource*>(source)->RequestStop();
+  return 0;
+}
+
+// The backup job's quiet spell: waited whole, or ended by a stop from another thread well before
+// its end.
+TEST(LocalClockTest, AWaitLastsItsTimeUnlessStopped) {
+  LocalClock clock;
+  DWORD start = GetTickCount();
+  EXPECT_TRUE(clock.Wait(100, {}));
+  EXPECT_GE(GetTickCount() - start, 100u);
+
+  StopSource stop;
+  const ScopedHandle stopper(CreateThread(nullptr, 0, &StopSoon, &stop, 0, nullptr));
+  ASSERT_TRUE(stopper);
+  start = GetTickCount();
+  EXPECT_FALSE(clock.Wait(60'000, stop.Token()));
+  EXPECT_LT(GetTickCount() - start, 30'000u);
+  WaitForSingleObject(stopper.Get(), INFINITE);
 }
 
 // The record Windows XP's shell takes: 936 bytes with 32-bit handles (the static assertion in

@@ -493,5 +493,27 @@ else
 fi
 rm -f "$scratch/01.01.24(10-00)report.txt"
 
+# A program that saves its file with one large write in place, every 0.3 s for 40 s, while a copy
+# falls due every second: no copy made holds two versions, the icon warns meanwhile, and once
+# the writes stop a copy of the last version comes.
+fresh "a file rewritten in place while copies fall due gives no torn copy"
+source_file="$scratch/data.bin"
+head -c 32M /dev/zero >"$source_file"
+preset TipTime 1
+preset Interval 1
+preset denCopy 0
+preset Shell "$(windows_path "$source_file")"
+start
+python3 "$(dirname "$0")/../../../../tests/tools/rewriter.py" "$source_file" '??.??.??(??-??)data.bin' \
+  "$tools/kept" >"$tools/rewriter.log" 2>&1 &
+writer=$!
+sleep 20
+expect "the icon warns while the file keeps changing" poll 15 warning_icon
+if wait "$writer"; then
+  ok "no torn copy: $(tail -1 "$tools/rewriter.log")"
+else
+  not_ok "$(tr '\n' ' ' <"$tools/rewriter.log")"
+fi
+
 echo "$passed passed, $failed failed"
 ((failed == 0))
