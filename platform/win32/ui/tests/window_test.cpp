@@ -116,6 +116,18 @@ class DialogsWithoutExplorer final : public Dialogs {
   SystemDialogs system_;
 };
 
+// The real clock, whose seconds the timer's ticks count, but for the quiet spell before a copy:
+// the fake background runs the copy on the windows' thread, which a real wait would hold up.
+class ClockWithoutWaits final : public Clock {
+ public:
+  LocalDateTime Now() override { return clock_.Now(); }
+  std::int64_t SteadyMilliseconds() override { return clock_.SteadyMilliseconds(); }
+  bool Wait(std::int64_t, const StopToken& stop) override { return !stop.StopRequested(); }
+
+ private:
+  LocalClock clock_;
+};
+
 class WindowTest : public testing::Test {
  protected:
   void Start() {
@@ -169,7 +181,7 @@ class WindowTest : public testing::Test {
   }
 
   fake::FakePorts fakes;
-  LocalClock clock;  // the seconds the timer's ticks count are real
+  ClockWithoutWaits clock;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   AppWindow application{instance};
   PropertiesDialog properties{instance, application};
