@@ -100,9 +100,11 @@ Launch LaunchFromCommandLine(const std::vector<std::string>& arguments, RunningP
       return DeliverOrStart(running, kBackup, AtStart::Backup, false);
     case Switch::Help:
       launch.output = UsageText(slashHelp);
+      launch.boxWithoutTerminal = true;
       return launch;
     case Switch::Version:
       launch.output = VersionText();
+      launch.boxWithoutTerminal = true;
       return launch;
     case Switch::Unknown:
       launch.errors = "kestrovane: unknown option '" + arguments.front() +

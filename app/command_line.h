@@ -40,6 +40,7 @@ struct Launch {
   int exitCode = kExitOk;  // when it does not
   std::string output;      // for the terminal's standard output
   std::string errors;      // for its standard error, or an error box where there is no terminal
+  bool boxWithoutTerminal = false;  // the output too is for a box there (help, the version)
 };
 
 // `arguments` without the program's own name. `slashHelp`: "/?" asks for help too, as Windows

@@ -48,8 +48,7 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   // error box at start runs the event loop: ticks and the end of the session go on meanwhile.
   void Start(AtStart atStart = AtStart::Nothing);
 
-  // A later start's request (command_line.h): carried out, and the answer it is to print.
-  std::string Answer(std::string_view request);
+  std::string Answer(std::string_view request) override;
 
   void BackupNow() override;
   void ShowProperties() override;
