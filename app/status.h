@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,11 @@ namespace kestrovane {
 // The tray icon's tip: the program's name, then the last outcome in the user's words (only the
 // name before the first one).
 std::string TrayTip(const std::optional<BackupOutcome>& last);
+
+// What the running program tells a script that asks how copies go: the tip, then when the next
+// copy is due, `secondsToNext` after `now`.
+std::string StatusText(const std::optional<BackupOutcome>& last, const LocalDateTime& now,
+                       std::int64_t secondsToNext);
 
 // The desktop notification when copies start failing, and when they work again.
 std::string FailingMessage(const BackupOutcome& outcome);

@@ -39,7 +39,7 @@ TrayApp::TrayApp(const Ports& ports)
   job_.separators = ports.pathSeparators;
 }
 
-void TrayApp::Start() {
+void TrayApp::Start(AtStart atStart) {
   SetTitle(texts::kAppTitle);
   // The window as it stands until the settings fill it in.
   ShowWindowState();
@@ -49,6 +49,33 @@ void TrayApp::Start() {
   LoadSettings();
   // The program lives in the tray; only a desktop without one gets the window at start.
   if (!tray_.Available()) ShowProperties();
+  // Started by a command of a script's or a file manager's, which no program was there to hear.
+  if (ended_) return;
+  if (atStart == AtStart::Backup) BackupNow();
+  if (atStart == AtStart::ShowWindow) StartedAgain();
+}
+
+std::string TrayApp::Answer(std::string_view request) {
+  const std::optional<Request> asked = ParseRequest(request);
+  if (!asked) return {};
+  switch (*asked) {
+    case Request::Show:
+      StartedAgain();
+      break;
+    case Request::Backup:
+      BackupNow();
+      break;
+    case Request::Quit:
+      if (!quitting_) Quit();
+      break;
+    case Request::Status: {
+      const bool failing = last_ && last_->Failing();
+      return kestrovane::Answer(
+          failing ? kExitFailed : kExitOk,
+          StatusText(last_, clock_.Now(), schedule_.Threshold() - schedule_.Elapsed()));
+    }
+  }
+  return kestrovane::Answer(kExitOk);
 }
 
 template <class Event>

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/background.h"
+#include "app/command_line.h"
 #include "app/login_start.h"
 #include "app/status.h"
 #include "app/views.h"
@@ -45,7 +46,9 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   // Starts the program: the tray icon, then the stored settings; the window stays hidden unless
   // the desktop has no notification area. Called once the face delivers the events below, as an
   // error box at start runs the event loop: ticks and the end of the session go on meanwhile.
-  void Start();
+  void Start(AtStart atStart = AtStart::Nothing);
+
+  std::string Answer(std::string_view request) override;
 
   void BackupNow() override;
   void ShowProperties() override;

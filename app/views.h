@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrovane {
 
@@ -90,6 +91,8 @@ class ProgramEvents {
   virtual void Tick() = 0;           // about once a second
   virtual void TrayRestarted() = 0;  // the notification area was rebuilt without our icon
   virtual void SessionEnding() = 0;  // log-off or shut-down: ends at once, saving nothing
+  // A later start's command (command_line.h): carried out; what it is answered.
+  virtual std::string Answer(std::string_view request) = 0;
 
  protected:
   ~ProgramEvents() = default;

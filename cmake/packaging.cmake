@@ -1,6 +1,6 @@
 # The Debian package of the Linux program: `cpack -G DEB` in a qt build directory makes
 # kestrovane_<version>_amd64.deb with the program, its .desktop entry and icons (installed by
-# platform/qt), its copyright file and changelog. Its dependencies come from the binary itself.
+# platform/qt), its manual pages (English and Russian), its copyright file and changelog. Its dependencies come from the binary itself.
 include(GNUInstallDirs)
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/kestrovane)
@@ -16,6 +16,24 @@ add_custom_command(OUTPUT ${changelog}.gz
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${changelog}.gz DESTINATION ${doc_dir})
+
+# The manual pages, with the version of project(), compressed alike; the Russian one in the
+# Russian manual section.
+set(man_pages)
+foreach(page kestrovane kestrovane.ru)
+  set(man ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/${page}.1.in ${man} @ONLY)
+  add_custom_command(OUTPUT ${man}.gz
+    COMMAND ${GZIP_PROGRAM} -9nkf ${man}
+    DEPENDS ${man}
+    VERBATIM)
+  list(APPEND man_pages ${man}.gz)
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${man_pages})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/kestrovane.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/kestrovane.ru.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1 RENAME kestrovane.1.gz)
 
 set(CPACK_PACKAGE_NAME kestrovane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
-  dpkg-dev lintian xvfb trayer xdotool x11-utils
+  dpkg-dev lintian man-db xvfb trayer xdotool x11-utils
 
 echo "== Debian package: build"
 cmake --preset qt-release >/dev/null
@@ -21,13 +21,17 @@ rm -f "$deb"
 [[ -f $deb ]] || { echo "no $deb"; exit 1; }
 
 echo "== Debian package: lintian"
-lintian --fail-on error "$deb"
+lintian_report=$(lintian --fail-on error "$deb") || { echo "$lintian_report"; exit 1; }
+echo "$lintian_report"
+# Every program in /usr/bin has its manual page, and lintian finds nothing to say about them.
+! grep -E 'no-manual-page|manpage|groff' <<<"$lintian_report" || { echo "lintian: the manual pages"; exit 1; }
 
 echo "== Debian package: contents"
 contents=$(dpkg-deb -c "$deb")
 for path in /usr/bin/kestrovane /usr/share/applications/kestrovane.desktop \
   /usr/share/icons/hicolor/16x16/apps/kestrovane.png /usr/share/icons/hicolor/32x32/apps/kestrovane.png \
-  /usr/share/doc/kestrovane/copyright; do
+  /usr/share/doc/kestrovane/copyright /usr/share/man/man1/kestrovane.1.gz \
+  /usr/share/man/ru/man1/kestrovane.1.gz; do
   grep -q " \.$path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || { echo "the package's version is not $version"; exit 1; }
@@ -54,6 +58,14 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
+
+echo "== Debian package: the manual pages render without a warning"
+for page in man1 ru/man1; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/man/$page/kestrovane.1.gz" >"$root/page.1.gz"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/page.1.gz" 2>&1 >"$root/page.txt")
+  [[ -z $warnings ]] || { echo "man -l $page: $warnings"; exit 1; }
+  grep -q -- "--backup-now" "$root/page.txt" || { echo "the $page page lists no switch"; exit 1; }
+done
 
 echo "== Debian package: install"
 if ! "${as_root[@]}" dpkg -i "$deb"; then

@@ -20,9 +20,8 @@
 namespace kestrovane::qt {
 namespace {
 
-const QByteArray kRequest = QByteArrayLiteral("show\n");
-const QByteArray kAcknowledgement = QByteArrayLiteral("shown\n");
 constexpr qsizetype kLongestRequest = 64;
+constexpr qsizetype kLongestAnswer = 4096;
 // A running instance answers at once; these only bound the wait for one that hangs.
 constexpr int kConnectWaitMs = 1000;
 constexpr int kAnswerWaitMs = 3000;
@@ -93,7 +92,7 @@ QString SingleInstance::DefaultFolder() {
 SingleInstance::SingleInstance(QString folder) : folder_(std::move(folder)) {}
 
 SingleInstance::~SingleInstance() {
-  // The name is free for the next program at once; a killed one's is taken over (Claim).
+  // The name is free for the next program at once; a killed one's is taken over (AskOrBecome).
   if (listener_) ::unlink(QFile::encodeName(ServerName()).constData());
 }
 
@@ -101,45 +100,51 @@ QString SingleInstance::ServerName() const {
   return folder_ + QStringLiteral("/kestrovane.socket");
 }
 
-bool SingleInstance::Claim() {
-  if (folder_.isEmpty()) return true;
+std::optional<std::string> SingleInstance::AskOrBecome(const std::string& request) {
+  if (folder_.isEmpty()) return std::nullopt;
   // Held from the check to the listen; a lock left by a killed program is taken over.
   QLockFile lock(folder_ + QStringLiteral("/kestrovane.lock"));
   lock.tryLock(kLockWaitMs);
-  if (AskRunningInstance()) return false;
+  if (std::optional<std::string> answer = Ask(request)) return answer;
   // Nobody answered: what is left at the name is a socket of a program that was killed.
   ::unlink(QFile::encodeName(ServerName()).constData());
   Listen();
-  return true;
+  return std::nullopt;
 }
 
-bool SingleInstance::AskRunningInstance() {
+std::optional<std::string> SingleInstance::Ask(const std::string& request) {
   const std::optional<sockaddr_un> address = SocketAddress(ServerName());
   UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!address || !socket) return false;
+  if (folder_.isEmpty() || !address || !socket) return std::nullopt;
   // Linux bounds a wait in a full queue by the send timeout.
   SetTimeout(socket.get(), SO_SNDTIMEO, kConnectWaitMs);
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-    return false;
+    return std::nullopt;
   }
   SetTimeout(socket.get(), SO_SNDTIMEO, kAnswerWaitMs);
   SetTimeout(socket.get(), SO_RCVTIMEO, kAnswerWaitMs);
-  // A line at most, as the running instance reads it; an instance gone meanwhile is no signal.
-  QByteArray answer;
-  bool sent = ::send(socket.get(), kRequest.constData(), static_cast<std::size_t>(kRequest.size()),
-                     MSG_NOSIGNAL) == kRequest.size();
-  while (sent && !answer.contains('\n') && answer.size() < kLongestRequest) {
-    char chunk[kLongestRequest];
-    const ssize_t got =
-        ::recv(socket.get(), chunk, static_cast<std::size_t>(kLongestRequest - answer.size()), 0);
+  // The answer is what comes until the instance lets go; an instance gone meanwhile, or one that
+  // does not answer in time, gives an empty or a cut one, which the asker does not take.
+  const std::string line = request + '\n';
+  std::string answer;
+  bool sent = ::send(socket.get(), line.data(), line.size(), MSG_NOSIGNAL) ==
+              static_cast<ssize_t>(line.size());
+  while (sent && static_cast<qsizetype>(answer.size()) < kLongestAnswer) {
+    char chunk[kLongestAnswer];
+    const ssize_t got = ::recv(socket.get(), chunk, sizeof chunk - answer.size(), 0);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) answer.clear();  // cut short by the wait's end
     if (got <= 0) break;
-    answer.append(chunk, got);
+    answer.append(chunk, static_cast<std::size_t>(got));
   }
-  // Ends either way: an instance runs, and a second icon would only confuse.
-  if (!answer.startsWith(kAcknowledgement))
-    qWarning("kestrovane: the running instance did not answer");
-  return true;
+  return answer;
+}
+
+void SingleInstance::Hear(std::function<std::string(const std::string&)> answerer) {
+  answerer_ = std::move(answerer);
+  if (!listener_ || accepting_) return;
+  accepting_ = std::make_unique<QSocketNotifier>(listener_.get(), QSocketNotifier::Read);
+  connect(accepting_.get(), &QSocketNotifier::activated, this, &SingleInstance::Accept);
 }
 
 void SingleInstance::Listen() {
@@ -157,8 +162,6 @@ void SingleInstance::Listen() {
     return;
   }
   listener_ = std::move(socket);
-  accepting_ = std::make_unique<QSocketNotifier>(listener_.get(), QSocketNotifier::Read);
-  connect(accepting_.get(), &QSocketNotifier::activated, this, &SingleInstance::Accept);
 }
 
 void SingleInstance::Accept() {
@@ -176,15 +179,13 @@ void SingleInstance::Accept() {
     connect(&caller->readable, &QSocketNotifier::activated, caller, [this, caller] {
       if (!caller->Read()) return;
       caller->readable.setEnabled(false);
-      const bool asked = caller->request.startsWith(kRequest);  // its first line, whole
-      if (asked) {
-        ::send(caller->fd.get(), kAcknowledgement.constData(),
-               static_cast<std::size_t>(kAcknowledgement.size()), MSG_NOSIGNAL);
-      }
-      // Answered and let go before the window shows: the later start need not wait for it.
+      // Its first line, whole; what is not a request the answerer knows gets no answer.
+      const qsizetype end = caller->request.indexOf('\n');
+      const std::string answer =
+          end < 0 ? std::string() : answerer_(caller->request.left(end).toStdString());
+      ::send(caller->fd.get(), answer.data(), answer.size(), MSG_NOSIGNAL);
       ::shutdown(caller->fd.get(), SHUT_RDWR);
       caller->deleteLater();
-      if (asked) emit startedAgain();
     });
   }
 }

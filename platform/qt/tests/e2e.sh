@@ -586,6 +586,85 @@ test_a_file_rewritten_in_place_never_gives_a_torn_copy() {
   ok "a file rewritten in place while copies fall due gives no torn copy: $(tail -1 "$dir/rewriter.log")"
 }
 
+# The command line. Runs the program as the user $dir is for, with the switches given; its output
+# goes to $dir/command.out, and its exit code is the function's.
+with_switches() { XDG_CONFIG_HOME=$dir/config timeout 10 "$program" "$@" >"$dir/command.out" 2>&1; }
+copies_of() { compgen -G "$dir/files/??.??.??(??-??)$1" | wc -l; }
+status_fails() { with_switches --status; (($? == 1)); }
+
+test_command_line_drives_the_running_program() {
+  setup cmd "Interval=45" "denCopy=0" "Shell=$root/cmd/files/report.txt"
+  echo "the text" >"$dir/files/report.txt"
+  start
+  wait_for 15 docked_icon || { not_ok cmd "no icon in the tray"; return; }
+  local code=0
+  with_switches --backup-now || code=$?
+  ((code == 0)) || { not_ok cmd "--backup-now ended with code $code"; return; }
+  wait_for 10 backup_exists '??.??.??(??-??)report.txt' || { not_ok cmd "--backup-now made no copy"; return; }
+  sleep 1  # time for a second copy, had one been made
+  [[ $(copies_of report.txt) == 1 ]] || { not_ok cmd "$(copies_of report.txt) copies"; return; }
+  with_switches --status || { not_ok cmd "--status after a copy ended with code $?"; return; }
+  { grep -q "Последняя копия: " "$dir/command.out" && grep -q "Следующая копия: " "$dir/command.out"; } ||
+    { not_ok cmd "--status printed: $(cat "$dir/command.out")"; return; }
+
+  rm "$dir/files/report.txt"
+  with_switches --backup-now || { not_ok cmd "the second --backup-now ended with code $?"; return; }
+  wait_for 10 status_fails || { not_ok cmd "--status after a failed copy: $(cat "$dir/command.out")"; return; }
+  grep -q "файл не найден" "$dir/command.out" || { not_ok cmd "no cause: $(cat "$dir/command.out")"; return; }
+
+  cp "$conf" "$dir/conf.before"
+  files_now >"$dir/files.before"
+  for switches in --help --version "--bogus" "--status --quit"; do
+    code=0
+    # shellcheck disable=SC2086  # one or two switches
+    with_switches $switches || code=$?
+    case $switches in
+      --help) ((code == 0)) && grep -q -- "--backup-now" "$dir/command.out" ;;
+      --version) ((code == 0)) && grep -qx "kestrovane [0-9.]*" "$dir/command.out" ;;
+      *) ((code != 0)) && grep -q "^Usage: " "$dir/command.out" ;;
+    esac || { not_ok cmd "$switches ended with code $code: $(cat "$dir/command.out")"; return; }
+  done
+  cmp -s "$conf" "$dir/conf.before" || { not_ok cmd "a switch changed the settings"; return; }
+  [[ $(files_now) == "$(cat "$dir/files.before")" ]] || { not_ok cmd "a switch changed the files"; return; }
+  [[ $(programs_running) == 1 ]] || { not_ok cmd "$(programs_running) programs run"; return; }
+  no_properties || { not_ok cmd "a switch showed the window"; return; }
+
+  with_switches --quit || { not_ok cmd "--quit ended with code $?"; return; }
+  wait_for 10 bash -c "! kill -0 $app" || { not_ok cmd "--quit did not end the program"; return; }
+  code=0
+  wait "$app" || code=$?
+  app=""
+  ((code == 0)) || { not_ok cmd "the program ended with code $code"; return; }
+  [[ -n $(setting Left) && $(setting Shell) == "$dir/files/report.txt" ]] ||
+    { not_ok cmd "settings not saved: $(cat "$conf")"; return; }
+  ok "the command line: --backup-now makes one copy, --status tells a failure with exit code 1, --help, --version and mistakes change nothing, --quit ends and saves"
+}
+
+test_command_line_without_a_running_program() {
+  setup nocmd "Interval=45" "denCopy=0" "Shell=$root/nocmd/files/report.txt"
+  echo "the text" >"$dir/files/report.txt"
+  local code=0 switches
+  for switches in --status --quit --help --version --bogus; do
+    code=0
+    with_switches "$switches" || code=$?
+    case $switches in
+      --status) ((code == 2)) ;;
+      --bogus) ((code != 0)) ;;
+      *) ((code == 0)) ;;
+    esac || { not_ok nocmd "$switches ended with code $code: $(cat "$dir/command.out")"; return; }
+  done
+  [[ $(programs_running) == 0 && ! -S $XDG_RUNTIME_DIR/kestrovane.socket ]] ||
+    { not_ok nocmd "a switch started a program"; return; }
+  [[ $(files_now) == report.txt && $(setting Left) == "" ]] || { not_ok nocmd "a switch changed something"; return; }
+  XDG_CONFIG_HOME=$dir/config "$program" --backup-now >"$dir/program.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  wait_for 15 docked_icon || { not_ok nocmd "--backup-now started no program"; return; }
+  wait_for 10 backup_exists '??.??.??(??-??)report.txt' || { not_ok nocmd "the program it started made no copy"; return; }
+  with_switches --status || { not_ok nocmd "--status ended with code $?"; return; }
+  ok "without a running program: --status exits 2, --quit, --help, --version exit 0 and a mistake non-zero, starting nothing; --backup-now starts one that makes a copy"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -604,7 +683,9 @@ for test in \
   test_start_at_login_follows_the_box_and_the_box_the_entry \
   test_keep_two_drops_a_copy_dated_tomorrow_and_leaves_links_and_folders_alone \
   test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest \
-  test_a_file_rewritten_in_place_never_gives_a_torn_copy; do
+  test_a_file_rewritten_in_place_never_gives_a_torn_copy \
+  test_command_line_drives_the_running_program \
+  test_command_line_without_a_running_program; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

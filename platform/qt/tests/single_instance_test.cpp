@@ -1,5 +1,5 @@
-// One running program per user: a later start hands over to the first and ends; what a killed
-// program left behind never stops a new one.
+// One running program per user: a later start hands its request to the first and ends with the
+// answer; what a killed program left behind never stops a new one.
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,8 +17,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "scratch.h"
 #include "system/single_instance.h"
@@ -45,6 +47,15 @@ UniqueFd ListenAt(const QString& path) {
   return fd;
 }
 
+// An answerer that counts the requests to show the window.
+std::function<std::string(const std::string&)> CountShows(int& shown) {
+  return [&shown](const std::string& request) {
+    if (request != "show") return std::string();
+    ++shown;
+    return std::string("0\n");
+  };
+}
+
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder.isValid()); }
@@ -56,7 +67,7 @@ class SingleInstanceTest : public ::testing::Test {
     std::atomic<bool> runs{true};
     std::atomic<bool> finished{false};
     std::thread start([this, &runs, &finished] {
-      runs = SingleInstance(folder.path()).Claim();
+      runs = !SingleInstance(folder.path()).AskOrBecome("show");
       finished = true;
     });
     EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished.load(); }, 10000));
@@ -70,8 +81,8 @@ class SingleInstanceTest : public ::testing::Test {
 TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToShowItselfAndEnds) {
   auto first = std::make_unique<SingleInstance>(folder.path());
   int shown = 0;
-  QObject::connect(first.get(), &SingleInstance::startedAgain, [&shown] { ++shown; });
-  ASSERT_TRUE(first->Claim());
+  ASSERT_FALSE(first->AskOrBecome("show"));
+  first->Hear(CountShows(shown));
   struct stat socket {};
   ASSERT_EQ(::stat(QFile::encodeName(first->ServerName()).constData(), &socket), 0);
   EXPECT_TRUE(S_ISSOCK(socket.st_mode));
@@ -102,8 +113,8 @@ TEST_F(SingleInstanceTest, WhatAKilledInstanceLeftDoesNotStopANewStart) {
 
   SingleInstance next(folder.path());
   int shown = 0;
-  QObject::connect(&next, &SingleInstance::startedAgain, [&shown] { ++shown; });
-  EXPECT_TRUE(next.Claim());
+  EXPECT_FALSE(next.AskOrBecome("show"));
+  next.Hear(CountShows(shown));
   // The dead program's lock was taken over, not waited out, and let go.
   EXPECT_FALSE(QFile::exists(folder.path() + "/kestrovane.lock"));
   EXPECT_FALSE(StartAnother());  // and it is the one a later start finds
@@ -117,7 +128,7 @@ TEST_F(SingleInstanceTest, AStartWaitsForAnotherBetweenItsCheckAndItsListen) {
   std::atomic<bool> runs{true};
   std::atomic<bool> finished{false};
   std::thread later([this, &runs, &finished] {
-    runs = SingleInstance(folder.path()).Claim();
+    runs = !SingleInstance(folder.path()).AskOrBecome("show");
     finished = true;
   });
   QTest::qWait(300);  // the later start, finding no program either, would listen now
@@ -136,8 +147,8 @@ TEST_F(SingleInstanceTest, AStartWaitsForAnotherBetweenItsCheckAndItsListen) {
 TEST_F(SingleInstanceTest, OnlyAWholeRequestShowsTheWindowAndNoCallerStopsTheNextStart) {
   SingleInstance first(folder.path());
   int shown = 0;
-  QObject::connect(&first, &SingleInstance::startedAgain, [&shown] { ++shown; });
-  ASSERT_TRUE(first.Claim());
+  ASSERT_FALSE(first.AskOrBecome("show"));
+  first.Hear(CountShows(shown));
   const auto address = [&first] {
     sockaddr_un to{};
     to.sun_family = AF_UNIX;
@@ -172,6 +183,36 @@ TEST_F(SingleInstanceTest, OnlyAWholeRequestShowsTheWindowAndNoCallerStopsTheNex
   EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown == 1; }));
 }
 
+TEST_F(SingleInstanceTest, ALaterStartGetsTheAnswerWholeAndAsksWithoutBecomingTheFirst) {
+  // Nobody runs: asking finds none and takes no place.
+  EXPECT_FALSE(SingleInstance(folder.path()).Ask("status"));
+  EXPECT_FALSE(QFile::exists(SingleInstance(folder.path()).ServerName()));
+
+  SingleInstance first(folder.path());
+  ASSERT_FALSE(first.AskOrBecome("show"));
+  std::vector<std::string> heard;
+  const std::string longAnswer =
+      "1\nKestrovane\nКопия не сделана: " + std::string(3000, 'x') + "\n";
+  first.Hear([&heard, &longAnswer](const std::string& request) {
+    heard.push_back(request);
+    return request == "status" ? longAnswer : std::string();
+  });
+  const auto ask = [this](const char* request) {
+    std::optional<std::string> answer;
+    std::atomic<bool> finished{false};
+    std::thread later([this, request, &answer, &finished] {
+      answer = SingleInstance(folder.path()).Ask(request);
+      finished = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&finished] { return finished.load(); }, 10000));
+    later.join();
+    return answer;
+  };
+  EXPECT_EQ(ask("status"), longAnswer);
+  EXPECT_EQ(ask("bogus"), "");  // a request it does not know: no answer
+  EXPECT_EQ(heard, (std::vector<std::string>{"status", "bogus"}));
+}
+
 TEST_F(SingleInstanceTest, TheMeetingPlaceIsTheUsersOwnFolder) {
   const QString runtime = folder.path() + "/runtime";
   const QString temporary = folder.path() + "/tmp";
@@ -202,7 +243,7 @@ TEST_F(SingleInstanceTest, TheMeetingPlaceIsTheUsersOwnFolder) {
   ::chmod(QFile::encodeName(ownTemporary).constData(), 0777);
   EXPECT_EQ(SingleInstance::DefaultFolder(), QString());
   SingleInstance nowhere{QString()};
-  EXPECT_TRUE(nowhere.Claim());  // runs rather than not at all
+  EXPECT_FALSE(nowhere.AskOrBecome("show"));  // runs rather than not at all
 
   restore("XDG_RUNTIME_DIR", savedRuntime);
   restore("TMPDIR", savedTemporary);

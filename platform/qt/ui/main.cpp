@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/tray_app.h"
 #include "system/local_clock.h"
@@ -30,6 +33,17 @@ class QtEventLoop : public kestrovane::EventLoop {
 
 int main(int argc, char** argv) {
   using namespace kestrovane;
+  // Before Qt and anything of the program's: a command from a script needs no display, and a
+  // second start only hands its command (by default: show the window) to the first one, making no
+  // copy and no icon of its own. Before SIGTERM is caught, so that it still ends a start waiting
+  // here.
+  qt::SingleInstance instance(qt::SingleInstance::DefaultFolder());
+  const Launch launch =
+      LaunchFromCommandLine(std::vector<std::string>(argv + 1, argv + argc), instance, false);
+  std::fputs(launch.output.c_str(), stdout);
+  std::fputs(launch.errors.c_str(), stderr);
+  if (!launch.run) return launch.exitCode;
+
   QApplication application(argc, argv);
   // Also the window class that the desktop (and the tests) know the program's windows by.
   QCoreApplication::setApplicationName(QStringLiteral("kestrovane"));
@@ -37,11 +51,6 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON")));
   // The window only hides when closed; the program ends from the tray menu.
   QApplication::setQuitOnLastWindowClosed(false);
-  // Before anything of the program's: a second start only brings the first one's window to the
-  // front, and makes no copy and no icon of its own. Before SIGTERM is caught, so that it still
-  // ends a start waiting here.
-  qt::SingleInstance instance(qt::SingleInstance::DefaultFolder());
-  if (!instance.Claim()) return 0;
   qt::SessionEnd sessionEnd;
 
   qt::SystemTray tray;
@@ -61,11 +70,11 @@ int main(int argc, char** argv) {
       {tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart, "/"});
   qt::ConnectToPresenter(tray, properties, app);
   QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
-  QObject::connect(&instance, &qt::SingleInstance::startedAgain, [&app] { app.StartedAgain(); });
+  instance.Hear([&app](const std::string& request) { return app.Answer(request); });
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&app] { app.Tick(); });
   ticker.start(1000);
-  app.Start();
+  app.Start(launch.atStart);
 
   if (!app.Ended()) QApplication::exec();
   return 0;

@@ -37,6 +37,7 @@ AppWindow::AppWindow(HINSTANCE instance)
           // A registered number that could not be had is 0, which no message has.
           {kTrayCallbackMessage, &AppWindow::OnTrayIcon, true},
           {StartedAgainMessage(), &AppWindow::OnStartedAgain, true},
+          {WM_COPYDATA, &AppWindow::OnCopyData, true},
           {RegisterWindowMessageW(L"TaskbarCreated"), &AppWindow::OnTaskbarCreated, true},
           {WM_TIMER, &AppWindow::OnTimer, true},
           {WM_QUERYENDSESSION, &AppWindow::OnQueryEndSession, false},
@@ -148,8 +149,16 @@ LRESULT AppWindow::OnTrayIcon(const Message& m) {
 }
 
 LRESULT AppWindow::OnStartedAgain(const Message& m) {
-  // A later start of the program asks whether we run, then for the window.
-  if (m.wParam == kShowYourself) events_->StartedAgain();
+  // A later start of the program asks whether we run, before it hands us its command.
+  return m.wParam == kAreYouRunning ? kRunningAnswer : 0;
+}
+
+LRESULT AppWindow::OnCopyData(const Message& m) {
+  // A later start's command: carried out, then answered to the window it names.
+  const std::optional<std::string> request =
+      ReadRequest(*reinterpret_cast<const COPYDATASTRUCT*>(m.lParam));
+  if (!request) return FALSE;
+  SendAnswer(reinterpret_cast<HWND>(m.wParam), m.window, events_->Answer(*request));
   return kRunningAnswer;
 }
 

@@ -63,6 +63,7 @@ class AppWindow {
   static LRESULT Default(const Message& m);
   LRESULT OnTrayIcon(const Message& m);
   LRESULT OnStartedAgain(const Message& m);
+  LRESULT OnCopyData(const Message& m);
   LRESULT OnTaskbarCreated(const Message& m);
   LRESULT OnTimer(const Message& m);
   LRESULT OnQueryEndSession(const Message& m);
@@ -74,7 +75,7 @@ class AppWindow {
   void ActivatePopup();
 
   HINSTANCE instance_;
-  std::array<Route, 10> routes_;
+  std::array<Route, 11> routes_;
   ProgramEvents* events_ = nullptr;
   HWND main_ = nullptr;
   bool mainHiddenByMinimize_ = false;

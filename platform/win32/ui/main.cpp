@@ -3,9 +3,16 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/texts.h"
 #include "app/tray_app.h"
 #include "app_window.h"
+#include "console_output.h"
 #include "properties_dialog.h"
 #include "resource.h"
 #include "single_instance.h"
@@ -16,6 +23,7 @@
 #include "system/run_key_login_start.h"
 #include "system/shell_tray.h"
 #include "system/thread_background.h"
+#include "system/utf.h"
 #include "system_dialogs.h"
 
 namespace {
@@ -39,22 +47,29 @@ class MessageLoop final : public kestrovane::EventLoop {
 // only just started.
 constexpr DWORD kPatienceMilliseconds = 5000;
 
+// The switches the program was started with, as Windows splits its command line.
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!words) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(kestrovane::win32::Narrow(words[i]));
+  LocalFree(words);
+  return arguments;
+}
+
 }  // namespace
 
-// The program takes no arguments and reads no environment.
+// The program reads its switches and no environment.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   using namespace kestrovane;
-  // One program per user: a later start shows the running one's window and ends here, before it
-  // shows or copies anything.
+  // One program per user: a later start hands its command (by default: show the window) to the
+  // running one and ends here, before it shows or copies anything.
   win32::SingleInstance single;
-  switch (single.ClaimOrHandOver(L"" APPLICATION_WINDOW_CLASS, kPatienceMilliseconds)) {
-    case win32::SingleInstance::Start::Run:
-      break;
-    case win32::SingleInstance::Start::HandedOver:
-      return 0;
-    case win32::SingleInstance::Start::NoAnswer:
-      return 1;
-  }
+  win32::RunningInstance running(single, L"" APPLICATION_WINDOW_CLASS, kPatienceMilliseconds);
+  const Launch launch = LaunchFromCommandLine(Arguments(), running, true);
+  win32::PrintForUser(launch.output, launch.errors, launch.boxWithoutTerminal, texts::kAppTitle);
+  if (!launch.run) return launch.exitCode;
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
@@ -80,7 +95,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   application.Attach(app);
   properties.Attach(app);
   application.StartTicking();
-  app.Start();
+  app.Start(launch.atStart);
   loop.Run(properties.Hwnd());
   // Whatever the windows still hear as they go reaches no presenter that has gone.
   properties.Detach();

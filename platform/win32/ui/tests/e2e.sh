@@ -515,5 +515,66 @@ else
   not_ok "$(tr '\n' ' ' <"$tools/rewriter.log")"
 fi
 
+# The command line: the program run with SWITCHES, its output in $scratch/said; its exit code.
+with_switches() { timeout 30 "$W" "$exe" "$@" >"$scratch/said" 2>&1; }
+said() { grep -q -e "$1" "$scratch/said"; }
+code_of() { local code=0; with_switches "$@" || code=$?; echo "$code"; }
+status_is() { test "$(code_of --status)" = "$1"; }
+
+fresh "the command line drives the running program"
+command_file="$scratch/report.txt"
+echo "the text" >"$command_file"
+preset Interval 45
+preset denCopy 0
+preset Shell "$(windows_path "$command_file")"
+start
+expect "--backup-now ends with exit code 0" test "$(code_of --backup-now)" = 0
+report_copied() { test "$(count_copies report.txt)" -ge 1; }
+expect "and the running program makes a copy" poll 10 report_copied
+sleep 1 # time for a second copy, had one been made
+expect "exactly one" test "$(count_copies report.txt)" = 1
+expect "--status ends with exit code 0 after a copy" status_is 0
+expect "and tells the last copy and the next" eval 'said "Последняя копия: " && said "Следующая копия: "'
+rm "$command_file"
+expect "--backup-now of a missing file ends with exit code 0 (delivered)" test "$(code_of --backup-now)" = 0
+expect "--status then ends with exit code 1" poll 10 status_is 1
+expect "and tells the cause" said "файл не найден"
+expect "--help ends with exit code 0" test "$(code_of --help)" = 0
+expect "and prints the switches" said "--backup-now"
+expect "/? too" test "$(code_of '/?')" = 0
+expect "--version ends with exit code 0" test "$(code_of --version)" = 0
+expect "and prints the version" said "^kestrovane [0-9.]*"
+expect "an unknown switch ends with a code not 0" test "$(code_of --bogus)" != 0
+expect "and prints the usage" said "^Usage: "
+expect "none of them showed the window" hidden TForm1
+expect "nor stored the window's settings" test -z "$(stored Left)"
+expect "one program's window" test "$(kv_says count TForm1)" = 1
+expect "--quit ends with exit code 0" test "$(code_of --quit)" = 0
+expect "the running program ends" poll 10 ended
+expect "with exit code 0" test "$(exit_code)" = 0
+expect "having stored the window's settings" has_setting Left
+
+fresh "the command line without a running program"
+command_file="$scratch/report.txt"
+echo "the text" >"$command_file"
+preset Interval 45
+preset denCopy 0
+preset Shell "$(windows_path "$command_file")"
+expect "--status ends with exit code 2" status_is 2
+expect "--quit ends with exit code 0" test "$(code_of --quit)" = 0
+expect "--help ends with exit code 0" test "$(code_of --help)" = 0
+expect "an unknown switch ends with a code not 0" test "$(code_of --bogus)" != 0
+expect "none of them started the program" test "$(kv_says count TForm1)" = 0
+"$W" "$exe" --backup-now &
+app=$!
+if started; then
+  expect "--backup-now starts the program, which makes a copy" poll 10 report_copied
+  expect "which runs on" running
+  with_switches --quit || true
+  expect "and ends on --quit" poll 10 ended
+else
+  not_ok "--backup-now started no program"
+fi
+
 echo "$passed passed, $failed failed"
 ((failed == 0))

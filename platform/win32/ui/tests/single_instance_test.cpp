@@ -75,11 +75,17 @@ TEST(SingleInstanceTest, OneStartHoldsThePlaceUntilItEnds) {
   SingleInstance later(name.c_str());
   EXPECT_FALSE(later.Claim());
   const DWORD asked = GetTickCount();
-  EXPECT_EQ(later.ClaimOrHandOver(kNoWindows, 300), SingleInstance::Start::NoAnswer);
+  // Held, but no window answers: the request ends unanswered, also when only asking.
+  EXPECT_EQ(RunningInstance(later, kNoWindows, 300).AskOrBecome("show"), "");
   EXPECT_GE(GetTickCount() - asked, 300u) << "it waited for an answer";
+  EXPECT_TRUE(later.HeldElsewhere());
+  EXPECT_EQ(RunningInstance(later, kNoWindows, 300).Ask("status"), "");
 
   // The later start keeps the name alive; the place is free all the same once the first ends.
   running.End();
+  EXPECT_FALSE(later.HeldElsewhere());
+  EXPECT_EQ(RunningInstance(later, kNoWindows, 300).Ask("status"), std::nullopt);
+  EXPECT_FALSE(later.HeldElsewhere()) << "asking took no place";
   EXPECT_TRUE(later.Claim());
 }
 
@@ -91,7 +97,8 @@ TEST(SingleInstanceTest, AStartWaitingForAnAnswerRunsOnceTheRunningOneEnds) {
     ending.End();
   });
   SingleInstance later(name.c_str());
-  EXPECT_EQ(later.ClaimOrHandOver(kNoWindows, 5000), SingleInstance::Start::Run);
+  EXPECT_EQ(RunningInstance(later, kNoWindows, 5000).AskOrBecome("show"), std::nullopt);
+  EXPECT_TRUE(later.Claim()) << "it holds the place";
   end.join();
 }
 
@@ -116,7 +123,7 @@ TEST(SingleInstanceTest, ANameTakenByAnotherKindOfObjectDoesNotStopTheStart) {
   const ScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
   ASSERT_TRUE(event);
   SingleInstance start(name.c_str());
-  EXPECT_EQ(start.ClaimOrHandOver(kNoWindows, 5000), SingleInstance::Start::Run);
+  EXPECT_EQ(RunningInstance(start, kNoWindows, 5000).AskOrBecome("show"), std::nullopt);
 }
 
 }  // namespace

@@ -551,15 +551,34 @@ TEST_F(WindowTest, AStartedAgainMessageShowsTheWindowInFront) {
   ScopedWindow stranger(CreateWindowExW(0, L"" APPLICATION_WINDOW_CLASS, L"", WS_POPUP, 0, 0, 10,
                                         10, nullptr, nullptr, instance, nullptr));
   ASSERT_TRUE(stranger);
-  ASSERT_TRUE(WakeRunningInstance(L"" APPLICATION_WINDOW_CLASS));
+  ASSERT_EQ(SendRequest(L"" APPLICATION_WINDOW_CLASS, "show"), "0\n");
   EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Dialog()) != FALSE; }));
   EXPECT_TRUE(IsWindowVisible(application.Hwnd())) << "with its taskbar button";
 
   SendMessageW(Dialog(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   ASSERT_TRUE(IsIconic(application.Hwnd()));
-  ASSERT_TRUE(WakeRunningInstance(L"" APPLICATION_WINDOW_CLASS));
+  ASSERT_EQ(SendRequest(L"" APPLICATION_WINDOW_CLASS, "show"), "0\n");
   EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Dialog()) != FALSE; }));
   EXPECT_FALSE(IsIconic(application.Hwnd()));
+}
+
+// A later start's command, in WM_COPYDATA: carried out by the running program and answered to the
+// asker's own window; requests it does not know, and other programs' data, get no answer.
+TEST_F(WindowTest, ALaterStartsCommandIsCarriedOutAndAnswered) {
+  const wchar_t* windowClass = L"" APPLICATION_WINDOW_CLASS;
+  EXPECT_EQ(SendRequest(windowClass, "status"), std::nullopt) << "none before the program runs";
+  Start();
+  const std::optional<std::string> status = SendRequest(windowClass, "status");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->rfind("0\nKestrovane\n", 0), 0u) << *status;
+  EXPECT_NE(status->find("\nСледующая копия: "), std::string::npos) << *status;
+  EXPECT_EQ(SendRequest(windowClass, "bogus"), "");
+  EXPECT_EQ(SendRequest(windowClass, std::string(100, 's')), std::nullopt) << "too long to send";
+  char show[] = "show";
+  COPYDATASTRUCT others{1, 4, show};
+  EXPECT_EQ(SendMessageW(application.Hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&others)),
+            FALSE);
+  EXPECT_FALSE(IsWindowVisible(Dialog()));
 }
 
 TEST_F(WindowTest, EscapeHidesAndSaves) {
