@@ -156,9 +156,26 @@ void TrayApp::StartedAgain() {
 }
 
 void TrayApp::OpenFolder() {
+  // A folder that does not answer keeps its look-up waiting; clicks meanwhile add none.
+  if (lookingUp_) return;
+  lookingUp_ = true;
   const auto [folder, file] = SplitPath(job_.source, job_.separators);
-  const std::vector<std::string> copies = OwnCopiesOldestFirst(files_.Names(folder), file);
-  dialogs_.ShowInFolder(folder, copies.empty() ? file : copies.back());
+  // The newest copy, else the file, else nothing: the folder alone.
+  auto chosen = std::make_shared<std::string>();
+  background_.LookUp(
+      [&files = files_, folder, file, chosen] {
+        const std::vector<std::string> names = files.Names(folder);
+        const std::vector<std::string> copies = OwnCopiesOldestFirst(names, file);
+        if (!copies.empty()) {
+          *chosen = copies.back();
+        } else if (std::find(names.begin(), names.end(), file) != names.end()) {
+          *chosen = file;
+        }
+      },
+      [this, folder, chosen] {
+        lookingUp_ = false;
+        dialogs_.ShowInFolder(folder, *chosen);
+      });
 }
 
 void TrayApp::Quit() {

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/tray_app.h"
 #include "system/local_clock.h"
@@ -68,5 +70,12 @@ int main(int argc, char** argv) {
   app.Start();
 
   if (!app.Ended()) QApplication::exec();
+  // A copy or a look-up left waiting on a file system that stopped answering still uses what the
+  // destructors would free, and its thread cannot be joined: the program ends here, its settings
+  // already saved.
+  if (background.Abandoned()) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }
