@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end scripts: a mount that stops answering (stalling_fs.py) in a scratch
 # folder, always released and unmounted on the way out, so that a failed test never leaves a
 # hung mount behind.
