@@ -82,5 +82,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   application.StartTicking();
   app.Start();
   loop.Run(properties.Hwnd());
+  // A copy or a look-up left waiting on a file system that stopped answering still uses what the
+  // destructors would free: the program ends here, its settings already saved.
+  if (background.Abandoned()) ExitProcess(0);
   return 0;
 }
