@@ -44,9 +44,10 @@ stalling_fs_cleanup() {
     fusermount -u "${entry%%:*}" 2>/dev/null || fusermount -uz "${entry%%:*}" 2>/dev/null
   done
   for pid in "${stalling_fs_pids[@]}"; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   stalling_fs_mounts=()
   stalling_fs_pids=()
+  return 0
 }

@@ -488,8 +488,9 @@ if stalling_fs_mount "$stuck/backing" "$stuck/files" "$stuck/control"; then
   kv post TApplication 0x400 1 0x204
   if poll 5 visible '#32768'; then
     ok "the menu opens with the copy and the look-up stuck"
-    began=$(date +%s%N)
     kv keys '#32768' up return # "Закрыть"
+    # Counted once the keys are posted: kvpost's own start under Wine is not the program's.
+    began=$(date +%s%N)
     if poll 5 ended_or_held; then
       took=$((($(date +%s%N) - began) / 1000000))
       echo "ended ${took} ms after Закрыть"
