@@ -183,10 +183,26 @@ void TrayApp::StartedAgain() {
 }
 
 void TrayApp::OpenFolder() {
+  // A folder that does not answer keeps its look-up waiting; clicks meanwhile add none.
+  if (lookingUp_) return;
+  lookingUp_ = true;
   const auto [folder, file] = SplitPath(job_.source, job_.separators);
+  // The newest copy, else the file, else nothing: the folder alone.
   const LocalDateTime now = clock_.Now();
-  const auto newest = NewestCopy(CopiesIn(files_, folder, file, now), file, now);
-  dialogs_.ShowInFolder(folder, newest.value_or(file));
+  auto chosen = std::make_shared<std::string>();
+  background_.LookUp(
+      [&files = files_, folder, file, now, chosen] {
+        if (const auto newest = NewestCopy(CopiesIn(files, folder, file, now), file, now)) {
+          *chosen = *newest;
+          return;
+        }
+        const std::vector<std::string> names = files.Names(folder);
+        if (std::find(names.begin(), names.end(), file) != names.end()) *chosen = file;
+      },
+      [this, folder, chosen] {
+        lookingUp_ = false;
+        dialogs_.ShowInFolder(folder, *chosen);
+      });
 }
 
 void TrayApp::Quit() {

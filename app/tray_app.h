@@ -113,6 +113,7 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   std::string tip_ = TrayTip(std::nullopt);  // made once per outcome, shown every second
   bool backingUp_ = false;                   // a copy runs in the background
   bool backupPending_ = false;               // and another fell due meanwhile
+  bool lookingUp_ = false;  // "Открыть папку" looks for the newest copy
   bool propertiesShown_ = false;
   bool quitting_ = false;
   bool ended_ = false;

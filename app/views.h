@@ -72,8 +72,9 @@ class Dialogs {
   virtual std::optional<std::string> ChooseFile(const std::string& startWith) = 0;
   // An error box with one OK button; the program's windows are disabled until it is answered.
   virtual void ShowError(const std::string& message, const std::string& caption) = 0;
-  // Opens `folder` in the file manager, with `selected` (a name in it) chosen where the desktop
-  // can; `selected` may be empty.
+  // Opens `folder` in the file manager, with `selected` (a name found in it) chosen where the
+  // desktop can; `selected` may be empty. Looks at neither here: a folder on a file system that
+  // stopped answering must not hold up the windows' thread.
   virtual void ShowInFolder(const std::string& folder, const std::string& selected) = 0;
 };
 

@@ -152,11 +152,16 @@ TEST_F(TrustTest, ACopyThatFallsDueWhileOneRunsIsMadeAfterItOnce) {
 
 TEST_F(TrustTest, QuitAndTheEndOfTheSessionStopTheCopyUnderWay) {
   ports.background.held = true;
+  ports.background.lookUpsHeld = true;
   Start();
   app->BackupNow();
-  app->Quit();
+  app->OpenFolder();
+  app->Quit();  // both stuck: the program ends all the same, and the folder is never shown
   EXPECT_EQ(ports.background.stops, 1);
   EXPECT_TRUE(ports.loop.quit);
+  EXPECT_TRUE(app->Ended());
+  EXPECT_THAT(ports.background.lookUps, IsEmpty());
+  EXPECT_THAT(ports.dialogs.shownInFolder, IsEmpty());
 
   Reset();
   SetUp();
@@ -183,7 +188,7 @@ TEST_F(TrustTest, TheOptionsAreStoredOnlyWhenTheUserChangesThem) {
   EXPECT_THAT(ports.store.writes, ElementsAre("SkipUnchanged=1", "KeepCopies=5", "KeepCopies=0"));
 }
 
-TEST_F(TrustTest, OpenFolderChoosesTheNewestCopy) {
+TEST_F(TrustTest, OpenFolderChoosesTheNewestCopyElseTheFileElseNothing) {
   Start();
   app->OpenFolder();
   ports.files.files["C:\\Data\\04.03.24report.doc"] = {1, 1};
@@ -192,9 +197,28 @@ TEST_F(TrustTest, OpenFolderChoosesTheNewestCopy) {
   ports.files.files["C:\\Data\\05.03.24(09-00)report.doc"] = {1, 1};  // a link
   ports.files.notFiles.insert("C:\\Data\\05.03.24(09-00)report.doc");
   app->OpenFolder();
+  ports.files.files.clear();
+  app->OpenFolder();
   EXPECT_THAT(ports.dialogs.shownInFolder,
               ElementsAre(Pair("C:\\Data\\", "report.doc"),
-                          Pair("C:\\Data\\", "05.03.24(08-00)report.doc")));
+                          Pair("C:\\Data\\", "05.03.24(08-00)report.doc"), Pair("C:\\Data\\", "")));
+}
+
+TEST_F(TrustTest, OpenFolderLooksAwayFromTheWindowAndBesideACopyAndNeverPilesUp) {
+  ports.background.held = true;  // a copy that waits for its file system
+  ports.background.lookUpsHeld = true;
+  Start();
+  app->BackupNow();
+  app->OpenFolder();
+  app->OpenFolder();  // the folder does not answer yet: the second click adds nothing
+  EXPECT_THAT(ports.dialogs.shownInFolder, IsEmpty());
+  ASSERT_EQ(ports.background.lookUps.size(), 1u);
+
+  ports.background.FinishLookUps();  // the folder answers; the copy still waits
+  EXPECT_THAT(ports.dialogs.shownInFolder, ElementsAre(Pair("C:\\Data\\", "report.doc")));
+  EXPECT_EQ(ports.background.queue.size(), 1u);
+  app->OpenFolder();  // and the next click looks again
+  EXPECT_EQ(ports.background.lookUps.size(), 1u);
 }
 
 }  // namespace

@@ -117,9 +117,23 @@ class FakeBackground : public Background {
     queue.emplace_back(std::move(work), std::move(done));
     if (!held) FinishAll();
   }
+  // Look-ups wait apart from the copies, as a folder may answer while a copy is stuck.
+  void LookUp(std::function<void()> work, std::function<void()> done) override {
+    lookUps.emplace_back(std::move(work), std::move(done));
+    if (!lookUpsHeld) FinishLookUps();
+  }
   void Stop() override {
     ++stops;
     queue.clear();
+    lookUps.clear();
+  }
+  void FinishLookUps() {
+    while (!lookUps.empty()) {
+      auto [work, done] = std::move(lookUps.front());
+      lookUps.erase(lookUps.begin());
+      work();
+      done();
+    }
   }
   void FinishAll() {
     while (!queue.empty()) {
@@ -131,6 +145,8 @@ class FakeBackground : public Background {
   }
   bool held = false;
   std::vector<std::pair<std::function<void(const StopToken&)>, std::function<void()>>> queue;
+  bool lookUpsHeld = false;
+  std::vector<std::pair<std::function<void()>, std::function<void()>>> lookUps;
   int stops = 0;
 };
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 
-#include "system/copy_pace.h"
 #include "system/errno_result.h"
 #include "system/posix_files.h"
 #include "system/replacement_file.h"
@@ -120,9 +119,8 @@ CopyResult PosixCopier::Copy(const std::string& source, const std::string& targe
   RemoveLeftoverTemporaries(folder);
   ReplacementFile copy;
   if (!copy.Open(folder, S_IRUSR | S_IWUSR)) return Failure();
-  const Result copied = CopyData(in.get(), copy.fd(), [this, &stop](std::size_t n) {
+  const Result copied = CopyData(in.get(), copy.fd(), [this, &stop](std::size_t) {
     ChunkCopied();
-    PaceCopy(n);
     return !stop.StopRequested();
   });
   // A stopped copy is dropped like a failed one; the program ending does not look at why.

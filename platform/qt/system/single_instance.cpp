@@ -83,10 +83,13 @@ QString SingleInstance::DefaultFolder() {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (QDir::isAbsolutePath(runtime) && OwnPrivateFolder(runtime)) return runtime;
   // Without one, a folder of the user's own in the temporary folder, which everyone shares.
-  const QString temporary =
-      QDir::tempPath() + QStringLiteral("/kestrovane-") + QString::number(::geteuid());
+  const QString temporary = TemporaryFolder();
   ::mkdir(QFile::encodeName(temporary).constData(), 0700);
   return OwnPrivateFolder(temporary) ? temporary : QString();
+}
+
+QString SingleInstance::TemporaryFolder() {
+  return QDir::tempPath() + QStringLiteral("/kestrovane-") + QString::number(::geteuid());
 }
 
 SingleInstance::SingleInstance(QString folder) : folder_(std::move(folder)) {}

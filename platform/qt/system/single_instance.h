@@ -30,6 +30,9 @@ class SingleInstance : public QObject, public RunningProgram {
   // The folder where this user's instances meet; empty when none fit (no runtime folder, and the
   // temporary one is someone else's).
   static QString DefaultFolder();
+  // The folder of the user's own in the temporary folder, where instances meet without a runtime
+  // folder; when it is not the user's own (DefaultFolder is empty), the user is told its name.
+  static QString TemporaryFolder();
 
   explicit SingleInstance(QString folder);
   ~SingleInstance() override;

@@ -1,38 +1,97 @@
 #include "system/thread_background.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace kestrovane::qt {
 
+struct ThreadBackground::Ending {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool over = false;
+};
+
+struct ThreadBackground::Mailbox {
+  std::mutex mutex;
+  ThreadBackground* owner;
+};
+
+ThreadBackground::ThreadBackground(std::chrono::milliseconds stopWait)
+    : stopWait_(stopWait), mailbox_(std::make_shared<Mailbox>()) {
+  mailbox_->owner = this;
+}
+
 ThreadBackground::~ThreadBackground() {
   Stop();
+  // A thread left running finds nobody to tell when it ends.
+  const std::lock_guard lock(mailbox_->mutex);
+  mailbox_->owner = nullptr;
 }
 
 void ThreadBackground::Run(std::function<void(const StopToken&)> work, std::function<void()> done) {
-  // The presenter starts no work before the last one is done; the thread of a done one may still
-  // be on its way out.
-  if (worker_.joinable()) worker_.join();
-  const std::uint64_t run = ++currentRun_;
   stop_ = StopSource();
-  worker_ = std::thread([this, run, stop = stop_.Token(), work = std::move(work),
-                         done = std::move(done)]() mutable {
-    work(stop);
+  Start(
+      work_, [work = std::move(work), stop = stop_.Token()] { work(stop); }, std::move(done));
+}
+
+void ThreadBackground::LookUp(std::function<void()> work, std::function<void()> done) {
+  Start(lookUp_, std::move(work), std::move(done));
+}
+
+void ThreadBackground::Start(Worker& worker, std::function<void()> work,
+                             std::function<void()> done) {
+  // The presenter starts none before the last one is done; the thread of a done one may still be
+  // on its way out.
+  if (worker.thread.joinable()) worker.thread.join();
+  const std::uint64_t run = ++worker.run;
+  worker.ending = std::make_shared<Ending>();
+  // The thread holds only what is shared with it: it may outlive this object.
+  worker.thread = std::thread([mailbox = mailbox_, ending = worker.ending, &worker, run,
+                               work = std::move(work), done = std::move(done)]() mutable {
+    work();
+    {
+      const std::lock_guard lock(ending->mutex);
+      ending->over = true;
+    }
+    ending->ended.notify_all();
+    const std::lock_guard lock(mailbox->mutex);
+    ThreadBackground* owner = mailbox->owner;
+    if (owner == nullptr) return;
     QMetaObject::invokeMethod(
-        this, [this, run, done = std::move(done)] { Finished(run, done); }, Qt::QueuedConnection);
+        owner,
+        [owner, &worker, run, done = std::move(done)] { owner->Finished(worker, run, done); },
+        Qt::QueuedConnection);
   });
 }
 
-void ThreadBackground::Finished(std::uint64_t run, const std::function<void()>& done) {
-  if (run != currentRun_) return;  // stopped meanwhile
-  worker_.join();
+void ThreadBackground::Finished(Worker& worker, std::uint64_t run,
+                                const std::function<void()>& done) {
+  if (run != worker.run) return;  // stopped meanwhile
+  worker.thread.join();
   done();
 }
 
 void ThreadBackground::Stop() {
-  if (!worker_.joinable()) return;
+  const auto deadline = std::chrono::steady_clock::now() + stopWait_;
   stop_.RequestStop();
-  worker_.join();
-  ++currentRun_;
+  Leave(work_, deadline);
+  // A look-up only reads a folder: it is not waited for beyond the copy's time.
+  Leave(lookUp_, deadline);
+}
+
+void ThreadBackground::Leave(Worker& worker, std::chrono::steady_clock::time_point deadline) {
+  if (!worker.thread.joinable()) return;
+  ++worker.run;
+  std::unique_lock lock(worker.ending->mutex);
+  if (worker.ending->ended.wait_until(lock, deadline, [&] { return worker.ending->over; })) {
+    lock.unlock();
+    worker.thread.join();
+  } else {
+    lock.unlock();
+    worker.thread.detach();
+    abandoned_ = true;
+  }
 }
 
 }  // namespace kestrovane::qt

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real program on its own X display (Xvfb), with trayer as the notification area,
 # openbox as the window manager and xdotool as the user. Every test has its own settings folder
-# and scratch folder. Usage: e2e.sh path/to/kestrovane (a debug build, whose copies the tests can
-# slow down).
+# and scratch folder. Usage: e2e.sh path/to/kestrovane (a debug build). Slow and stuck copies come
+# from a test file system mounted over the scratch folder (tests/tools/stalling_fs.py).
 set -uo pipefail
 
 program=$(realpath "$1")
@@ -14,8 +14,12 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
+# shellcheck source=tests/tools/stalling_fs.sh
+source "$here/../../../tests/tools/stalling_fs.sh"
+
 pids=()
 cleanup() {
+  stalling_fs_cleanup
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
   [[ -n ${KEEP:-} ]] || rm -rf "$root"  # KEEP=1 keeps the logs and settings for a look
@@ -350,13 +354,20 @@ test_keep_two_leaves_the_two_newest_own_copies_and_every_decoy() {
   ok "keeping 2 leaves the two newest own copies; other files' copies and near misses stay"
 }
 
-# Debug builds copy at KESTROVANE_TEST_COPY_RATE bytes a second: 48 MiB at 8 MiB/s take 6 s.
+# The scratch folder as a mount of the test file system over $dir/backing, its control $dir/control.
+mount_files() {
+  mkdir -p "$dir/backing"
+  stalling_fs_mount "$dir/backing" "$dir/files" "$dir/control"
+}
+# Reads at 8 MiB/s through the mount: a copy of 48 MiB takes several seconds.
 slow_copy_rate=$((8 << 20))
 
 test_the_tray_menu_answers_during_a_long_copy() {
   setup slow "Interval=45" "denCopy=0" "Shell=$root/slow/files/big.bin"
-  head -c 48M /dev/urandom >"$dir/files/big.bin"
-  KESTROVANE_TEST_COPY_RATE=$slow_copy_rate start
+  mount_files || { not_ok slow "no test file system"; return; }
+  head -c 48M /dev/urandom >"$dir/backing/big.bin"
+  stalling_fs_slow "$dir/control" $slow_copy_rate
+  start
   wait_for 15 docked_icon || { not_ok slow "no icon in the tray"; return; }
   choose_from_menu 1  # "Резервирование"
   sleep 1
@@ -372,11 +383,13 @@ test_the_tray_menu_answers_during_a_long_copy() {
 
 test_close_during_a_copy_ends_at_once_and_leaves_the_earlier_copy() {
   setup abandon "Interval=45" "denCopy=1" "Shell=$root/abandon/files/big.bin"
-  head -c 48M /dev/urandom >"$dir/files/big.bin"
+  mount_files || { not_ok abandon "no test file system"; return; }
+  head -c 48M /dev/urandom >"$dir/backing/big.bin"
   local earlier
   earlier="$(date +%d.%m.%y)big.bin"  # today's copy, which a daily copy replaces
-  echo "earlier copy" >"$dir/files/$earlier"
-  KESTROVANE_TEST_COPY_RATE=$slow_copy_rate start
+  echo "earlier copy" >"$dir/backing/$earlier"
+  stalling_fs_slow "$dir/control" $slow_copy_rate
+  start
   wait_for 15 docked_icon || { not_ok abandon "no icon in the tray"; return; }
   choose_from_menu 1  # "Резервирование"
   sleep 1.5
@@ -665,6 +678,87 @@ test_command_line_without_a_running_program() {
   ok "without a running program: --status exits 2, --quit, --help, --version exit 0 and a mistake non-zero, starting nothing; --backup-now starts one that makes a copy"
 }
 
+# --- A mount that stops answering; one instance that cannot be ensured ---
+
+# Ends the program with $1 ("menu": the tray menu's "Закрыть"; "term": SIGTERM) and checks that it
+# is gone within two seconds with exit code 0; says why not, if not.
+ends_within_two_seconds() {
+  local began code=0
+  if [[ $1 == menu ]]; then
+    right_click_icon
+    sleep 0.5
+    began=$(date +%s%N)
+    xdotool key Up Return  # "Закрыть"
+  else
+    began=$(date +%s%N)
+    kill -TERM "$app"
+  fi
+  # Ended: gone, or only a thread the kernel keeps inside the stuck file system left of it.
+  wait_for 5 bash -c "[[ ! -e /proc/$app/status ]] || grep -q '^State:[[:space:]]*Z' /proc/$app/status" ||
+    { echo "still running after 5 s"; return 1; }
+  local took=$((($(date +%s%N) - began) / 1000000))
+  echo "${took} ms"
+  ((took <= 2000))
+}
+# Gives the exit code of a program that ended with a thread in the stuck mount, once released.
+released_exit_code() {
+  stalling_fs_release "$dir/control"
+  local code=0
+  wait "$app" || code=$?
+  app=""
+  return $code
+}
+
+test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds() {
+  setup stuck "Interval=45" "denCopy=0" "Shell=$root/stuck/files/report.txt"
+  mount_files || { not_ok stuck "no test file system"; return; }
+  echo "the text" >"$dir/backing/report.txt"
+  start
+  wait_for 15 docked_icon || { not_ok stuck "no icon in the tray"; return; }
+  stalling_fs_stall "$dir/control" all
+  choose_from_menu 1  # "Резервирование": the copy waits on the mount
+  sleep 0.5
+  choose_from_menu 3  # "Открыть папку": so does the look-up for the newest copy
+  sleep 0.5
+  choose_from_menu 3  # a second click while it waits
+  sleep 0.5
+  choose_from_menu 2  # "Свойства..."
+  wait_for 3 properties || { not_ok stuck "the menu did not answer with the mount stuck"; return; }
+  local said
+  said=$(ends_within_two_seconds menu) || { not_ok stuck "\"Закрыть\": $said"; return; }
+  echo "# \"Закрыть\" with the copy and the look-up stuck: $said"
+  local code=0
+  released_exit_code || code=$?
+  ((code == 0)) || { not_ok stuck "\"Закрыть\": exit code $code"; return; }
+  [[ -n $(setting Left) ]] || { not_ok stuck "\"Закрыть\" saved nothing"; return; }
+
+  start
+  wait_for 15 docked_icon || { not_ok stuck "no icon at the second start"; return; }
+  stalling_fs_stall "$dir/control" all
+  choose_from_menu 1
+  sleep 0.5
+  said=$(ends_within_two_seconds term) || { not_ok stuck "SIGTERM: $said"; return; }
+  echo "# SIGTERM with the copy stuck: $said"
+  released_exit_code || code=$?
+  ((code == 0)) || { not_ok stuck "SIGTERM: exit code $code"; return; }
+  backup_exists '??.??.??(??-??)report.txt' && { not_ok stuck "a copy was left at a copy's name"; return; }
+  ok "with the file's mount stuck the menu answers; \"Закрыть\" and SIGTERM end within two seconds"
+}
+
+test_a_foreign_meeting_folder_is_told_once_and_the_program_runs() {
+  setup foreign "Interval=45"
+  mkdir -m 1777 "$dir/tmp"
+  chmod o+x "$root" "$dir"
+  runuser -u nobody -- mkdir -m 0777 "$dir/tmp/kestrovane-$(id -u)"
+  TMPDIR=$dir/tmp XDG_RUNTIME_DIR='' XDG_CONFIG_HOME=$dir/config "$program" >"$dir/program.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  wait_for 15 docked_icon || { not_ok foreign "no icon in the tray"; return; }
+  wait_for 5 notification || { not_ok foreign "no notification"; return; }
+  [[ -z $(find "$dir/tmp" -name 'kestrovane.*') ]] || { not_ok foreign "it met others in the foreign folder"; return; }
+  ok "with another user's folder where instances meet, the program runs and says so once"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -685,7 +779,9 @@ for test in \
   test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest \
   test_a_file_rewritten_in_place_never_gives_a_torn_copy \
   test_command_line_drives_the_running_program \
-  test_command_line_without_a_running_program; do
+  test_command_line_without_a_running_program \
+  test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds \
+  test_a_foreign_meeting_folder_is_told_once_and_the_program_runs; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

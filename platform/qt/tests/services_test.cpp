@@ -19,8 +19,11 @@
 #include <QTimeZone>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -328,6 +331,67 @@ TEST_F(BackgroundTest, ItsEndStopsTheWorkUnderWay) {
   EXPECT_EQ(dones, 0);
 }
 
+TEST_F(BackgroundTest, ALookUpRunsBesideAWorkUnderWayAndEndsOnTheWindowsThread) {
+  background.Run(WorkUntilStopped(), CountDone());
+  std::thread::id lookUpThread;
+  background.LookUp([&] { lookUpThread = std::this_thread::get_id(); }, CountDone());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dones == 1; }));
+  EXPECT_NE(lookUpThread, std::this_thread::get_id());
+  EXPECT_EQ(doneThread, std::this_thread::get_id());
+  EXPECT_FALSE(workEnded);
+  background.Stop();
+  EXPECT_TRUE(workEnded);
+  EXPECT_FALSE(background.Abandoned());
+}
+
+// A work stuck on a file system that stopped answering: it heeds no stop until released.
+struct Stuck {
+  void Wait() {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [this] { return open; });
+    lock.unlock();
+    ++ended;
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex);
+      open = true;
+    }
+    released.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable released;
+  bool open = false;
+  std::atomic<int> ended{0};
+};
+
+TEST_F(BackgroundTest, StopLeavesWhatIsStuckAfterItsWaitAndNothingOfItComesBack) {
+  const auto stuck = std::make_shared<Stuck>();
+  {
+    ThreadBackground waiting(std::chrono::milliseconds(100));
+    waiting.Run([stuck](const StopToken&) { stuck->Wait(); }, CountDone());
+    waiting.LookUp([stuck] { stuck->Wait(); }, CountDone());
+    waiting.Stop();
+    EXPECT_EQ(stuck->ended, 0);  // returned while both still wait
+    EXPECT_TRUE(waiting.Abandoned());
+    stuck->Release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck->ended == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(dones, 0);
+  }
+
+  // Released only once the background has gone: the thread finds nobody to tell.
+  const auto later = std::make_shared<Stuck>();
+  {
+    ThreadBackground waiting(std::chrono::milliseconds(10));
+    waiting.Run([later](const StopToken&) { later->Wait(); }, CountDone());
+  }
+  later->Release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return later->ended == 1; }));
+  QTest::qWait(50);
+  EXPECT_EQ(dones, 0);
+}
+
 // A file manager on the tests' own session bus, as Nautilus or Dolphin answers there.
 class FakeFileManager : public QObject {
   Q_OBJECT
@@ -394,8 +458,7 @@ TEST_F(ShowInFolderTest, TheFileManagerShowsTheCopyChosenInItsFolder) {
   };
   const Case cases[] = {
       {copy, "ShowItems " + copyUri},
-      {"", "ShowFolders " + folderUri},
-      {"report.doc", "ShowFolders " + folderUri},  // no copy yet, and the file is gone
+      {"", "ShowFolders " + folderUri},  // no copy yet, and the file is gone
   };
   for (const Case& c : cases) {
     fileManager.calls.clear();

@@ -242,6 +242,7 @@ TEST_F(SingleInstanceTest, TheMeetingPlaceIsTheUsersOwnFolder) {
   // Someone else's folder, or one that others can write into, is no place to meet.
   ::chmod(QFile::encodeName(ownTemporary).constData(), 0777);
   EXPECT_EQ(SingleInstance::DefaultFolder(), QString());
+  EXPECT_EQ(SingleInstance::TemporaryFolder(), ownTemporary);  // the folder the user is told of
   SingleInstance nowhere{QString()};
   EXPECT_FALSE(nowhere.AskOrBecome("show"));  // runs rather than not at all
 

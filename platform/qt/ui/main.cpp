@@ -1,12 +1,16 @@
 // kestrovane: the Linux face. It makes the Qt views and system services, starts the program
 // in the tray and runs Qt's event loop until the program ends.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "app/tray_app.h"
 #include "system/local_clock.h"
 #include "system/posix_copier.h"
@@ -37,7 +41,8 @@ int main(int argc, char** argv) {
   // second start only hands its command (by default: show the window) to the first one, making no
   // copy and no icon of its own. Before SIGTERM is caught, so that it still ends a start waiting
   // here.
-  qt::SingleInstance instance(qt::SingleInstance::DefaultFolder());
+  const QString meetingPlace = qt::SingleInstance::DefaultFolder();
+  qt::SingleInstance instance(meetingPlace);
   const Launch launch =
       LaunchFromCommandLine(std::vector<std::string>(argv + 1, argv + argc), instance, false);
   std::fputs(launch.output.c_str(), stdout);
@@ -75,7 +80,24 @@ int main(int argc, char** argv) {
   QObject::connect(&ticker, &QTimer::timeout, [&app] { app.Tick(); });
   ticker.start(1000);
   app.Start(launch.atStart);
+  // Another user's folder where later starts would look: they will not find this one, and the
+  // user is told once why a second icon may come.
+  if (meetingPlace.isEmpty() && !app.Ended()) {
+    tray.Notify(texts::kAppTitle, "Повторный запуск не найдёт эту программу: папка " +
+                                      qt::SingleInstance::TemporaryFolder().toStdString() +
+                                      " принадлежит не вам.");
+  }
 
   if (!app.Ended()) QApplication::exec();
+  // A copy or a look-up left waiting on a file system that stopped answering still uses what the
+  // destructors would free, and its thread cannot be joined: the program ends here, its settings
+  // already saved. The kernel keeps such a thread until the file system answers, and with it the
+  // process's descriptors: they are closed first, so that the icon goes and a later start finds
+  // the socket free.
+  if (background.Abandoned()) {
+    std::fflush(nullptr);
+    ::close_range(3, ~0U, 0);
+    std::_Exit(0);
+  }
   return 0;
 }

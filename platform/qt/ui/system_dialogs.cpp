@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -33,8 +32,9 @@ void SystemDialogs::ShowInFolder(const std::string& folder, const std::string& s
   const QUrl folderUrl = QUrl::fromLocalFile(dir.absolutePath());
   const QString item =
       selected.empty() ? QString() : dir.absoluteFilePath(QString::fromStdString(selected));
-  // Without an item to choose (no copy yet and the file gone), the folder alone.
-  const bool choose = !item.isEmpty() && QFileInfo::exists(item);
+  // Without an item to choose (no copy yet and the file gone), the folder alone. Nothing here
+  // looks at the folder: one that stopped answering would hold up the windows' thread.
+  const bool choose = !item.isEmpty();
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"),
       QStringLiteral("/org/freedesktop/FileManager1"),

@@ -6,11 +6,42 @@ namespace kestrovane::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"KestrovaneBackground";
-constexpr UINT kWorkEnded = WM_APP + 1;  // wParam: the run's number
+constexpr UINT kEnded = WM_APP + 1;  // wParam: the run's number; lParam: which worker
+constexpr LPARAM kWork = 0;
+constexpr LPARAM kLookUp = 1;
 
 }  // namespace
 
-ThreadBackground::ThreadBackground(HINSTANCE instance) {
+struct ThreadBackground::Mailbox {
+  Mailbox() { InitializeCriticalSection(&lock); }
+  ~Mailbox() { DeleteCriticalSection(&lock); }
+  Mailbox(const Mailbox&) = delete;
+  Mailbox& operator=(const Mailbox&) = delete;
+
+  void Post(WPARAM run, LPARAM which) {
+    EnterCriticalSection(&lock);
+    if (window) PostMessageW(window, kEnded, run, which);
+    LeaveCriticalSection(&lock);
+  }
+  void Close() {
+    EnterCriticalSection(&lock);
+    window = nullptr;
+    LeaveCriticalSection(&lock);
+  }
+
+  CRITICAL_SECTION lock;
+  HWND window = nullptr;
+};
+
+struct ThreadBackground::Job {
+  std::function<void()> work;
+  std::shared_ptr<Mailbox> mailbox;
+  WPARAM run;
+  LPARAM which;
+};
+
+ThreadBackground::ThreadBackground(HINSTANCE instance, DWORD stopWaitMilliseconds)
+    : stopWait_(stopWaitMilliseconds), mailbox_(std::make_shared<Mailbox>()) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   if (!GetClassInfoExW(instance, kClassName, &wc)) {
@@ -22,68 +53,96 @@ ThreadBackground::ThreadBackground(HINSTANCE instance) {
   window_.Reset(CreateWindowExW(0, kClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 instance, nullptr));
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  mailbox_->window = window_.Get();
 }
 
 ThreadBackground::~ThreadBackground() {
   Stop();
+  // A thread left running finds nobody to tell when it ends.
+  mailbox_->Close();
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
 }
 
 void ThreadBackground::Run(std::function<void(const StopToken&)> work, std::function<void()> done) {
-  Stop();  // one at a time, should a caller not wait
+  // One at a time, should a caller not wait.
+  if (work_.running) {
+    stop_.RequestStop();
+    Leave(work_, GetTickCount() + stopWait_);
+  }
   stop_ = StopSource();
-  work_ = [work = std::move(work), stop = stop_.Token()] { work(stop); };
-  done_ = std::move(done);
-  running_ = true;
-  ++run_;
-  thread_.Reset(CreateThread(nullptr, 0, &ThreadMain, this, 0, nullptr));
-  if (!thread_) {
+  Start(
+      work_, kWork, [work = std::move(work), stop = stop_.Token()] { work(stop); },
+      std::move(done));
+}
+
+void ThreadBackground::LookUp(std::function<void()> work, std::function<void()> done) {
+  Leave(lookUp_, GetTickCount() + stopWait_);
+  Start(lookUp_, kLookUp, std::move(work), std::move(done));
+}
+
+void ThreadBackground::Start(Worker& worker, LPARAM which, std::function<void()> work,
+                             std::function<void()> done) {
+  worker.done = std::move(done);
+  worker.running = true;
+  ++worker.run;
+  // The thread owns its job: it may outlive this object.
+  auto* job = new std::shared_ptr<Job>(
+      std::make_shared<Job>(Job{std::move(work), mailbox_, worker.run, which}));
+  worker.thread.Reset(CreateThread(nullptr, 0, &ThreadMain, job, 0, nullptr));
+  if (!worker.thread) {
     // No thread to be had: the work runs here, and `done` from the loop as ever.
-    work_();
-    PostMessageW(window_.Get(), kWorkEnded, run_, 0);
+    ThreadMain(job);
   }
 }
 
-// The work and the run's number stay as they are until this thread has ended: Run and Stop
-// wait for it first.
 DWORD WINAPI ThreadBackground::ThreadMain(void* parameter) {
-  auto* self = static_cast<ThreadBackground*>(parameter);
-  self->work_();
-  PostMessageW(self->window_.Get(), kWorkEnded, self->run_, 0);
+  const std::shared_ptr<Job> job = std::move(*static_cast<std::shared_ptr<Job>*>(parameter));
+  delete static_cast<std::shared_ptr<Job>*>(parameter);
+  job->work();
+  job->mailbox->Post(job->run, job->which);
   return 0;
 }
 
 void ThreadBackground::Stop() {
-  if (!running_) return;
-  running_ = false;
-  if (thread_) {
-    stop_.RequestStop();
-    WaitForSingleObject(thread_.Get(), INFINITE);
-    thread_.Reset();
-  }
-  work_ = nullptr;
-  done_ = nullptr;
+  const DWORD deadline = GetTickCount() + stopWait_;
+  stop_.RequestStop();
+  Leave(work_, deadline);
+  // A look-up only reads a folder: it is not waited for beyond the copy's time.
+  Leave(lookUp_, deadline);
 }
 
-void ThreadBackground::WorkEnded(WPARAM run) {
-  if (!running_ || run != run_) return;  // a stopped run's late word
-  running_ = false;
-  if (thread_) {
-    // It posted as its last act: the wait is for its return.
-    WaitForSingleObject(thread_.Get(), INFINITE);
-    thread_.Reset();
+void ThreadBackground::Leave(Worker& worker, DWORD deadline) {
+  if (!worker.running) return;
+  worker.running = false;
+  worker.done = nullptr;
+  if (!worker.thread) return;
+  const DWORD now = GetTickCount();
+  const auto left = static_cast<LONG>(deadline - now);
+  if (WaitForSingleObject(worker.thread.Get(), left > 0 ? static_cast<DWORD>(left) : 0) !=
+      WAIT_OBJECT_0) {
+    abandoned_ = true;
   }
-  work_ = nullptr;
+  worker.thread.Reset();
+}
+
+void ThreadBackground::Ended(Worker& worker, WPARAM run) {
+  if (!worker.running || run != worker.run) return;  // a stopped run's late word
+  worker.running = false;
+  if (worker.thread) {
+    // It posted as its last act: the wait is for its return.
+    WaitForSingleObject(worker.thread.Get(), INFINITE);
+    worker.thread.Reset();
+  }
   // Cleared before it runs: `done` may start the next run.
-  const std::function<void()> done = std::exchange(done_, nullptr);
+  const std::function<void()> done = std::exchange(worker.done, nullptr);
   if (done) done();
 }
 
 LRESULT CALLBACK ThreadBackground::WindowProc(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
-  if (message == kWorkEnded) {
+  if (message == kEnded) {
     auto* self = reinterpret_cast<ThreadBackground*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self) self->WorkEnded(wParam);
+    if (self) self->Ended(lParam == kLookUp ? self->lookUp_ : self->work_, wParam);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

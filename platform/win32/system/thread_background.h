@@ -3,44 +3,65 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 
 #include "app/background.h"
 #include "system/scoped_handle.h"
 
 namespace kestrovane::win32 {
 
-// Runs each work on a thread of its own (CreateThread), one at a time, and its `done` on the
-// thread that made this object, from that thread's message loop: the worker posts a message to
-// a message-only window of ours when the work is over. Menus, dialogs and message boxes run the
-// loop too, so `done` is not held up by them.
+// Runs each work, and beside it each look-up, on a thread of its own (CreateThread), and its
+// `done` on the thread that made this object, from that thread's message loop: the worker posts a
+// message to a message-only window of ours when it is over. Menus, dialogs and message boxes run
+// the loop too, so `done` is not held up by them.
 //
 // Stop raises the work's stop token, which the work looks at between its steps (the copier
-// between two chunks), and waits for the thread to end; the `done` of that work is dropped, and a
-// message it posted before it ended is recognised by its run number and ignored.
+// between two chunks), and waits a short time for the threads to end; the `done` of what it
+// stopped is dropped, and a message posted before the end is recognised by its run number and
+// ignored. A thread still running then waits on a file system that stopped answering: it is left
+// to itself, and Abandoned() tells the program to end with ExitProcess.
 class ThreadBackground final : public Background {
  public:
-  // Whatever the work uses outlives this object, as the last work is stopped and waited for when
-  // this object goes.
-  explicit ThreadBackground(HINSTANCE instance);
+  static constexpr DWORD kStopWaitMilliseconds = 1500;
+
+  explicit ThreadBackground(HINSTANCE instance, DWORD stopWaitMilliseconds = kStopWaitMilliseconds);
   ~ThreadBackground() override;
   ThreadBackground(const ThreadBackground&) = delete;
   ThreadBackground& operator=(const ThreadBackground&) = delete;
 
   void Run(std::function<void(const StopToken&)> work, std::function<void()> done) override;
+  void LookUp(std::function<void()> work, std::function<void()> done) override;
   void Stop() override;
 
+  // True once a thread was left running: what it uses must stay, so the process is to end with
+  // ExitProcess rather than by returning from WinMain.
+  bool Abandoned() const { return abandoned_; }
+
+  struct Mailbox;  // the way back to this object's window, closed when it goes
+  struct Job;      // one thread's work, shared with the thread
+
  private:
-  static DWORD WINAPI ThreadMain(void* self);
+  struct Worker {
+    ScopedHandle thread;
+    std::function<void()> done;
+    WPARAM run = 0;  // the number of the latest run
+    bool running = false;
+  };
+
+  static DWORD WINAPI ThreadMain(void* job);
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void WorkEnded(WPARAM run);
+  void Start(Worker& worker, LPARAM which, std::function<void()> work, std::function<void()> done);
+  void Ended(Worker& worker, WPARAM run);
+  // Waits until `deadline` (GetTickCount's) for the worker's thread, else leaves it to itself.
+  void Leave(Worker& worker, DWORD deadline);
 
   ScopedWindow window_;
-  ScopedHandle thread_;
-  std::function<void()> work_;  // the worker's alone while it runs
-  std::function<void()> done_;
+  DWORD stopWait_;
+  std::shared_ptr<Mailbox> mailbox_;
   StopSource stop_;  // the running work's own
-  WPARAM run_ = 0;   // the number of the latest run
-  bool running_ = false;
+  Worker work_;
+  Worker lookUp_;
+  bool abandoned_ = false;
 };
 
 }  // namespace kestrovane::win32

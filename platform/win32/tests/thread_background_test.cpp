@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "system/scoped_handle.h"
 
@@ -112,6 +113,63 @@ TEST_F(ThreadBackgroundTest, StopEndsTheWorkWaitsForItAndDropsItsDone) {
   release.Set();
   EXPECT_TRUE(PumpUntil([&] { return lastDone; }));
   EXPECT_FALSE(firstDone);
+}
+
+TEST_F(ThreadBackgroundTest, ALookUpRunsBesideAWorkAndEndsFromTheLoop) {
+  std::atomic<bool> workEnded = false;
+  background.Run(
+      [&](const StopToken& stop) {
+        while (!stop.StopRequested()) Sleep(1);
+        workEnded = true;
+      },
+      [] {});
+  int lookUpsDone = 0;
+  background.LookUp([] {}, [&] { ++lookUpsDone; });
+  EXPECT_TRUE(PumpUntil([&] { return lookUpsDone == 1; }));
+  EXPECT_FALSE(workEnded);
+  background.Stop();
+  EXPECT_TRUE(workEnded);
+  EXPECT_FALSE(background.Abandoned());
+}
+
+TEST(ThreadBackgroundAbandonTest, StopLeavesWhatIsStuckAfterItsWaitAndNothingOfItComesBack) {
+  // Works stuck on a file system that stopped answering: they heed no stop until released.
+  const auto release = std::make_shared<Event>();
+  const auto ended = std::make_shared<std::atomic<int>>(0);
+  const auto stuck = [release, ended] {
+    release->WaitFor(INFINITE);
+    ++*ended;
+  };
+  int dones = 0;
+  {
+    ThreadBackground background(GetModuleHandleW(nullptr), 100);
+    background.Run([stuck](const StopToken&) { stuck(); }, [&] { ++dones; });
+    background.LookUp(stuck, [&] { ++dones; });
+    background.Stop();
+    EXPECT_EQ(*ended, 0);  // returned while both still wait
+    EXPECT_TRUE(background.Abandoned());
+    release->Set();
+    EXPECT_TRUE(PumpUntil([&] { return *ended == 2; }));
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(dones, 0);
+  }
+
+  // Released only once the background has gone: the thread finds nobody to tell.
+  const auto later = std::make_shared<Event>();
+  const auto laterEnded = std::make_shared<std::atomic<int>>(0);
+  {
+    ThreadBackground background(GetModuleHandleW(nullptr), 10);
+    background.Run(
+        [later, laterEnded](const StopToken&) {
+          later->WaitFor(INFINITE);
+          ++*laterEnded;
+        },
+        [&] { ++dones; });
+  }
+  later->Set();
+  EXPECT_TRUE(PumpUntil([&] { return *laterEnded == 1; }));
+  PumpUntil([] { return false; }, 100ms);
+  EXPECT_EQ(dones, 0);
 }
 
 }  // namespace

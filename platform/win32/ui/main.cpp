@@ -100,5 +100,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Whatever the windows still hear as they go reaches no presenter that has gone.
   properties.Detach();
   application.Detach();
+  // A copy or a look-up left waiting on a file system that stopped answering still uses what the
+  // destructors would free: the program ends here, its settings already saved.
+  if (background.Abandoned()) ExitProcess(0);
   return 0;
 }

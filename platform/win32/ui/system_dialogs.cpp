@@ -3,6 +3,9 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <memory>
+#include <utility>
+
 #include "system/utf.h"
 
 namespace kestrovane::win32 {
@@ -72,6 +75,26 @@ std::optional<std::wstring> ExplorerParameters(const std::string& folder,
   return L"\"" + full + L"\"";
 }
 
+namespace {
+
+// Explorer of the Windows folder, started directly: never through a shell, and never another
+// explorer.exe that the current folder might hold. `parameter` is the folder and the item, its
+// own to delete.
+DWORD WINAPI OpenExplorer(void* parameter) {
+  const std::unique_ptr<std::pair<std::string, std::string>> asked(
+      static_cast<std::pair<std::string, std::string>*>(parameter));
+  const std::optional<std::wstring> parameters = ExplorerParameters(asked->first, asked->second);
+  if (!parameters) return 0;
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return 0;
+  const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
+  ShellExecuteW(nullptr, nullptr, explorer.c_str(), parameters->c_str(), nullptr, SW_SHOWNORMAL);
+  return 0;
+}
+
+}  // namespace
+
 std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWith) {
   std::wstring name = Widen(startWith);  // the start name, cut to the buffer
   name.resize(kLongestName, L'\0');
@@ -99,13 +122,15 @@ void SystemDialogs::ShowError(const std::string& message, const std::string& cap
 }
 
 void SystemDialogs::ShowInFolder(const std::string& folder, const std::string& selected) {
-  const std::optional<std::wstring> parameters = ExplorerParameters(folder, selected);
-  if (!parameters) return;
-  wchar_t windows[MAX_PATH] = {};
-  const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
-  ShellExecuteW(owner_, nullptr, explorer.c_str(), parameters->c_str(), nullptr, SW_SHOWNORMAL);
+  // Looking at the folder and the item, and the shell's call, may wait on a file system that
+  // stopped answering: a thread of its own does both, and nobody waits for it.
+  auto* asked = new std::pair<std::string, std::string>(folder, selected);
+  const HANDLE thread = CreateThread(nullptr, 0, &OpenExplorer, asked, 0, nullptr);
+  if (thread) {
+    CloseHandle(thread);
+  } else {
+    OpenExplorer(asked);
+  }
 }
 
 }  // namespace kestrovane::win32

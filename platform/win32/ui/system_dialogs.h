@@ -25,8 +25,8 @@ class SystemDialogs final : public Dialogs {
 
   std::optional<std::string> ChooseFile(const std::string& startWith) override;
   void ShowError(const std::string& message, const std::string& caption) override;
-  // Explorer of the Windows folder, started directly: never through a shell, and never another
-  // explorer.exe that the current folder might hold.
+  // Explorer of the Windows folder, started directly from a thread of its own: the look at the
+  // folder may wait on a file system that stopped answering.
   void ShowInFolder(const std::string& folder, const std::string& selected) override;
 
  private:

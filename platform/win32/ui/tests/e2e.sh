@@ -28,7 +28,10 @@ restore_run_key() {
   "$W" "$post" dacl "$run_key_path" "$run_key_access" 2>/dev/null || true
   run_key_access=""
 }
+# shellcheck source=tests/tools/stalling_fs.sh
+source "$(dirname "$0")/../../../../tests/tools/stalling_fs.sh"
 cleanup() {
+  stalling_fs_cleanup
   restore_run_key
   "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   "$server" -k 2>/dev/null || true
@@ -575,6 +578,54 @@ if started; then
 else
   not_ok "--backup-now started no program"
 fi
+
+# --- A mount that stops answering ---
+# Ended: gone, or only a thread the kernel keeps inside the stuck file system left of it.
+ended_or_held() { [[ ! -e /proc/$app/status ]] || grep -q '^State:[[:space:]]*Z' "/proc/$app/status"; }
+fresh "with the file's mount stuck, the menu answers and Закрыть ends within two seconds"
+stuck=$(mktemp -d /tmp/kestrovane-e2e-mount.XXXXXX)
+mkdir "$stuck/backing"
+if stalling_fs_mount "$stuck/backing" "$stuck/files" "$stuck/control"; then
+  echo "the text" >"$stuck/backing/report.txt"
+  preset Interval 60
+  preset Shell "$(windows_path "$stuck/files/report.txt")"
+  start
+  # Wine's server opens files itself: only the calls the program's own threads make wait.
+  stalling_fs_stall "$stuck/control" read readdir
+  kv post TApplication 0x400 1 0x204
+  poll 10 visible '#32768' && kv keys '#32768' down return # "Резервирование": the copy waits
+  sleep 1
+  kv post TApplication 0x400 1 0x204
+  poll 10 visible '#32768' && kv keys '#32768' down down down return # "Открыть папку": so does the look-up
+  sleep 1
+  kv post TApplication 0x400 1 0x204
+  if poll 5 visible '#32768'; then
+    ok "the menu opens with the copy and the look-up stuck"
+    kv keys '#32768' up return # "Закрыть"
+    # Counted once the keys are posted: kvpost's own start under Wine is not the program's.
+    began=$(date +%s%N)
+    if poll 5 ended_or_held; then
+      took=$((($(date +%s%N) - began) / 1000000))
+      echo "ended ${took} ms after Закрыть"
+      expect "within two seconds" test "$took" -le 2000
+      # Waited for here, not in a subshell: the kernel lets it go only once the mount answers.
+      stalling_fs_release "$stuck/control"
+      code=0
+      wait "$app" || code=$?
+      expect "with exit code 0" test "$code" = 0
+      expect "leaving nothing at a copy's name" \
+        test -z "$(find "$stuck/backing" -name '??.??.??(??-??)report.txt')"
+    else
+      not_ok "the program did not end"
+    fi
+  else
+    not_ok "the menu did not open with the mount stuck"
+  fi
+else
+  not_ok "no test file system"
+fi
+stalling_fs_cleanup
+rm -rf "$stuck"
 
 echo "$passed passed, $failed failed"
 ((failed == 0))
