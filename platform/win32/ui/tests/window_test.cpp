@@ -660,6 +660,7 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
       {"Закрыть", {VK_UP, VK_RETURN}},
   };
   Store("Shell", "C:\\Данные\\отчёт.doc");
+  fakes.files.files["C:\\Данные\\отчёт.doc"] = {10, 1};  // found in its folder, no copies yet
   Start();
   for (const MenuChoice& choice : choices) {
     SCOPED_TRACE(choice.name);
