@@ -139,42 +139,36 @@ SingleInstance::~SingleInstance() {
   if (owned_) ReleaseMutex(mutex_.Get());
 }
 
-bool SingleInstance::Claim() {
-  if (owned_) return true;
+SingleInstance::Look SingleInstance::TryTake() {
   if (!mutex_) {
     mutex_.Reset(CreateMutexW(nullptr, FALSE, name_));
-    if (!mutex_) return true;
+    if (!mutex_) return Look::Unknown;
   }
   // Ownership, not the name's existence, tells: a start that is waiting here keeps the name
   // alive after the running instance has gone.
   switch (WaitForSingleObject(mutex_.Get(), 0)) {
     case WAIT_TIMEOUT:
-      return false;
+      return Look::HeldElsewhere;
     case WAIT_OBJECT_0:
     case WAIT_ABANDONED:
-      owned_ = true;
-      return true;
+      return Look::Taken;
     default:
-      return true;
+      return Look::Unknown;
   }
+}
+
+bool SingleInstance::Claim() {
+  if (owned_) return true;
+  const Look look = TryTake();
+  owned_ = look == Look::Taken;
+  return look != Look::HeldElsewhere;
 }
 
 bool SingleInstance::HeldElsewhere() {
   if (owned_) return false;
-  if (!mutex_) {
-    mutex_.Reset(CreateMutexW(nullptr, FALSE, name_));
-    if (!mutex_) return false;
-  }
-  switch (WaitForSingleObject(mutex_.Get(), 0)) {
-    case WAIT_TIMEOUT:
-      return true;
-    case WAIT_OBJECT_0:
-    case WAIT_ABANDONED:
-      ReleaseMutex(mutex_.Get());
-      return false;
-    default:
-      return false;
-  }
+  const Look look = TryTake();
+  if (look == Look::Taken) ReleaseMutex(mutex_.Get());
+  return look == Look::HeldElsewhere;
 }
 
 }  // namespace kestrovane::win32

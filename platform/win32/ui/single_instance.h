@@ -32,6 +32,10 @@ class SingleInstance {
   static constexpr wchar_t kMutexName[] = L"Local\\Kestrovane.Running";
 
  private:
+  enum class Look { Taken, HeldElsewhere, Unknown };  // Unknown: no mutex to be had
+  // Opens the mutex when not yet open and takes it if free.
+  Look TryTake();
+
   const wchar_t* name_;
   ScopedHandle mutex_;
   bool owned_ = false;
