@@ -51,6 +51,8 @@ class PropertiesView {
   virtual void ShowInterval(int count) = 0;
   virtual void ShowUnit(Unit unit) = 0;
   virtual void ShowSource(const std::string& path) = 0;
+  // Where the copies go, as the user gave it; empty: beside the file.
+  virtual void ShowCopyFolder(const std::string& path) = 0;
   virtual void ShowDailyOnly(bool dailyOnly) = 0;
   virtual void ShowSkipUnchanged(bool skip) = 0;
   virtual void ShowKeepCopies(int count) = 0;  // 0: all
@@ -70,6 +72,9 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // The file the user confirms, or nothing when cancelled. `startWith` fills the name box.
   virtual std::optional<std::string> ChooseFile(const std::string& startWith) = 0;
+  // The folder the user confirms, or nothing when cancelled; the chooser starts at `startWith`
+  // where it can (it may be empty or not exist).
+  virtual std::optional<std::string> ChooseFolder(const std::string& startWith) = 0;
   // An error box with one OK button; the program's windows are disabled until it is answered.
   virtual void ShowError(const std::string& message, const std::string& caption) = 0;
   // Opens `folder` in the file manager, with `selected` (a name found in it) chosen where the
@@ -85,7 +90,7 @@ class ProgramEvents {
   // From the tray; a double click on the icon is ShowProperties.
   virtual void BackupNow() = 0;  // a copy now; the next one a full interval later
   virtual void ShowProperties() = 0;
-  virtual void OpenFolder() = 0;  // the file's folder, its newest copy chosen
+  virtual void OpenFolder() = 0;  // the copies' folder, the newest copy chosen
   virtual void Quit() = 0;        // ends the program after saving the window's settings
   // From the system.
   virtual void StartedAgain() = 0;   // the user started the program once more
@@ -105,6 +110,8 @@ class PropertiesEvents {
   virtual void UnitChosen(Unit unit) = 0;
   virtual void BrowseForFile() = 0;
   virtual void SourceEdited(const std::string& path) = 0;
+  virtual void BrowseForCopyFolder() = 0;
+  virtual void CopyFolderEdited(const std::string& path) = 0;  // every change of the user's
   virtual void DailyOnlyToggled(bool dailyOnly) = 0;
   virtual void SkipUnchangedToggled(bool skip) = 0;
   virtual void KeepCopiesChanged(int count) = 0;  // 0: all

@@ -1,5 +1,6 @@
 #include "backup/backup_job.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -51,6 +52,19 @@ CopyResult CopyOneVersion(Clock& clock, Copier& copier, Files& files, const std:
 
 }  // namespace
 
+CopiesFolder CopiesFolderOf(std::string_view source, std::string_view setting,
+                            std::string_view separators) {
+  std::string folder = SplitPath(source, separators).folder;
+  if (setting.empty()) return {CopiesFolder::Kind::Beside, std::move(folder)};
+  const char separator = separators.empty() ? '/' : separators.front();
+  if (setting.find_first_of(separators) == std::string_view::npos) {
+    return {CopiesFolder::Kind::Inside, folder + std::string(setting) + separator};
+  }
+  std::string given(setting);
+  if (separators.find(given.back()) == std::string_view::npos) given += separator;
+  return {CopiesFolder::Kind::Given, std::move(given)};
+}
+
 std::vector<std::string> CopiesIn(Files& files, const std::string& folder, std::string_view file,
                                   const LocalDateTime& now) {
   std::vector<std::string> copies;
@@ -67,12 +81,23 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
                              const StopToken& stop) const {
   using Kind = BackupOutcome::Kind;
   if (source.empty()) return {Kind::NoFileChosen, {}, CopyResult::Copied};
-  const auto [folder, file] = SplitPath(source, separators);
+  const std::string file = SplitPath(source, separators).file;
+  const CopiesFolder destination = Destination();
+  const std::string& folder = destination.path;
 
   // One reading of the clock for both stamps: a copy at midnight never takes the old day's date
   // with the new day's time. It is also the "now" that tells copies made while the clock ran
   // ahead, and the century of the copies' years.
   const LocalDateTime now = clock.Now();
+
+  // A folder the user named that is not there is a drive or share away: nothing is written
+  // anywhere else. A folder inside the file's own is the program's to make.
+  if (destination.kind != CopiesFolder::Kind::Beside && !files.IsFolder(folder)) {
+    if (destination.kind == CopiesFolder::Kind::Given) {
+      return {Kind::FolderAway, now, CopyResult::Copied, copyFolder};
+    }
+    if (const auto why = files.MakeFolder(folder)) return {Kind::Failed, now, *why};
+  }
 
   if (skipUnchanged) {
     // The copier keeps the file's modification time: a newest copy of the same size and time
@@ -85,26 +110,54 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
     }
   }
 
-  const std::string target = BackupName(source, separators, now, dailyOnly);
+  const std::string name = BackupName(file, separators, now, dailyOnly);
+  const std::string target = folder + name;
   // In the hour repeated after the clock is set back, a copy's name is that of one made an hour
   // before: that one stays. The day's copy, kept one a day, is replaced as on any other hour.
   if (now.hourRepeated && !dailyOnly && files.Stamp(target)) {
     return {Kind::NameTaken, now, CopyResult::Copied};
   }
-  if (const CopyResult result = CopyOneVersion(clock, copier, files, source, target, stop);
-      result != CopyResult::Copied) {
-    return {Kind::Failed, now, result};
+  CopyResult result = CopyOneVersion(clock, copier, files, source, target, stop);
+  if (result == CopyResult::NoSpace && MadeRoom(files, folder, name, now)) {
+    result = CopyOneVersion(clock, copier, files, source, target, stop);
   }
+  if (result != CopyResult::Copied) return {Kind::Failed, now, result};
+
   BackupOutcome outcome{Kind::Copied, now, CopyResult::Copied};
   for (const std::string& old :
        CopiesBeyond(CopiesIn(files, folder, file, now), file, keepCopies, now)) {
     // The copy just made stays even where a clock set back makes it look the oldest.
-    if (folder + old == target) continue;
+    if (old == name) continue;
     // A copy that cannot go keeps none of the others from going.
     const auto why = files.Remove(folder + old);
     if (why && outcome.kind == Kind::Copied) outcome = {Kind::OldCopyKept, now, *why, old};
   }
   return outcome;
+}
+
+bool BackupJob::MadeRoom(Files& files, const std::string& folder, const std::string& name,
+                         const LocalDateTime& now) const {
+  if (keepCopies <= 0) return false;
+  const std::string file = SplitPath(source, separators).file;
+  std::vector<std::string> copies = CopiesIn(files, folder, file, now);
+  // The copy about to be made is one of the number kept; one of its name gives way to it.
+  std::erase(copies, name);
+  std::vector<std::string> doomed = OwnCopiesOldestFirst(copies, file, now);
+  doomed.resize(doomed.size() - std::min(doomed.size(), std::size_t(keepCopies - 1)));
+  const auto space = files.Space(folder);
+  const auto stamp = files.Stamp(source);
+  if (doomed.empty() || !space || !stamp) return false;
+  std::uint64_t freed = 0;
+  for (const std::string& old : doomed) {
+    if (const auto copy = files.Stamp(folder + old)) freed += std::uint64_t(copy->size);
+  }
+  if (!RoomForCopy({space->available + freed, space->total}, std::uint64_t(stamp->size))) {
+    return false;
+  }
+  for (const std::string& old : doomed) {
+    if (files.Remove(folder + old)) return false;
+  }
+  return true;
 }
 
 }  // namespace kestrovane

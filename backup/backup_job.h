@@ -22,6 +22,7 @@ struct BackupOutcome {
     NoFileChosen,  // the path is empty
     NameTaken,     // no copy `when`, the repeated hour of a clock set back: the copy of that name
                    // was made an hour before, and is kept
+    FolderAway,    // no copy `when`: the copies' folder `copy` (as the user gave it) is not there
   };
   Kind kind = Kind::NoFileChosen;
   LocalDateTime when;
@@ -29,7 +30,9 @@ struct BackupOutcome {
   std::string copy = {};
   friend bool operator==(const BackupOutcome&, const BackupOutcome&) = default;
 
-  bool Failing() const { return kind == Kind::Failed || kind == Kind::OldCopyKept; }
+  bool Failing() const {
+    return kind == Kind::Failed || kind == Kind::OldCopyKept || kind == Kind::FolderAway;
+  }
 };
 
 // The names in `folder` of the copies of the file named `file`: only regular files, never a link,
@@ -37,18 +40,47 @@ struct BackupOutcome {
 std::vector<std::string> CopiesIn(Files& files, const std::string& folder, std::string_view file,
                                   const LocalDateTime& now);
 
-// The file to back up and how: each run copies it beside itself under a name stamped with the
-// date, and the time of day unless only one copy a day is kept. A copy is a value: the presenter
-// hands one to the background, which runs it away from the windows' thread, with the token that
-// stops it.
+// Where the copies of a file go, from the user's setting.
+struct CopiesFolder {
+  enum class Kind {
+    Beside,  // the setting is empty: the file's own folder
+    Inside,  // a bare name: that folder inside the file's folder, made when missing
+    Given,   // any other path: that folder exactly, never made, as a missing one means a drive
+             // unplugged, a share away or a typo, which a folder made in its place would hide
+  };
+  Kind kind = Kind::Beside;
+  std::string path;  // ready for a name to be appended: ends in a separator, or is empty for the
+                     // current folder
+};
+
+// The folder for the copies of `source` (as split by `separators`, the first of which is the one
+// appended) when the user's setting is `setting`.
+CopiesFolder CopiesFolderOf(std::string_view source, std::string_view setting,
+                            std::string_view separators);
+
+// The file to back up and how: each run copies it into the copies' folder under a name stamped
+// with the date, and the time of day unless only one copy a day is kept. A copy is a value: the
+// presenter hands one to the background, which runs it away from the windows' thread, with the
+// token that stops it.
 struct BackupJob {
   std::string source;  // as typed or chosen; may be empty or relative
   bool dailyOnly = false;
-  bool skipUnchanged = false;  // no copy when the newest one has the file's size and time
-  int keepCopies = 0;          // the newest copies kept after each copy; 0 keeps all
-  std::string separators;      // the characters that end the folder part of a path here
+  bool skipUnchanged = false;   // no copy when the newest one has the file's size and time
+  int keepCopies = 0;           // the newest copies kept after each copy; 0 keeps all
+  std::string separators;       // the characters that end the folder part of a path here
+  std::string copyFolder = {};  // where the copies go, as the user gave it: see CopiesFolderOf
+
+  // Where this job's copies go.
+  CopiesFolder Destination() const { return CopiesFolderOf(source, copyFolder, separators); }
 
   BackupOutcome Run(Clock& clock, Copier& copier, Files& files, const StopToken& stop) const;
+
+ private:
+  // When the disk is short of room for the copy named `name` in `folder`, and the copies the
+  // number kept would remove after it free enough, removes them (those only): a full disk must not
+  // stop a history that is bounded anyway. True when they went.
+  bool MadeRoom(Files& files, const std::string& folder, const std::string& name,
+                const LocalDateTime& now) const;
 };
 
 }  // namespace kestrovane

@@ -28,12 +28,27 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// The room on a volume, in bytes: what this user may still write, and the volume's size.
+struct DiskSpace {
+  std::uint64_t available = 0;
+  std::uint64_t total = 0;
+  friend bool operator==(const DiskSpace&, const DiskSpace&) = default;
+};
+
+// Whether a copy of `size` bytes may be written to a volume with `space`: it fits and leaves at
+// least 1 % of the volume or 100 MiB free, whichever is less. A backup that fills the disk
+// breaks the other programs that write to it, and the copy itself then fails anyway.
+bool RoomForCopy(const DiskSpace& space, std::uint64_t size);
+
 // Copies a file under a new name, replacing a file of that name only once the new copy is
 // complete; when no copy is made, an earlier file of that name stays as it was. One attempt: a file
 // that is not as `seen` (its stamp when the backup job last looked, none when it found no regular
 // file there) when the copy starts, or is rewritten while it is read, is no copy but
-// ChangedDuringCopy, and the backup job decides what then. A stop asked for through `stop` ends
-// the copy soon, as a failure that leaves nothing behind.
+// ChangedDuringCopy, and the backup job decides what then. Before it writes a byte the copier
+// compares the target volume's room with the file's size by RoomForCopy and gives NoSpace,
+// writing nothing, when it is short; a copy the file system makes by sharing the file's blocks (a
+// clone, on the same Btrfs or XFS volume) needs no room and is tried first. A stop asked for
+// through `stop` ends the copy soon, as a failure that leaves nothing behind.
 class Copier {
  public:
   virtual ~Copier() = default;

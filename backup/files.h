@@ -23,6 +23,17 @@ class Files {
   // Removes the file itself, never what a link points to. Nothing when the file is gone, else
   // why it could not be removed.
   virtual std::optional<CopyResult> Remove(const std::string& path) = 0;
+
+  // Whether `folder` can take copies now: a folder (or a link to one) that answers. False for a
+  // path that does not exist, a drive unplugged, a share away, or anything but a folder. May wait
+  // as long as the system does for a share; never called on the windows' thread.
+  virtual bool IsFolder(const std::string& folder) = 0;
+  // Makes the one folder `folder` in a folder that exists (never its parents). Nothing when it
+  // was made or is there already, else why not.
+  virtual std::optional<CopyResult> MakeFolder(const std::string& folder) = 0;
+  // The room on the volume that holds `folder` (a share's too); nothing when the system does not
+  // tell.
+  virtual std::optional<DiskSpace> Space(const std::string& folder) = 0;
 };
 
 }  // namespace kestrovane

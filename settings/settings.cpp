@@ -84,6 +84,14 @@ int Settings::KeepCopies() {
   }
 }
 
+std::string Settings::CopyFolder() {
+  try {
+    return Find("CopyFolder").value_or("");
+  } catch (const SettingsError&) {
+    return {};
+  }
+}
+
 void Settings::SetInterval(int count) {
   Write({{"Interval", IntToText(count)}});
 }
@@ -116,11 +124,14 @@ void Settings::SetKeepCopies(int count) {
   Write({{"KeepCopies", IntToText(count)}});
 }
 
-void Settings::SaveWindow(bool dailyOnly, int left, int top, const std::string& source) {
-  Write({{"denCopy", BoolText(dailyOnly)},
-         {"Left", IntToText(left)},
-         {"Top", IntToText(top)},
-         {"Shell", source}});
+void Settings::SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
+                          const std::optional<std::string>& copyFolder) {
+  SettingsValues values{{"denCopy", BoolText(dailyOnly)},
+                        {"Left", IntToText(left)},
+                        {"Top", IntToText(top)},
+                        {"Shell", source}};
+  if (copyFolder) values.emplace_back("CopyFolder", *copyFolder);
+  Write(values);
 }
 
 }  // namespace kestrovane

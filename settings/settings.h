@@ -40,6 +40,8 @@ class Settings {
   // as an error at every start.
   bool SkipUnchanged();  // "SkipUnchanged": default false
   int KeepCopies();      // "KeepCopies": 0 (all) by default; never below 0
+  std::string
+  CopyFolder();  // "CopyFolder": where the copies go; empty (beside the file) by default
 
   void SetInterval(int count);
   void SetSecondsPerUnit(std::int32_t seconds);
@@ -49,8 +51,10 @@ class Settings {
   void SetDailyOnly(bool dailyOnly);
   void SetSkipUnchanged(bool skip);
   void SetKeepCopies(int count);
-  // What the window holds when it is hidden, stored in one write.
-  void SaveWindow(bool dailyOnly, int left, int top, const std::string& source);
+  // What the window holds when it is hidden, stored in one write; the copies' folder only when
+  // given, as it is written only once the user changed it.
+  void SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
+                  const std::optional<std::string>& copyFolder = std::nullopt);
 
   // What the store has to tell the user about itself, once; empty when there is nothing.
   std::string TakeNotice() { return store_.TakeNotice(); }

@@ -63,6 +63,20 @@ class FakeFiles : public Files {
   bool IsRegularFile(const std::string& path) override {
     return files.contains(path) && !notFiles.contains(path);
   }
+  bool IsFolder(const std::string& folder) override {
+    ++folderLooks;
+    return folders.contains(folder);
+  }
+  std::optional<CopyResult> MakeFolder(const std::string& folder) override {
+    made.push_back(folder);
+    if (folderRefused) return *folderRefused;
+    folders.insert(folder);
+    return std::nullopt;
+  }
+  std::optional<DiskSpace> Space(const std::string& folder) override {
+    spaceAsked.push_back(folder);
+    return space;
+  }
   std::optional<CopyResult> Remove(const std::string& path) override {
     removed.push_back(path);
     if (refuseRemoval) return CopyResult::AccessDenied;
@@ -76,6 +90,13 @@ class FakeFiles : public Files {
   bool refuseRemoval = false;
   std::map<std::string, CopyResult> refused;  // the paths that cannot be removed, and why
   std::set<std::string> notFiles;  // the entries of `files` that are links, folders and the like
+  // The folders there, each ending in its separator; the file's own folder need not be listed.
+  std::set<std::string> folders;
+  int folderLooks = 0;
+  std::vector<std::string> made;  // every folder asked to be made, in order
+  std::optional<CopyResult> folderRefused;
+  std::optional<DiskSpace> space;
+  std::vector<std::string> spaceAsked;
 };
 
 // Copies within `files` (when given one), keeping the source's stamp, unless told to fail; a copy
@@ -175,6 +196,7 @@ class FakeProperties : public PropertiesView {
   void ShowInterval(int count) override { interval = count; }
   void ShowUnit(Unit shown) override { unit = shown; }
   void ShowSource(const std::string& path) override { source = path; }
+  void ShowCopyFolder(const std::string& path) override { copyFolder = path; }
   void ShowDailyOnly(bool on) override { dailyOnly = on; }
   void ShowSkipUnchanged(bool on) override { skipUnchanged = on; }
   void ShowKeepCopies(int count) override { keepCopies = count; }
@@ -198,6 +220,7 @@ class FakeProperties : public PropertiesView {
   bool dailyOnly = false;
   bool skipUnchanged = false;
   int keepCopies = -1;
+  std::string copyFolder = "unset";
   std::optional<bool> startAtLogin;  // never shown yet
   std::int32_t progressMax = 0;
   std::int32_t progressPosition = 0;
@@ -213,6 +236,10 @@ class FakeDialogs : public Dialogs {
     startedWith.push_back(startWith);
     return std::exchange(nextChoice, std::nullopt);
   }
+  std::optional<std::string> ChooseFolder(const std::string& startWith) override {
+    folderStartedWith.push_back(startWith);
+    return std::exchange(nextFolder, std::nullopt);
+  }
   void ShowError(const std::string& message, const std::string& caption) override {
     errors.emplace_back(message, caption);
   }
@@ -222,6 +249,8 @@ class FakeDialogs : public Dialogs {
 
   std::optional<std::string> nextChoice;  // the file the user confirms; none cancels
   std::vector<std::string> startedWith;
+  std::optional<std::string> nextFolder;  // the folder the user confirms; none cancels
+  std::vector<std::string> folderStartedWith;
   std::vector<std::pair<std::string, std::string>> errors;         // message, caption
   std::vector<std::pair<std::string, std::string>> shownInFolder;  // folder, selected
 };
