@@ -94,6 +94,12 @@ std::string NotRemoved(const BackupOutcome& outcome, std::size_t limit) {
 constexpr std::size_t kTipLimit = 127;
 constexpr std::size_t kNotificationLimit = 255;
 
+// "Папка для копий недоступна: E:\Архив", within `limit` characters.
+std::string FolderAwayText(const BackupOutcome& outcome, std::size_t limit) {
+  const std::string head = "Папка для копий недоступна: ";
+  return head + ShortenedTo(outcome.copy, limit - std::min(limit, Characters(head)));
+}
+
 }  // namespace
 
 std::string TrayTip(const std::optional<BackupOutcome>& last) {
@@ -116,6 +122,8 @@ std::string TrayTip(const std::optional<BackupOutcome>& last) {
     case BackupOutcome::Kind::NameTaken:
       return tip + "\nКопия не сделана " + when +
              ": часы переведены назад, копия с этим временем уже есть";
+    case BackupOutcome::Kind::FolderAway:
+      return tip + '\n' + FolderAwayText(*last, kTipLimit - Characters(tip) - 1);
   }
   return tip;
 }
@@ -129,6 +137,9 @@ std::string FailingMessage(const BackupOutcome& outcome) {
   if (outcome.kind == BackupOutcome::Kind::OldCopyKept) {
     const std::string head = "Старые копии не удаляются: ";
     return head + NotRemoved(outcome, kNotificationLimit - Characters(head));
+  }
+  if (outcome.kind == BackupOutcome::Kind::FolderAway) {
+    return FolderAwayText(outcome, kNotificationLimit);
   }
   return std::string("Копии не делаются: ") + CauseText(outcome.cause);
 }

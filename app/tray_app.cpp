@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kFewestUnits = 1;
 constexpr int kMostUnits = 60;
+// How often a copies' folder that is away is looked for.
+constexpr std::int64_t kFolderLookMilliseconds = 30'000;
 
 // The error box's text: a full stop after a message whose last byte sorts above it (compared as
 // unsigned, so a message ending in a Cyrillic letter gets one too).
@@ -128,6 +130,8 @@ void TrayApp::LoadSettings() {
     job_.source = settings_.Source();
     properties_.ShowSource(job_.source);
   });
+  job_.copyFolder = settings_.CopyFolder();
+  properties_.ShowCopyFolder(job_.copyFolder);
   load([this] {
     const int left = settings_.Left();
     properties_.MoveTo({left, settings_.Top()});
@@ -165,6 +169,7 @@ void TrayApp::ShowWindowState() {
   properties_.ShowInterval(schedule_.Interval());
   properties_.ShowUnit(shownUnit_);
   properties_.ShowSource(job_.source);
+  properties_.ShowCopyFolder(job_.copyFolder);
   properties_.ShowDailyOnly(job_.dailyOnly);
   properties_.ShowSkipUnchanged(job_.skipUnchanged);
   properties_.ShowKeepCopies(job_.keepCopies);
@@ -187,22 +192,54 @@ void TrayApp::OpenFolder() {
   if (lookingUp_) return;
   lookingUp_ = true;
   const auto [folder, file] = SplitPath(job_.source, job_.separators);
-  // The newest copy, else the file, else nothing: the folder alone.
+  const std::string copies = job_.Destination().path;
+  // The newest copy; else the copies' folder alone; else, while that is not there, the file's
+  // folder with the file chosen when it is there.
   const LocalDateTime now = clock_.Now();
-  auto chosen = std::make_shared<std::string>();
+  struct Shown {
+    std::string folder;
+    std::string selected;
+  };
+  auto shown = std::make_shared<Shown>();
   background_.LookUp(
-      [&files = files_, folder, file, now, chosen] {
-        if (const auto newest = NewestCopy(CopiesIn(files, folder, file, now), file, now)) {
-          *chosen = *newest;
-          return;
+      [&files = files_, folder, file, copies, now, shown] {
+        if (const auto newest = NewestCopy(CopiesIn(files, copies, file, now), file, now)) {
+          *shown = {copies, *newest};
+        } else if (copies != folder && files.IsFolder(copies)) {
+          *shown = {copies, {}};
+        } else {
+          const std::vector<std::string> names = files.Names(folder);
+          const bool there = std::find(names.begin(), names.end(), file) != names.end();
+          *shown = {folder, there ? file : std::string()};
         }
-        const std::vector<std::string> names = files.Names(folder);
-        if (std::find(names.begin(), names.end(), file) != names.end()) *chosen = file;
       },
-      [this, folder, chosen] {
+      [this, shown] {
         lookingUp_ = false;
-        dialogs_.ShowInFolder(folder, *chosen);
+        dialogs_.ShowInFolder(shown->folder, shown->selected);
       });
+}
+
+void TrayApp::LookForCopyFolder() {
+  const CopiesFolder copies = job_.Destination();
+  lastFolderLook_ = clock_.SteadyMilliseconds();
+  // The user has chosen another place meanwhile: the copy tells at once how that goes.
+  if (copies.kind != CopiesFolder::Kind::Given) {
+    Backup();
+    return;
+  }
+  lookingUp_ = true;
+  auto back = std::make_shared<bool>(false);
+  background_.LookUp([&files = files_, path = copies.path, back] { *back = files.IsFolder(path); },
+                     [this, back] {
+                       lookingUp_ = false;
+                       // The copy missed while it was away, once; the schedule then goes on from
+                       // it.
+                       if (*back && FolderAway()) Backup();
+                     });
+}
+
+bool TrayApp::FolderAway() const {
+  return last_ && last_->kind == BackupOutcome::Kind::FolderAway;
 }
 
 void TrayApp::Quit() {
@@ -216,6 +253,12 @@ void TrayApp::Tick() {
   // Ticks go on inside the error box of a failed save on the way out: the icon stays removed.
   if (quitting_) return;
   if (schedule_.Advance(clock_.SteadyMilliseconds())) Backup();
+  // A drive or share that is away is looked for now and then, not at every tick: a look at a share
+  // that does not answer may take half a minute.
+  if (FolderAway() && !backingUp_ && !lookingUp_ &&
+      clock_.SteadyMilliseconds() - lastFolderLook_ >= kFolderLookMilliseconds) {
+    LookForCopyFolder();
+  }
   ShowFeedback();
 }
 
@@ -252,6 +295,20 @@ void TrayApp::BrowseForFile() {
 
 void TrayApp::SourceEdited(const std::string& path) {
   job_.source = path;  // used by the next copy at once, stored when the window is hidden
+}
+
+void TrayApp::BrowseForCopyFolder() {
+  // From the folder the copies go to now; beside the file, from the file's folder.
+  const auto chosen = dialogs_.ChooseFolder(job_.Destination().path);
+  if (!chosen) return;
+  CopyFolderEdited(*chosen);
+  properties_.ShowCopyFolder(job_.copyFolder);
+}
+
+void TrayApp::CopyFolderEdited(const std::string& path) {
+  if (path == job_.copyFolder) return;
+  job_.copyFolder = path;  // used by the next copy at once, stored when the window is hidden
+  copyFolderChanged_ = true;
 }
 
 void TrayApp::DailyOnlyToggled(bool dailyOnly) {
@@ -329,6 +386,7 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
     tray_.Notify(texts::kAppTitle, RecoveredMessage());
   }
   last_ = outcome;
+  lastFolderLook_ = clock_.SteadyMilliseconds();
   tip_ = TrayTip(last_);
   if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();
   ShowTray();
@@ -356,7 +414,10 @@ void TrayApp::HideAndSave() {
   const ScreenPoint at = properties_.Position();
   propertiesShown_ = false;
   properties_.Close();
-  settings_.SaveWindow(job_.dailyOnly, at.x, at.y, job_.source);
+  std::optional<std::string> copyFolder;
+  if (copyFolderChanged_) copyFolder = job_.copyFolder;
+  settings_.SaveWindow(job_.dailyOnly, at.x, at.y, job_.source, copyFolder);
+  copyFolderChanged_ = false;
 }
 
 void TrayApp::EndAfterSaving() {

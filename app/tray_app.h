@@ -63,6 +63,8 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   void UnitChosen(Unit unit) override;
   void BrowseForFile() override;
   void SourceEdited(const std::string& path) override;
+  void BrowseForCopyFolder() override;
+  void CopyFolderEdited(const std::string& path) override;
   void DailyOnlyToggled(bool dailyOnly) override;
   void SkipUnchangedToggled(bool skip) override;
   void KeepCopiesChanged(int count) override;
@@ -85,6 +87,9 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   void SetUnit(Unit unit);
   void Backup();
   void BackupDone(const BackupOutcome& outcome);
+  // Whether the last copy found the copies' folder away, and a look whether it is back.
+  bool FolderAway() const;
+  void LookForCopyFolder();
   void ShowFeedback();
   // The program's own icon, marked while the last copy failed.
   TrayIcon OwnIcon() const;
@@ -108,12 +113,15 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   std::string title_;
   TrayIcon trayIcon_ = TrayIcon::Normal;
   Unit shownUnit_ = Unit::Minutes;
-  std::string lastChosenFile_;  // the file dialog starts from it
+  std::string lastChosenFile_;      // the file dialog starts from it
+  bool copyFolderChanged_ = false;  // by the user, since it was stored
   std::optional<BackupOutcome> last_;
   std::string tip_ = TrayTip(std::nullopt);  // made once per outcome, shown every second
   bool backingUp_ = false;                   // a copy runs in the background
   bool backupPending_ = false;               // and another fell due meanwhile
-  bool lookingUp_ = false;  // "Открыть папку" looks for the newest copy
+  bool lookingUp_ = false;  // a look at the copies' folder runs: "Открыть папку"'s, or whether
+                            // the folder is back
+  std::int64_t lastFolderLook_ = 0;  // when the folder away was last looked for
   bool propertiesShown_ = false;
   bool quitting_ = false;
   bool ended_ = false;

@@ -46,6 +46,12 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
       {BackupOutcome{NameTaken, {2026, 10, 25, 1, 10, 0, true}, {}},
        "Kestrovane\nКопия не сделана 25.10.26 01:10: часы переведены назад, копия с этим временем "
        "уже есть"},
+      {BackupOutcome{FolderAway, evening, {}, "\\\\nas\\backup\\отчёты"},
+       "Kestrovane\nПапка для копий недоступна: \\\\nas\\backup\\отчёты"},
+      // A long path keeps its drive in front and its last folder at the end.
+      {BackupOutcome{FolderAway, evening, {}, "E:\\" + std::string(120, 'x') + "\\Архив"},
+       "Kestrovane\nПапка для копий недоступна: E:\\xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…"
+       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\Архив"},
   };
   for (const auto& c : cases) {
     const std::string tip = TrayTip(c.last);
@@ -64,6 +70,8 @@ TEST(FailingMessage, TellsWhatFailsAndTheOldCopyThatStayedByName) {
             "Копии не делаются: нет места на диске");
   EXPECT_EQ(FailingMessage({OldCopyKept, evening, CopyResult::AccessDenied, "01.01.24report.doc"}),
             "Старые копии не удаляются: не удалось удалить 01.01.24report.doc: нет доступа");
+  EXPECT_EQ(FailingMessage({FolderAway, evening, {}, "/media/anna/USB/backup"}),
+            "Папка для копий недоступна: /media/anna/USB/backup");
   const std::string message =
       FailingMessage({OldCopyKept, evening, CopyResult::InUse, std::string(400, 'y')});
   EXPECT_TRUE(message.ends_with("y: файл занят другой программой")) << message;
