@@ -145,6 +145,8 @@ void TrayApp::LoadSettings() {
   properties_.ShowSkipUnchanged(job_.skipUnchanged);
   job_.keepCopies = settings_.KeepCopies();
   properties_.ShowKeepCopies(job_.keepCopies);
+  job_.thinCopies = settings_.ThinCopies();
+  properties_.ShowThinCopies(job_.thinCopies);
   if (firstError) ShowError(*firstError);
   ShowStoreNotice();
 }
@@ -173,6 +175,7 @@ void TrayApp::ShowWindowState() {
   properties_.ShowDailyOnly(job_.dailyOnly);
   properties_.ShowSkipUnchanged(job_.skipUnchanged);
   properties_.ShowKeepCopies(job_.keepCopies);
+  properties_.ShowThinCopies(job_.thinCopies);
   const Schedule::Progress progress = schedule_.ShownProgress();
   properties_.ShowProgress(progress.maximum, progress.position);
 }
@@ -323,6 +326,11 @@ void TrayApp::SkipUnchangedToggled(bool skip) {
 void TrayApp::KeepCopiesChanged(int count) {
   job_.keepCopies = count > 0 ? count : 0;
   Guarded([this] { settings_.SetKeepCopies(job_.keepCopies); });
+}
+
+void TrayApp::ThinCopiesToggled(bool thin) {
+  job_.thinCopies = thin;
+  Guarded([&] { settings_.SetThinCopies(thin); });
 }
 
 void TrayApp::StartAtLoginToggled(bool on) {

@@ -68,6 +68,7 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   void DailyOnlyToggled(bool dailyOnly) override;
   void SkipUnchangedToggled(bool skip) override;
   void KeepCopiesChanged(int count) override;
+  void ThinCopiesToggled(bool thin) override;
   void StartAtLoginToggled(bool on) override;
   void HideRequested() override;
   void CloseRequested() override;

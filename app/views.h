@@ -56,6 +56,7 @@ class PropertiesView {
   virtual void ShowDailyOnly(bool dailyOnly) = 0;
   virtual void ShowSkipUnchanged(bool skip) = 0;
   virtual void ShowKeepCopies(int count) = 0;  // 0: all
+  virtual void ShowThinCopies(bool thin) = 0;
   virtual void ShowStartAtLogin(bool on) = 0;
   virtual void ShowProgress(std::int32_t maximum, std::int32_t position) = 0;
   // The application's title: the text of its taskbar button and the caption of its error boxes.
@@ -115,6 +116,7 @@ class PropertiesEvents {
   virtual void DailyOnlyToggled(bool dailyOnly) = 0;
   virtual void SkipUnchangedToggled(bool skip) = 0;
   virtual void KeepCopiesChanged(int count) = 0;  // 0: all
+  virtual void ThinCopiesToggled(bool thin) = 0;
   virtual void StartAtLoginToggled(bool on) = 0;
   virtual void HideRequested() = 0;   // the window's "Закрыть" button or Esc: hide and save
   virtual void CloseRequested() = 0;  // its close box: the same, or the end where there is no tray

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "backup/backup_name.h"
+#include "backup/thinning.h"
 
 namespace kestrovane {
 namespace {
@@ -124,10 +125,7 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
   if (result != CopyResult::Copied) return {Kind::Failed, now, result};
 
   BackupOutcome outcome{Kind::Copied, now, CopyResult::Copied};
-  for (const std::string& old :
-       CopiesBeyond(CopiesIn(files, folder, file, now), file, keepCopies, now)) {
-    // The copy just made stays even where a clock set back makes it look the oldest.
-    if (old == name) continue;
+  for (const std::string& old : Doomed(files, folder, name, now)) {
     // A copy that cannot go keeps none of the others from going.
     const auto why = files.Remove(folder + old);
     if (why && outcome.kind == Kind::Copied) outcome = {Kind::OldCopyKept, now, *why, old};
@@ -135,15 +133,31 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
   return outcome;
 }
 
-bool BackupJob::MadeRoom(Files& files, const std::string& folder, const std::string& name,
-                         const LocalDateTime& now) const {
-  if (keepCopies <= 0) return false;
+std::vector<std::string> BackupJob::Doomed(Files& files, const std::string& folder,
+                                           const std::string& name,
+                                           const LocalDateTime& now) const {
   const std::string file = SplitPath(source, separators).file;
   std::vector<std::string> copies = CopiesIn(files, folder, file, now);
-  // The copy about to be made is one of the number kept; one of its name gives way to it.
-  std::erase(copies, name);
-  std::vector<std::string> doomed = OwnCopiesOldestFirst(copies, file, now);
-  doomed.resize(doomed.size() - std::min(doomed.size(), std::size_t(keepCopies - 1)));
+  // Before the copy is made it is counted as made: room is made for exactly what goes after it.
+  if (std::find(copies.begin(), copies.end(), name) == copies.end()) copies.push_back(name);
+  std::vector<std::string> doomed;
+  if (thinCopies) {
+    doomed = CopiesThinned(copies, file, now);
+    std::erase_if(copies, [&](const std::string& copy) {
+      return std::find(doomed.begin(), doomed.end(), copy) != doomed.end();
+    });
+  }
+  for (std::string& old : CopiesBeyond(copies, file, keepCopies, now)) {
+    doomed.push_back(std::move(old));
+  }
+  // The copy just made stays even where a clock set back makes it look the oldest.
+  std::erase(doomed, name);
+  return doomed;
+}
+
+bool BackupJob::MadeRoom(Files& files, const std::string& folder, const std::string& name,
+                         const LocalDateTime& now) const {
+  const std::vector<std::string> doomed = Doomed(files, folder, name, now);
   const auto space = files.Space(folder);
   const auto stamp = files.Stamp(source);
   if (doomed.empty() || !space || !stamp) return false;

@@ -69,6 +69,8 @@ struct BackupJob {
   int keepCopies = 0;           // the newest copies kept after each copy; 0 keeps all
   std::string separators;       // the characters that end the folder part of a path here
   std::string copyFolder = {};  // where the copies go, as the user gave it: see CopiesFolderOf
+  bool thinCopies = false;      // old copies thinned (CopiesThinned) after each copy, then the
+                                // number kept counted
 
   // Where this job's copies go.
   CopiesFolder Destination() const { return CopiesFolderOf(source, copyFolder, separators); }
@@ -76,8 +78,12 @@ struct BackupJob {
   BackupOutcome Run(Clock& clock, Copier& copier, Files& files, const StopToken& stop) const;
 
  private:
-  // When the disk is short of room for the copy named `name` in `folder`, and the copies the
-  // number kept would remove after it free enough, removes them (those only): a full disk must not
+  // The copies that go once the copy named `name` is in `folder`: those thinning removes, then the
+  // oldest of the rest beyond the number kept; never `name` itself.
+  std::vector<std::string> Doomed(Files& files, const std::string& folder, const std::string& name,
+                                  const LocalDateTime& now) const;
+  // When the disk is short of room for the copy named `name` in `folder`, and the copies that
+  // would go after it free enough, removes them (those only): a full disk must not
   // stop a history that is bounded anyway. True when they went.
   bool MadeRoom(Files& files, const std::string& folder, const std::string& name,
                 const LocalDateTime& now) const;

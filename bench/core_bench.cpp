@@ -3,10 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/tray_app.h"
 #include "backup/backup_name.h"
+#include "backup/thinning.h"
 #include "fake/fakes.h"
 
 namespace kestrovane {
@@ -41,6 +45,29 @@ void BuildBackupName(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BackupName(source, "\\:", now, false));
 }
 BENCHMARK(BuildBackupName);
+
+// Thinning a folder of 10,000 own copies, one every 45 minutes round the clock (about ten months),
+// with as many other files beside them. It runs in the background after each copy.
+void ThinTenThousandCopies(benchmark::State& state) {
+  const LocalDateTime now{2026, 12, 28, 23, 59, 0};
+  std::vector<std::string> names;
+  std::int64_t minutes = 0;
+  for (int i = 0; i < 10000; ++i, minutes += 45) {
+    // Counted back from now, day by day; months of 28 days keep the dates real and simple.
+    const std::int64_t day = minutes / (24 * 60);
+    const int month = 12 - int(day / 28) % 12;
+    const int year = 26 - int(day / (28 * 12));
+    const int minuteOfDay = int(24 * 60 - 1 - minutes % (24 * 60));
+    const LocalDateTime t{2000 + year,      month, 28 - int(day % 28), minuteOfDay / 60,
+                          minuteOfDay % 60, 0};
+    names.push_back(BackupName("report.doc", "/", t, false));
+    names.push_back(BackupName("other.doc", "/", t, false));
+  }
+  std::size_t thinned = 0;
+  for (auto _ : state) thinned = CopiesThinned(names, "report.doc", now).size();
+  state.counters["thinned"] = double(thinned);
+}
+BENCHMARK(ThinTenThousandCopies)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrovane

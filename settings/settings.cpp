@@ -75,6 +75,14 @@ bool Settings::SkipUnchanged() {
   }
 }
 
+bool Settings::ThinCopies() {
+  try {
+    return ReadInt("ThinCopies", 0) != 0;
+  } catch (const SettingsError&) {
+    return false;
+  }
+}
+
 int Settings::KeepCopies() {
   try {
     const int count = ReadInt("KeepCopies", 0);
@@ -118,6 +126,10 @@ void Settings::SetDailyOnly(bool dailyOnly) {
 
 void Settings::SetSkipUnchanged(bool skip) {
   Write({{"SkipUnchanged", BoolText(skip)}});
+}
+
+void Settings::SetThinCopies(bool thin) {
+  Write({{"ThinCopies", BoolText(thin)}});
 }
 
 void Settings::SetKeepCopies(int count) {

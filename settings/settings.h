@@ -40,6 +40,7 @@ class Settings {
   // as an error at every start.
   bool SkipUnchanged();  // "SkipUnchanged": default false
   int KeepCopies();      // "KeepCopies": 0 (all) by default; never below 0
+  bool ThinCopies();     // "ThinCopies": default false
   std::string
   CopyFolder();  // "CopyFolder": where the copies go; empty (beside the file) by default
 
@@ -51,6 +52,7 @@ class Settings {
   void SetDailyOnly(bool dailyOnly);
   void SetSkipUnchanged(bool skip);
   void SetKeepCopies(int count);
+  void SetThinCopies(bool thin);
   // What the window holds when it is hidden, stored in one write; the copies' folder only when
   // given, as it is written only once the user changed it.
   void SaveWindow(bool dailyOnly, int left, int top, const std::string& source,

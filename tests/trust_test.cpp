@@ -175,17 +175,21 @@ TEST_F(TrustTest, QuitAndTheEndOfTheSessionStopTheCopyUnderWay) {
 TEST_F(TrustTest, TheOptionsAreStoredOnlyWhenTheUserChangesThem) {
   ports.store.PutWrongType("KeepCopies");
   Store("SkipUnchanged", "x");
+  ports.store.PutWrongType("ThinCopies");
   Start();
   EXPECT_THAT(ports.dialogs.errors, IsEmpty());  // broken options count as their defaults
   EXPECT_FALSE(ports.properties.skipUnchanged);
   EXPECT_EQ(ports.properties.keepCopies, 0);
+  EXPECT_FALSE(ports.properties.thinCopies);
   EXPECT_THAT(ports.store.writes, ElementsAre("Interval=1"));  // the window's slider only
   ports.store.writes.clear();
 
   app->SkipUnchangedToggled(true);
   app->KeepCopiesChanged(5);
   app->KeepCopiesChanged(-3);
-  EXPECT_THAT(ports.store.writes, ElementsAre("SkipUnchanged=1", "KeepCopies=5", "KeepCopies=0"));
+  app->ThinCopiesToggled(true);
+  EXPECT_THAT(ports.store.writes,
+              ElementsAre("SkipUnchanged=1", "KeepCopies=5", "KeepCopies=0", "ThinCopies=1"));
 }
 
 TEST_F(TrustTest, OpenFolderChoosesTheNewestCopyElseTheFileElseNothing) {

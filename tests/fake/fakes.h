@@ -200,6 +200,7 @@ class FakeProperties : public PropertiesView {
   void ShowDailyOnly(bool on) override { dailyOnly = on; }
   void ShowSkipUnchanged(bool on) override { skipUnchanged = on; }
   void ShowKeepCopies(int count) override { keepCopies = count; }
+  void ShowThinCopies(bool on) override { thinCopies = on; }
   void ShowStartAtLogin(bool on) override { startAtLogin = on; }
   void ShowProgress(std::int32_t max, std::int32_t at) override {
     progressMax = max;
@@ -220,6 +221,7 @@ class FakeProperties : public PropertiesView {
   bool dailyOnly = false;
   bool skipUnchanged = false;
   int keepCopies = -1;
+  bool thinCopies = false;
   std::string copyFolder = "unset";
   std::optional<bool> startAtLogin;  // never shown yet
   std::int32_t progressMax = 0;
