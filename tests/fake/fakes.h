@@ -17,6 +17,7 @@
 #include "backup/clock.h"
 #include "backup/copier.h"
 #include "backup/files.h"
+#include "backup/restore.h"
 #include "fake/memory_store.h"
 
 namespace kestrovane::fake {
@@ -128,6 +129,36 @@ class FakeCopier : public Copier {
   CopyResult result = CopyResult::Copied;
   std::function<void()> duringCopy;  // what happens while a copy runs (a stop, say)
   FakeFiles* files = nullptr;
+};
+
+// Tells which files are held open, and copies within `files` as FakeCopier does, but never over a
+// file that is there.
+class FakeRestoring : public Restoring {
+ public:
+  std::optional<CopyResult> Replaceable(const std::string& path) override {
+    looked.push_back(path);
+    if (const auto why = locked.find(path); why != locked.end()) return why->second;
+    return std::nullopt;
+  }
+  std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
+                                      const std::optional<FileStamp>& seen,
+                                      const StopToken&) override {
+    copies.emplace_back(source, target);
+    if (files.files.contains(target)) return std::nullopt;
+    CopyResult outcome = result;
+    if (outcome == CopyResult::Copied && files.Stamp(source) != seen) {
+      outcome = CopyResult::ChangedDuringCopy;
+    }
+    if (outcome == CopyResult::Copied) files.files[target] = files.files[source];
+    return outcome;
+  }
+  explicit FakeRestoring(FakeFiles& in) : files(in) {}
+
+  FakeFiles& files;
+  std::map<std::string, CopyResult> locked;  // the files held open, and what that means
+  std::vector<std::string> looked;           // every file asked about, in order
+  std::vector<std::pair<std::string, std::string>> copies;  // every copy asked for: source, target
+  CopyResult result = CopyResult::Copied;                   // of each copy to a free name
 };
 
 // Runs each work at once, or, when `held`, keeps it until the test finishes it. Stopped work never
