@@ -26,11 +26,21 @@ const FileStamp kFileNow{200, 50};
 const FileStamp kYesterdays{100, 10};
 const FileStamp kTodays{150, 40};
 
+// A RestoreOutcome without a std::string: GCC 12 at -O3 takes a table of those for uninitialised.
+struct Expected {
+  Kind kind;
+  CopyResult cause;
+  const char* kept;
+  LocalDateTime versionTime;
+  bool versionDaily = false;
+  RestoreOutcome Outcome() const { return {kind, cause, kept, versionTime, versionDaily}; }
+};
+
 struct Case {
   const char* what;
   const char* version;
   std::map<std::string, std::optional<FileStamp>> before;  // changes to the folder first
-  RestoreOutcome expected;
+  Expected expected;
   std::map<std::string, std::optional<FileStamp>> after;  // what changes; the rest stays
   std::vector<std::int64_t> waits = {};
   bool clockMoves = true;  // each wait takes the clock a minute on
@@ -176,7 +186,8 @@ TEST_F(RestoreTest, KeepsTheFileAsItIsThenPutsTheVersionInItsPlace) {
     std::map<std::string, FileStamp> expected = files.files;
     Apply(expected, folder, c.after);
 
-    EXPECT_EQ(RestoreVersion(job, c.version, clock, copier, files, restoring, {}), c.expected);
+    EXPECT_EQ(RestoreVersion(job, c.version, clock, copier, files, restoring, {}),
+              c.expected.Outcome());
     EXPECT_EQ(files.files, expected);
     EXPECT_EQ(clock.waits, c.waits);
     // Nothing is copied back unless the file as it was is safe, and only then.

@@ -39,6 +39,8 @@ TEST(VersionsTest, ListsTheOwnCopiesNewestFirstWithTheirStampsAndTheFileAsItIs) 
     job.copyFolder = copyFolder;
 
     const Versions versions = VersionsOf(job, files, kNow);
+    // One look at the file and at each copy: a folder may hold thousands.
+    EXPECT_EQ(files.stampLooks, 7);
     EXPECT_EQ(versions.folder, folder);
     EXPECT_EQ(versions.current, (FileStamp{200, 50}));
     const std::vector<Version> expected = {

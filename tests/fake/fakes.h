@@ -47,6 +47,7 @@ class FakeClock : public Clock {
 class FakeFiles : public Files {
  public:
   std::optional<FileStamp> Stamp(const std::string& path) override {
+    ++stampLooks;
     const auto found = files.find(path);
     if (found == files.end()) return std::nullopt;
     return found->second;
@@ -87,6 +88,7 @@ class FakeFiles : public Files {
   }
 
   std::map<std::string, FileStamp> files;
+  int stampLooks = 0;                // every Stamp asked for
   std::vector<std::string> removed;  // every removal asked for, in order
   bool refuseRemoval = false;
   std::map<std::string, CopyResult> refused;  // the paths that cannot be removed, and why
