@@ -107,6 +107,34 @@ std::string RestoreCauseText(CopyResult cause) {
   return cause == CopyResult::InUse ? "файл открыт в другой программе" : CauseText(cause);
 }
 
+// The words of a restore's outcome, a name in them cut to keep them within `limit` characters.
+std::string RestoreText(const RestoreOutcome& outcome, std::size_t limit) {
+  using Kind = RestoreOutcome::Kind;
+  const std::string failed = "Не удалось восстановить: ";
+  switch (outcome.kind) {
+    case Kind::Restored:
+      return "Восстановлена копия от " + VersionDate(outcome.versionTime, outcome.versionDaily);
+    case Kind::VersionGone:
+      return failed + "копии больше нет";
+    case Kind::NotReplaceable:
+      return failed + RestoreCauseText(outcome.cause);
+    case Kind::CurrentNotKept:
+      return failed + "текущий файл не сохранён в копию (" + RestoreCauseText(outcome.cause) + ')';
+    case Kind::NoNameForKept:
+      return failed + "текущий файл не сохранён в копию (имя копии занято)";
+    case Kind::NotRestored: {
+      const std::string head = failed + RestoreCauseText(outcome.cause);
+      if (outcome.kept.empty()) return head;
+      // The file stays as it was, and a new copy of it is in the list: the user learns which.
+      const std::string kept = ". Прежний файл сохранён в копии ";
+      return head + kept +
+             ShortenedTo(outcome.kept,
+                         limit - std::min(limit, Characters(head) + Characters(kept)));
+    }
+  }
+  return failed + CauseText(CopyResult::Failed);
+}
+
 }  // namespace
 
 std::string TrayTip(const std::optional<BackupOutcome>& last) {
@@ -156,29 +184,12 @@ std::string RecoveredMessage() {
 }
 
 std::string RestoreMessage(const RestoreOutcome& outcome) {
-  using Kind = RestoreOutcome::Kind;
-  const std::string failed = "Не удалось восстановить: ";
-  switch (outcome.kind) {
-    case Kind::Restored:
-      return "Восстановлена копия от " + VersionDate(outcome.versionTime, outcome.versionDaily);
-    case Kind::VersionGone:
-      return failed + "копии больше нет";
-    case Kind::NotReplaceable:
-      return failed + RestoreCauseText(outcome.cause);
-    case Kind::CurrentNotKept:
-      return failed + "текущий файл не сохранён в копию (" + RestoreCauseText(outcome.cause) + ')';
-    case Kind::NoNameForKept:
-      return failed + "текущий файл не сохранён в копию (имя копии занято)";
-    case Kind::NotRestored: {
-      const std::string head = failed + RestoreCauseText(outcome.cause);
-      if (outcome.kept.empty()) return head;
-      // The file stays as it was, and a new copy of it is in the list: the user learns which.
-      const std::string kept = ". Прежний файл сохранён в копии ";
-      return head + kept +
-             ShortenedTo(outcome.kept, kNotificationLimit - Characters(head) - Characters(kept));
-    }
-  }
-  return failed + CauseText(CopyResult::Failed);
+  return RestoreText(outcome, kNotificationLimit);
+}
+
+std::string RestoreTip(const RestoreOutcome& outcome) {
+  const std::string tip = texts::kTrayTip;
+  return tip + '\n' + RestoreText(outcome, kTipLimit - Characters(tip) - 1);
 }
 
 }  // namespace kestrovane

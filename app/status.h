@@ -22,7 +22,9 @@ std::string StatusText(const std::optional<BackupOutcome>& last, const LocalDate
 std::string FailingMessage(const BackupOutcome& outcome);
 std::string RecoveredMessage();
 
-// The notification after a version was put back in place of the file, or why it was not.
+// The notification after a version was put back in place of the file, or why it was not; and the
+// tray icon's tip then: the program's name and the same words, within what a tip shows.
 std::string RestoreMessage(const RestoreOutcome& outcome);
+std::string RestoreTip(const RestoreOutcome& outcome);
 
 }  // namespace kestrovane

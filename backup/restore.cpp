@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backup/backup_name.h"
+#include "backup/versions.h"
 
 namespace kestrovane {
 namespace {
@@ -60,7 +61,7 @@ RestoreOutcome RestoreVersion(const BackupJob& job, const std::string& version, 
   // A name that is no copy of this file is no version of it: as good as gone.
   if (job.source.empty() || !when) return outcome;
   outcome.versionTime = *when;
-  outcome.versionDaily = version.size() == file.size() + 8;  // "dd.mm.yy" and the file's name
+  outcome.versionDaily = DailyCopyName(version, file);
   const std::string versionPath = folder + version;
   const auto versionStamp = files.Stamp(versionPath);
   if (!versionStamp || !files.IsRegularFile(versionPath)) return outcome;

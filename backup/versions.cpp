@@ -7,6 +7,10 @@
 
 namespace kestrovane {
 
+bool DailyCopyName(std::string_view name, std::string_view file) {
+  return name.size() == DateStamp({}).size() + file.size();
+}
+
 Versions VersionsOf(const BackupJob& job, Files& files, const LocalDateTime& now) {
   Versions out;
   out.folder = job.Destination().path;
@@ -21,7 +25,7 @@ Versions VersionsOf(const BackupJob& job, Files& files, const LocalDateTime& now
     const auto stamp = files.Stamp(out.folder + *name);
     if (!stamp) continue;
     const LocalDateTime when = *CopyStamp(*name, file, now);
-    const bool daily = name->size() == file.size() + 8;  // "dd.mm.yy" and the file's name
+    const bool daily = DailyCopyName(*name, file);
     out.versions.push_back({std::move(*name), when, daily, *stamp, stamp == out.current});
   }
   return out;

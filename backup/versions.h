@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backup/backup_job.h"
@@ -32,6 +33,9 @@ struct Versions {
   // version of unknown age where the user looks for the latest.
   std::vector<Version> versions;
 };
+
+// Whether `name`, a copy of the file named `file`, is a daily copy: its name carries no time.
+bool DailyCopyName(std::string_view name, std::string_view file);
 
 // The versions of `job`'s file as the folder holds them at `now`: one look at each copy's stamp,
 // none at its content. A copy that goes while it is looked at is left out.

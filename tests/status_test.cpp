@@ -115,10 +115,17 @@ TEST(RestoreMessage, TellsTheVersionBroughtBackOrWhyNot) {
   // A long name of the kept copy loses its middle within what a notification shows.
   const std::string message = RestoreMessage(
       {NotRestored, CopyResult::InUse, "13.12.26(10-00)" + std::string(300, 'z') + ".doc"});
-  EXPECT_TRUE(message.ends_with("zz.doc")) << message;
-  EXPECT_EQ(std::count_if(message.begin(), message.end(),
-                          [](char byte) { return (byte & 0xC0) != 0x80; }),
-            255);
+  const std::string tip = RestoreTip(
+      {NotRestored, CopyResult::InUse, "13.12.26(10-00)" + std::string(300, 'z') + ".doc"});
+  EXPECT_TRUE(tip.starts_with("Kestrovane\nНе удалось восстановить: файл открыт")) << tip;
+  for (const auto& [text, limit] : {std::pair{message, 255}, std::pair{tip, 127}}) {
+    EXPECT_TRUE(text.ends_with("zz.doc")) << text;
+    EXPECT_EQ(
+        std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }),
+        limit);
+  }
+  EXPECT_EQ(RestoreTip({Restored, CopyResult::Copied, "", morning}),
+            "Kestrovane\nВосстановлена копия от 05.03.2024 09:07");
 }
 
 }  // namespace
