@@ -116,6 +116,8 @@ std::string RestoreText(const RestoreOutcome& outcome, std::size_t limit) {
       return "Восстановлена копия от " + VersionDate(outcome.versionTime, outcome.versionDaily);
     case Kind::VersionGone:
       return failed + "копии больше нет";
+    case Kind::FolderAway:
+      return failed + "папка для копий недоступна";
     case Kind::NotReplaceable:
       return failed + RestoreCauseText(outcome.cause);
     case Kind::CurrentNotKept:

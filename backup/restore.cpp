@@ -53,7 +53,8 @@ RestoreOutcome RestoreVersion(const BackupJob& job, const std::string& version, 
                               const StopToken& stop) {
   using Kind = RestoreOutcome::Kind;
   const std::string file = SplitPath(job.source, job.separators).file;
-  const std::string folder = job.Destination().path;
+  const CopiesFolder destination = job.Destination();
+  const std::string& folder = destination.path;
   const LocalDateTime now = clock.Now();
 
   RestoreOutcome outcome;
@@ -64,7 +65,13 @@ RestoreOutcome RestoreVersion(const BackupJob& job, const std::string& version, 
   outcome.versionDaily = DailyCopyName(version, file);
   const std::string versionPath = folder + version;
   const auto versionStamp = files.Stamp(versionPath);
-  if (!versionStamp || !files.IsRegularFile(versionPath)) return outcome;
+  if (!versionStamp || !files.IsRegularFile(versionPath)) {
+    // Told apart only when the copy is missing: a folder that answers needs no look of its own.
+    if (destination.kind == CopiesFolder::Kind::Given && !files.IsFolder(folder)) {
+      outcome.kind = Kind::FolderAway;
+    }
+    return outcome;
+  }
 
   // A deleted file is the commonest reason to want a version back: with no file there is
   // nothing to keep or to be held open, and the version is simply copied back.

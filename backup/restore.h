@@ -31,6 +31,8 @@ struct RestoreOutcome {
   enum class Kind {
     Restored,        // the file holds the version now; the file as it was is in `kept`
     VersionGone,     // the chosen copy is not there any more; nothing changed
+    FolderAway,      // the copies' folder the user gave is not there (a drive unplugged, a share
+                     // away): its versions are out of reach for now; nothing changed
     NotReplaceable,  // the file may not be replaced now, for `cause`; nothing changed
     CurrentNotKept,  // the file as it is could not be kept, for `cause`; nothing replaced
     NoNameForKept,   // every name tried for keeping the file as it is was taken; nothing replaced

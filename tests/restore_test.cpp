@@ -107,6 +107,18 @@ TEST_F(RestoreTest, KeepsTheFileAsItIsThenPutsTheVersionInItsPlace) {
        {},
        {Kind::VersionGone, CopyResult::Copied, "", {2026, 12, 11, 9, 0, 0}},
        {}},
+      {"the copies' folder given is away: said so, nothing changes",
+       "12.12.26(09-00)report.doc",
+       {{"12.12.26(09-00)report.doc", std::nullopt}},
+       {Kind::FolderAway, CopyResult::Copied, "", kYesterday},
+       {},
+       {},
+       true,
+       false,
+       {},
+       CopyResult::Copied,
+       CopyResult::Copied,
+       "E:\\Архив"},
       {"the file held open: nothing changes, no copy made",
        "12.12.26(09-00)report.doc",
        {},
@@ -166,8 +178,9 @@ TEST_F(RestoreTest, KeepsTheFileAsItIsThenPutsTheVersionInItsPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string folder =
-        std::string("C:\\Data\\") + (*c.copyFolder ? std::string(c.copyFolder) + "\\" : "");
+    BackupJob job{"C:\\Data\\report.doc", c.dailyOnly, false, 0, "\\"};
+    job.copyFolder = c.copyFolder;
+    const std::string folder = job.Destination().path;
     fake::FakeClock clock;
     clock.now = kNow;
     if (c.clockMoves) clock.duringWait = [&] { ++clock.now.minute; };
@@ -181,8 +194,6 @@ TEST_F(RestoreTest, KeepsTheFileAsItIsThenPutsTheVersionInItsPlace) {
     restoring.result = c.keepResult;
     if (c.locked) restoring.locked["C:\\Data\\report.doc"] = *c.locked;
 
-    BackupJob job{"C:\\Data\\report.doc", c.dailyOnly, false, 0, "\\"};
-    job.copyFolder = c.copyFolder;
     std::map<std::string, FileStamp> expected = files.files;
     Apply(expected, folder, c.after);
 
@@ -194,7 +205,7 @@ TEST_F(RestoreTest, KeepsTheFileAsItIsThenPutsTheVersionInItsPlace) {
     const bool copiedBack =
         c.expected.kind == Kind::Restored || c.expected.kind == Kind::NotRestored;
     EXPECT_EQ(copier.copies.size(), copiedBack ? 1u : 0u);
-    if (c.locked || c.expected.kind == Kind::VersionGone) {
+    if (c.locked || c.expected.kind == Kind::VersionGone || c.expected.kind == Kind::FolderAway) {
       EXPECT_TRUE(restoring.copies.empty());
     }
   }

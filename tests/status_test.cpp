@@ -98,6 +98,8 @@ TEST(RestoreMessage, TellsTheVersionBroughtBackOrWhyNot) {
       {{Restored, CopyResult::Copied, "", {2024, 3, 5, 0, 0, 0}, true},
        "Восстановлена копия от 05.03.2024"},
       {{VersionGone, CopyResult::Copied, "", morning}, "Не удалось восстановить: копии больше нет"},
+      {{FolderAway, CopyResult::Copied, "", morning},
+       "Не удалось восстановить: папка для копий недоступна"},
       {{NotReplaceable, CopyResult::InUse, "", morning},
        "Не удалось восстановить: файл открыт в другой программе"},
       {{NotReplaceable, CopyResult::AccessDenied, "", morning},
