@@ -201,6 +201,8 @@ TEST_F(RestoreTest, KeepsTheFileAsItIsThenPutsTheVersionInItsPlace) {
               c.expected.Outcome());
     EXPECT_EQ(files.files, expected);
     EXPECT_EQ(clock.waits, c.waits);
+    // One reading dates the kept copy, and one more after each wait for a new minute.
+    EXPECT_EQ(clock.reads, 1 + int(c.waits.size()));
     // Nothing is copied back unless the file as it was is safe, and only then.
     const bool copiedBack =
         c.expected.kind == Kind::Restored || c.expected.kind == Kind::NotRestored;
