@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/texts.h"
+#include "app/version_texts.h"
 #include "backup/backup_name.h"
 
 namespace kestrovane {
@@ -100,6 +101,42 @@ std::string FolderAwayText(const BackupOutcome& outcome, std::size_t limit) {
   return head + ShortenedTo(outcome.copy, limit - std::min(limit, Characters(head)));
 }
 
+// Why a version could not be put back: the backup's causes, but for a file held open, which the
+// user is about to close, in the words of that moment.
+std::string RestoreCauseText(CopyResult cause) {
+  return cause == CopyResult::InUse ? "файл открыт в другой программе" : CauseText(cause);
+}
+
+// The words of a restore's outcome, a name in them cut to keep them within `limit` characters.
+std::string RestoreText(const RestoreOutcome& outcome, std::size_t limit) {
+  using Kind = RestoreOutcome::Kind;
+  const std::string failed = "Не удалось восстановить: ";
+  switch (outcome.kind) {
+    case Kind::Restored:
+      return "Восстановлена копия от " + VersionDate(outcome.versionTime, outcome.versionDaily);
+    case Kind::VersionGone:
+      return failed + "копии больше нет";
+    case Kind::FolderAway:
+      return failed + "папка для копий недоступна";
+    case Kind::NotReplaceable:
+      return failed + RestoreCauseText(outcome.cause);
+    case Kind::CurrentNotKept:
+      return failed + "текущий файл не сохранён в копию (" + RestoreCauseText(outcome.cause) + ')';
+    case Kind::NoNameForKept:
+      return failed + "текущий файл не сохранён в копию (имя копии занято)";
+    case Kind::NotRestored: {
+      const std::string head = failed + RestoreCauseText(outcome.cause);
+      if (outcome.kept.empty()) return head;
+      // The file stays as it was, and a new copy of it is in the list: the user learns which.
+      const std::string kept = ". Прежний файл сохранён в копии ";
+      return head + kept +
+             ShortenedTo(outcome.kept,
+                         limit - std::min(limit, Characters(head) + Characters(kept)));
+    }
+  }
+  return failed + CauseText(CopyResult::Failed);
+}
+
 }  // namespace
 
 std::string TrayTip(const std::optional<BackupOutcome>& last) {
@@ -146,6 +183,15 @@ std::string FailingMessage(const BackupOutcome& outcome) {
 
 std::string RecoveredMessage() {
   return "Копии снова делаются";
+}
+
+std::string RestoreMessage(const RestoreOutcome& outcome) {
+  return RestoreText(outcome, kNotificationLimit);
+}
+
+std::string RestoreTip(const RestoreOutcome& outcome) {
+  const std::string tip = texts::kTrayTip;
+  return tip + '\n' + RestoreText(outcome, kTipLimit - Characters(tip) - 1);
 }
 
 }  // namespace kestrovane

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backup/backup_job.h"
+#include "backup/restore.h"
 
 namespace kestrovane {
 
@@ -20,5 +21,10 @@ std::string StatusText(const std::optional<BackupOutcome>& last, const LocalDate
 // The desktop notification when copies start failing, and when they work again.
 std::string FailingMessage(const BackupOutcome& outcome);
 std::string RecoveredMessage();
+
+// The notification after a version was put back in place of the file, or why it was not; and the
+// tray icon's tip then: the program's name and the same words, within what a tip shows.
+std::string RestoreMessage(const RestoreOutcome& outcome);
+std::string RestoreTip(const RestoreOutcome& outcome);
 
 }  // namespace kestrovane

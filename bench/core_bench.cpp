@@ -11,6 +11,7 @@
 #include "app/tray_app.h"
 #include "backup/backup_name.h"
 #include "backup/thinning.h"
+#include "backup/versions.h"
 #include "fake/fakes.h"
 
 namespace kestrovane {
@@ -68,6 +69,40 @@ void ThinTenThousandCopies(benchmark::State& state) {
   state.counters["thinned"] = double(thinned);
 }
 BENCHMARK(ThinTenThousandCopies)->Unit(benchmark::kMillisecond);
+
+// The list of versions of a file with 10,000 copies, one every 45 minutes, beside as many of
+// another file's: the folder read once, one look at each copy's stamp. The window asks for it
+// each time it opens. A tenth of the copies beside shows the cost grows with their number alone.
+void ListTenThousandVersions(benchmark::State& state) {
+  const LocalDateTime now{2026, 12, 28, 23, 59, 0};
+  fake::FakeFiles files;
+  files.files["C:\\Data\\report.doc"] = {1000, 1};
+  std::int64_t minutes = 0;
+  const int copies = int(state.range(0));
+  for (int i = 0; i < copies; ++i, minutes += 45) {
+    // Dated back from now as above: months of 28 days.
+    const std::int64_t day = minutes / (24 * 60);
+    const int month = 12 - int(day / 28) % 12;
+    const int year = 26 - int(day / (28 * 12));
+    const int minuteOfDay = int(24 * 60 - 1 - minutes % (24 * 60));
+    const LocalDateTime t{2000 + year,      month, 28 - int(day % 28), minuteOfDay / 60,
+                          minuteOfDay % 60, 0};
+    files.files[BackupName("C:\\Data\\report.doc", "\\", t, false)] = {1000 + i, i};
+    files.files[BackupName("C:\\Data\\other.doc", "\\", t, false)] = {1000 + i, i};
+  }
+  const BackupJob job{"C:\\Data\\report.doc", false, false, 0, "\\"};
+  std::size_t listed = 0;
+  files.stampLooks = 0;
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    listed = VersionsOf(job, files, now).versions.size();
+    ++runs;
+  }
+  state.counters["versions"] = double(listed);
+  state.counters["stamps_per_list"] = double(files.stampLooks) / double(runs);
+  if (listed != std::size_t(copies)) state.SkipWithError("not every copy listed");
+}
+BENCHMARK(ListTenThousandVersions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrovane

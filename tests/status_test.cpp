@@ -82,3 +82,53 @@ TEST(FailingMessage, TellsWhatFailsAndTheOldCopyThatStayedByName) {
 
 }  // namespace
 }  // namespace kestrovane
+
+namespace kestrovane {
+namespace {
+
+TEST(RestoreMessage, TellsTheVersionBroughtBackOrWhyNot) {
+  using enum RestoreOutcome::Kind;
+  const LocalDateTime morning{2024, 3, 5, 9, 7, 0};
+  const struct {
+    RestoreOutcome outcome;
+    const char* message;
+  } cases[] = {
+      {{Restored, CopyResult::Copied, "13.12.26(10-00)report.doc", morning},
+       "Восстановлена копия от 05.03.2024 09:07"},
+      {{Restored, CopyResult::Copied, "", {2024, 3, 5, 0, 0, 0}, true},
+       "Восстановлена копия от 05.03.2024"},
+      {{VersionGone, CopyResult::Copied, "", morning}, "Не удалось восстановить: копии больше нет"},
+      {{FolderAway, CopyResult::Copied, "", morning},
+       "Не удалось восстановить: папка для копий недоступна"},
+      {{NotReplaceable, CopyResult::InUse, "", morning},
+       "Не удалось восстановить: файл открыт в другой программе"},
+      {{NotReplaceable, CopyResult::AccessDenied, "", morning},
+       "Не удалось восстановить: нет доступа"},
+      {{CurrentNotKept, CopyResult::NoSpace, "", morning},
+       "Не удалось восстановить: текущий файл не сохранён в копию (нет места на диске)"},
+      {{NoNameForKept, CopyResult::Copied, "", morning},
+       "Не удалось восстановить: текущий файл не сохранён в копию (имя копии занято)"},
+      {{NotRestored, CopyResult::Failed, "", morning}, "Не удалось восстановить: ошибка системы"},
+      {{NotRestored, CopyResult::NoSpace, "13.12.26(10-00)report.doc", morning},
+       "Не удалось восстановить: нет места на диске. Прежний файл сохранён в копии "
+       "13.12.26(10-00)report.doc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RestoreMessage(c.outcome), c.message);
+  // A long name of the kept copy loses its middle within what a notification shows.
+  const std::string message = RestoreMessage(
+      {NotRestored, CopyResult::InUse, "13.12.26(10-00)" + std::string(300, 'z') + ".doc"});
+  const std::string tip = RestoreTip(
+      {NotRestored, CopyResult::InUse, "13.12.26(10-00)" + std::string(300, 'z') + ".doc"});
+  EXPECT_TRUE(tip.starts_with("Kestrovane\nНе удалось восстановить: файл открыт")) << tip;
+  for (const auto& [text, limit] : {std::pair{message, 255}, std::pair{tip, 127}}) {
+    EXPECT_TRUE(text.ends_with("zz.doc")) << text;
+    EXPECT_EQ(
+        std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }),
+        limit);
+  }
+  EXPECT_EQ(RestoreTip({Restored, CopyResult::Copied, "", morning}),
+            "Kestrovane\nВосстановлена копия от 05.03.2024 09:07");
+}
+
+}  // namespace
+}  // namespace kestrovane

@@ -17,6 +17,7 @@
 #include "backup/clock.h"
 #include "backup/copier.h"
 #include "backup/files.h"
+#include "backup/restore.h"
 #include "fake/memory_store.h"
 
 namespace kestrovane::fake {
@@ -46,6 +47,7 @@ class FakeClock : public Clock {
 class FakeFiles : public Files {
  public:
   std::optional<FileStamp> Stamp(const std::string& path) override {
+    ++stampLooks;
     const auto found = files.find(path);
     if (found == files.end()) return std::nullopt;
     return found->second;
@@ -86,6 +88,7 @@ class FakeFiles : public Files {
   }
 
   std::map<std::string, FileStamp> files;
+  int stampLooks = 0;                // every Stamp asked for
   std::vector<std::string> removed;  // every removal asked for, in order
   bool refuseRemoval = false;
   std::map<std::string, CopyResult> refused;  // the paths that cannot be removed, and why
@@ -128,6 +131,36 @@ class FakeCopier : public Copier {
   CopyResult result = CopyResult::Copied;
   std::function<void()> duringCopy;  // what happens while a copy runs (a stop, say)
   FakeFiles* files = nullptr;
+};
+
+// Tells which files are held open, and copies within `files` as FakeCopier does, but never over a
+// file that is there.
+class FakeRestoring : public Restoring {
+ public:
+  std::optional<CopyResult> Replaceable(const std::string& path) override {
+    looked.push_back(path);
+    if (const auto why = locked.find(path); why != locked.end()) return why->second;
+    return std::nullopt;
+  }
+  std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
+                                      const std::optional<FileStamp>& seen,
+                                      const StopToken&) override {
+    copies.emplace_back(source, target);
+    if (files.files.contains(target)) return std::nullopt;
+    CopyResult outcome = result;
+    if (outcome == CopyResult::Copied && files.Stamp(source) != seen) {
+      outcome = CopyResult::ChangedDuringCopy;
+    }
+    if (outcome == CopyResult::Copied) files.files[target] = files.files[source];
+    return outcome;
+  }
+  explicit FakeRestoring(FakeFiles& in) : files(in) {}
+
+  FakeFiles& files;
+  std::map<std::string, CopyResult> locked;  // the files held open, and what that means
+  std::vector<std::string> looked;           // every file asked about, in order
+  std::vector<std::pair<std::string, std::string>> copies;  // every copy asked for: source, target
+  CopyResult result = CopyResult::Copied;                   // of each copy to a free name
 };
 
 // Runs each work at once, or, when `held`, keeps it until the test finishes it. Stopped work never

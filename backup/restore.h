@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "backup/backup_job.h"
+#include "backup/clock.h"
+#include "backup/copier.h"
+#include "backup/files.h"
+#include "backup/stop_token.h"
+
+namespace kestrovane {
+
+// What putting a version back needs of the system beyond the copier. Called away from the
+// windows' thread.
+class Restoring {
+ public:
+  virtual ~Restoring() = default;
+  // Nothing when the file at `path` may be replaced now; else why not: InUse when another program
+  // holds it open against writing, AccessDenied when this user may not write it.
+  virtual std::optional<CopyResult> Replaceable(const std::string& path) = 0;
+  // Copies as Copier::Copy does, but never over an existing file: nothing, with nothing written,
+  // when `target` exists already, else the copy's result.
+  virtual std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
+                                              const std::optional<FileStamp>& seen,
+                                              const StopToken& stop) = 0;
+};
+
+// What putting a version back came to.
+struct RestoreOutcome {
+  enum class Kind {
+    Restored,        // the file holds the version now; the file as it was is in `kept`
+    VersionGone,     // the chosen copy is not there any more; nothing changed
+    FolderAway,      // the copies' folder the user gave is not there (a drive unplugged, a share
+                     // away): its versions are out of reach for now; nothing changed
+    NotReplaceable,  // the file may not be replaced now, for `cause`; nothing changed
+    CurrentNotKept,  // the file as it is could not be kept, for `cause`; nothing replaced
+    NoNameForKept,   // every name tried for keeping the file as it is was taken; nothing replaced
+    NotRestored,     // the version could not be copied back, for `cause`; `kept` stays
+  };
+  Kind kind = Kind::VersionGone;
+  CopyResult cause = CopyResult::Copied;
+  // The copy in the copies' folder that holds the file as it was before; empty when there was
+  // no file (a deleted file brought back) or when nothing was kept.
+  std::string kept = {};
+  LocalDateTime versionTime = {};  // as the version's name tells it
+  bool versionDaily = false;       // the version is a daily copy: its name carries no time
+  friend bool operator==(const RestoreOutcome&, const RestoreOutcome&) = default;
+};
+
+// Puts the copy named `version`, in `job`'s copies' folder, back in place of the file, first
+// keeping the file as it is as a copy of its own under a timed name, so that nothing is ever lost
+// by a restore. Runs in the background; one reading of `clock` dates the version and the kept
+// copy.
+RestoreOutcome RestoreVersion(const BackupJob& job, const std::string& version, Clock& clock,
+                              Copier& copier, Files& files, Restoring& restoring,
+                              const StopToken& stop);
+
+}  // namespace kestrovane
