@@ -216,9 +216,10 @@ bool ClonesIn(const std::string& folder) {
 }
 
 // A sparse file takes no room however large it says it is: larger than the room left, its copy
-// is refused before the first byte, where a write would fill the disk for every other program.
-TEST_F(CopierTest, ACopyLargerThanTheRoomLeftIsRefusedBeforeAByteIsWritten) {
-  if (ClonesIn(dir)) GTEST_SKIP() << "a clone here needs no room";
+// is refused before the first byte, where a write would fill the disk for every other program. A
+// clone, where the file system makes one, takes no room and is made.
+TEST_F(CopierTest, ACopyLargerThanTheRoomLeftIsRefusedBeforeAByteIsWrittenUnlessCloned) {
+  const bool clones = ClonesIn(dir);
   struct statvfs volume {};
   ASSERT_EQ(::statvfs(dir.c_str(), &volume), 0);
   const std::uint64_t room = std::uint64_t{volume.f_bavail} * volume.f_frsize;
@@ -235,9 +236,15 @@ TEST_F(CopierTest, ACopyLargerThanTheRoomLeftIsRefusedBeforeAByteIsWritten) {
     ASSERT_EQ(::ftruncate(file.get(), static_cast<off_t>(c.size)), 0) << c.name;
   }
   for (const Case& c : cases) {
-    EXPECT_EQ(CopyNow(copier, Path(c.name), Path("backup.bin")), CopyResult::NoSpace) << c.name;
+    EXPECT_EQ(CopyNow(copier, Path(c.name), Path("backup.bin")),
+              clones ? CopyResult::Copied : CopyResult::NoSpace)
+        << c.name;
   }
-  EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
+  if (clones) {
+    EXPECT_EQ(fs::file_size(Path("backup.bin")), room);
+  } else {
+    EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
+  }
   EXPECT_EQ(Names(), (std::set<std::string>{"huge.bin", "near.bin", "backup.bin"}));
   const std::optional<DiskSpace> after = PosixFiles().Space(dir);
   ASSERT_TRUE(after);
@@ -329,6 +336,7 @@ TEST_F(CopierTest, ACopyKilledMidwayLeavesNothingOrTheNextCopyRemovesIt) {
 }
 
 TEST_F(CopierTest, AStoppedCopyEndsAtTheNextChunkAndLeavesNothing) {
+  if (ClonesIn(dir)) GTEST_SKIP() << "a clone is one step, with no chunks to stop between";
   Write(Path("big.bin"), std::string(24 << 20, 'x'));  // some chunks long
   Write(Path("backup.bin"), "earlier backup");
   for (const bool unnamedFiles : {true, false}) {
