@@ -31,7 +31,7 @@ std::optional<std::string> SystemDialogs::ChooseFolder(const std::string& startW
   const QString chosen = QFileDialog::getExistingDirectory(
       Parent(), QStringLiteral("Папка для копий"), from, QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(chosen).toStdString();
+  return chosen.toStdString();
 }
 
 void SystemDialogs::ShowError(const std::string& message, const std::string& caption) {
