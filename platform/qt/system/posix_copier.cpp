@@ -1,8 +1,11 @@
 #include "system/posix_copier.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -30,6 +33,19 @@ bool Unsupported(int error) {
 }
 
 enum class Result { Done, Failed, Unsupported, Stopped };
+
+// A clone shares the source's blocks (Btrfs, XFS, bcachefs on one volume): no room taken and no
+// time spent, whatever the size. Any refusal only means this volume or this pair cannot.
+bool Clone(int in, int out) {
+  return ::ioctl(out, FICLONE, in) == 0;
+}
+
+// Whether the volume holding `out` lacks the room for `size` more bytes. A volume that does not
+// tell its room is written to; a full one then fails the write, and nothing stays behind.
+bool ShortOfRoom(int out, std::uint64_t size) {
+  struct statvfs volume {};
+  return ::fstatvfs(out, &volume) == 0 && !RoomForCopy(SpaceOf(volume), size);
+}
 
 // Copies with `transfer` (the kernel's copy_file_range or sendfile) chunk by chunk, asking
 // `goOn` after each.
@@ -119,13 +135,18 @@ CopyResult PosixCopier::Copy(const std::string& source, const std::string& targe
   RemoveLeftoverTemporaries(folder);
   ReplacementFile copy;
   if (!copy.Open(folder, S_IRUSR | S_IWUSR)) return Failure();
-  const Result copied = CopyData(in.get(), copy.fd(), [this, &stop](std::size_t) {
-    ChunkCopied();
-    return !stop.StopRequested();
-  });
-  // A stopped copy is dropped like a failed one; the program ending does not look at why.
-  if (copied == Result::Stopped) return CopyResult::Failed;
-  if (copied != Result::Done) return Failure();
+  if (!Clone(in.get(), copy.fd())) {
+    if (ShortOfRoom(copy.fd(), static_cast<std::uint64_t>(before.st_size))) {
+      return CopyResult::NoSpace;
+    }
+    const Result copied = CopyData(in.get(), copy.fd(), [this, &stop](std::size_t) {
+      ChunkCopied();
+      return !stop.StopRequested();
+    });
+    // A stopped copy is dropped like a failed one; the program ending does not look at why.
+    if (copied == Result::Stopped) return CopyResult::Failed;
+    if (copied != Result::Done) return Failure();
+  }
   SourceCopied();
   struct stat after {};
   if (::fstat(in.get(), &after) != 0) return Failure();

@@ -5,15 +5,18 @@
 namespace kestrovane::qt {
 
 // Copies a regular file into a new file in the target's folder (see ReplacementFile: unnamed
-// while it is written, so a crash leaves nothing behind), with the kernel's copy path where it has
-// one, keeps the source's modification time and permission bits, syncs it to disk and puts it in
-// place of the target in one step. A source that is not a regular file is refused without being
-// opened for reading in a way that could block. A source that is not as `seen` as the copy starts,
-// or is rewritten during the copy (its size, modification or change time moved), gives no copy but
-// ChangedDuringCopy. Temporaries that earlier runs left in
-// the target's folder go before the copy. On any failure the new file goes, an earlier file of the
-// target's name stays as it was, and the outcome says why. The content goes in chunks; a stop
-// abandons the copy at the next one, as a failure that leaves nothing behind.
+// while it is written, so a crash leaves nothing behind): first as a clone sharing the source's
+// blocks, where the volume can (no room taken); otherwise, once the target's volume has been found
+// to have room for it (RoomForCopy; NoSpace before a byte is written), with the kernel's copy path
+// where it has one. It keeps the source's modification time and permission bits, syncs the copy
+// to disk and puts it in place of the target in one step. A source that is not a regular file is
+// refused without being opened for reading in a way that could block. A source that is not as
+// `seen` as the copy starts, or is rewritten during the copy (its size, modification or change
+// time moved), gives no copy but ChangedDuringCopy. Temporaries that earlier runs left in the
+// target's folder go before the copy. On any failure (a disk that fills midway too) the new file
+// goes, an earlier file of the target's name stays as it was, and the outcome says why. The
+// content goes in chunks; a stop abandons the copy at the next one, as a failure that leaves
+// nothing behind.
 class PosixCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target,

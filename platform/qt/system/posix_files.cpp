@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,33 @@ bool PosixFiles::IsRegularFile(const std::string& path) {
 std::optional<CopyResult> PosixFiles::Remove(const std::string& path) {
   if (::unlink(path.c_str()) == 0 || errno == ENOENT) return std::nullopt;
   return ResultOfErrno(errno);
+}
+
+bool PosixFiles::IsFolder(const std::string& folder) {
+  // Through a link: a link to a folder on another disk is a fine place for copies.
+  struct stat seen {};
+  return ::stat(folder.c_str(), &seen) == 0 && S_ISDIR(seen.st_mode);
+}
+
+std::optional<CopyResult> PosixFiles::MakeFolder(const std::string& folder) {
+  // As any folder the user makes: the umask decides; each copy keeps its file's own bits.
+  if (::mkdir(folder.c_str(), 0777) == 0) return std::nullopt;
+  const int error = errno;
+  // Made meanwhile by someone else, or there all along: fine when it is a folder.
+  if (error == EEXIST && IsFolder(folder)) return std::nullopt;
+  return ResultOfErrno(error == EEXIST ? ENOTDIR : error);
+}
+
+std::optional<DiskSpace> PosixFiles::Space(const std::string& folder) {
+  struct statvfs volume {};
+  if (::statvfs(folder.c_str(), &volume) != 0) return std::nullopt;
+  return SpaceOf(volume);
+}
+
+DiskSpace SpaceOf(const struct statvfs& volume) {
+  const std::uint64_t unit = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
+  return DiskSpace{static_cast<std::uint64_t>(volume.f_bavail) * unit,
+                   static_cast<std::uint64_t>(volume.f_blocks) * unit};
 }
 
 }  // namespace kestrovane::qt

@@ -5,10 +5,13 @@
 #include "system/posix_copier.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -200,6 +203,54 @@ TEST_F(CopierTest, AFullDiskFailsAndKeepsTheEarlierBackup) {
   EXPECT_EQ(Names(), (std::set<std::string>{"big.bin", "backup.bin"}));
 }
 
+// Whether this folder's file system can share a file's blocks with a copy, which takes no room.
+bool ClonesIn(const std::string& folder) {
+  const std::string a = folder + "/clone-probe-a", b = folder + "/clone-probe-b";
+  std::ofstream(a) << "probe";
+  const UniqueFd from(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd to(::open(b.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  const bool clones = from && to && ::ioctl(to.get(), FICLONE, from.get()) == 0;
+  ::unlink(a.c_str());
+  ::unlink(b.c_str());
+  return clones;
+}
+
+// A sparse file takes no room however large it says it is: larger than the room left, its copy
+// is refused before the first byte, where a write would fill the disk for every other program. A
+// clone, where the file system makes one, takes no room and is made.
+TEST_F(CopierTest, ACopyLargerThanTheRoomLeftIsRefusedBeforeAByteIsWrittenUnlessCloned) {
+  const bool clones = ClonesIn(dir);
+  struct statvfs volume {};
+  ASSERT_EQ(::statvfs(dir.c_str(), &volume), 0);
+  const std::uint64_t room = std::uint64_t{volume.f_bavail} * volume.f_frsize;
+  Write(Path("backup.bin"), "earlier backup");
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+  };
+  // Larger than the room, and near it: the 1 % or 100 MiB the disk keeps free.
+  const Case cases[] = {{"huge.bin", room + (std::uint64_t{1} << 30)}, {"near.bin", room}};
+  for (const Case& c : cases) {
+    const UniqueFd file(::open(Path(c.name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(::ftruncate(file.get(), static_cast<off_t>(c.size)), 0) << c.name;
+  }
+  for (const Case& c : cases) {
+    EXPECT_EQ(CopyNow(copier, Path(c.name), Path("backup.bin")),
+              clones ? CopyResult::Copied : CopyResult::NoSpace)
+        << c.name;
+  }
+  if (clones) {
+    EXPECT_EQ(fs::file_size(Path("backup.bin")), room);
+  } else {
+    EXPECT_EQ(Read(Path("backup.bin")), "earlier backup");
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"huge.bin", "near.bin", "backup.bin"}));
+  const std::optional<DiskSpace> after = PosixFiles().Space(dir);
+  ASSERT_TRUE(after);
+  EXPECT_GT(after->available + (std::uint64_t{64} << 20), room) << "no room was taken";
+}
+
 TEST_F(CopierTest, ALinkInTheTargetsPlaceIsReplacedNotWrittenThrough) {
   Write(Path("a.txt"), "source");
   Write(Path("victim"), "must stay");
@@ -285,6 +336,7 @@ TEST_F(CopierTest, ACopyKilledMidwayLeavesNothingOrTheNextCopyRemovesIt) {
 }
 
 TEST_F(CopierTest, AStoppedCopyEndsAtTheNextChunkAndLeavesNothing) {
+  if (ClonesIn(dir)) GTEST_SKIP() << "a clone is one step, with no chunks to stop between";
   Write(Path("big.bin"), std::string(24 << 20, 'x'));  // some chunks long
   Write(Path("backup.bin"), "earlier backup");
   for (const bool unnamedFiles : {true, false}) {

@@ -18,8 +18,11 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 source "$here/../../../tests/tools/stalling_fs.sh"
 
 pids=()
+small_mounts=()
 cleanup() {
   stalling_fs_cleanup
+  local mount
+  for mount in "${small_mounts[@]}"; do umount "$mount" 2>/dev/null || umount -l "$mount"; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
   [[ -n ${KEEP:-} ]] || rm -rf "$root"  # KEEP=1 keeps the logs and settings for a look
@@ -226,10 +229,10 @@ test_double_click_shows_and_close_box_hides_and_saves() {
   [[ -z $(properties) ]] || { not_ok window "a single click showed the window"; return; }
   double_click_icon
   wait_for 10 properties || { not_ok window "a double click did not show the window"; return; }
-  # Shift+Tab goes round from "Закрыть" back over "Запускать при входе в систему", the number of
-  # copies and "Не копировать, если файл не изменился" to the check box "Хранить только суточную
-  # копию".
-  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab space
+  # Shift+Tab goes round from "Закрыть" back over the copies' folder, "Запускать при входе в
+  # систему", the number of copies and "Не копировать, если файл не изменился" to the check box
+  # "Хранить только суточную копию".
+  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
   wait_for 5 test "$(setting denCopy)" = 1 || true
   # The window manager's close command, as its close box sends it.
   xdotool windowactivate --sync "$(properties)" key --clearmodifiers alt+F4
@@ -472,13 +475,13 @@ test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start() {
 }
 
 # Opens the window of a freshly started program and gives the keyboard to "Запускать при входе в
-# систему": the keyboard starts on "Закрыть", and the box is just before it.
+# систему": the keyboard starts on "Закрыть", and the box is just before the copies' folder.
 open_at_start_at_login() {
   start
   wait_for 15 docked_icon || return 1
   double_click_icon
   wait_for 10 properties || return 1
-  keys_in_window shift+Tab
+  keys_in_window shift+Tab shift+Tab
 }
 
 test_start_at_login_follows_the_box_and_the_box_the_entry() {
@@ -759,6 +762,125 @@ test_a_foreign_meeting_folder_is_told_once_and_the_program_runs() {
   ok "with another user's folder where instances meet, the program runs and says so once"
 }
 
+# --- The copies' folder ---
+
+# The names in the folder $1, one a line, sorted.
+names_in() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort; }
+copy_in() { compgen -G "$1/??.??.??(??-??)$2" >/dev/null; }
+todays_copy_in() { compgen -G "$1/$(date +%d.%m.%y)(??-??)$2" >/dev/null; }
+status_says() { with_switches --status; grep -qF "$1" "$dir/command.out"; }
+
+test_copies_go_to_the_folder_named_and_a_bare_name_is_made_beside_the_file() {
+  setup folder "Interval=45" "denCopy=0" "CopyFolder=$root/folder/elsewhere" \
+    "Shell=$root/folder/files/report.txt"
+  echo "the text" >"$dir/files/report.txt"
+  mkdir "$dir/elsewhere"
+  start
+  wait_for 15 docked_icon || { not_ok folder "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  wait_for 15 copy_in "$dir/elsewhere" report.txt ||
+    { not_ok folder "no copy in the folder named: $(names_in "$dir/elsewhere")"; return; }
+  local made
+  made=$(cd "$dir/elsewhere" && compgen -G '??.??.??(??-??)report.txt')
+  cmp -s "$dir/elsewhere/$made" "$dir/files/report.txt" || { not_ok folder "the copy differs"; return; }
+  [[ $(files_now) == report.txt ]] || { not_ok folder "beside the file: $(files_now | tr '\n' ' ')"; return; }
+  stop
+
+  sed -i 's/^CopyFolder=.*/CopyFolder=Копии/' "$conf"
+  start
+  wait_for 15 docked_icon || { not_ok folder "no icon at the second start"; return; }
+  choose_from_menu 1
+  wait_for 15 copy_in "$dir/files/Копии" report.txt ||
+    { not_ok folder "no copy in the bare name's folder: $(files_now | tr '\n' ' ')"; return; }
+  [[ -d $dir/files/Копии && $(files_now) == "$(printf '%s\n' report.txt Копии | LC_ALL=C sort)" ]] ||
+    { not_ok folder "beside the file: $(files_now | tr '\n' ' ')"; return; }
+  ok "copies go to the folder named and not beside the file; a bare name is a folder beside the file, made for the copy"
+}
+
+test_a_missing_folder_gives_no_copy_and_a_copy_comes_once_it_is_there() {
+  setup away "Interval=45" "denCopy=0" "CopyFolder=$root/away/stick/Архив" \
+    "Shell=$root/away/files/report.txt"
+  echo "the text" >"$dir/files/report.txt"
+  start
+  wait_for 15 docked_icon || { not_ok away "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  wait_for 15 status_says "Папка для копий недоступна: $dir/stick/Архив" ||
+    { not_ok away "--status: $(cat "$dir/command.out")"; return; }
+  wait_for 10 icon_shows warning || { not_ok away "no warning icon: $(icon_picture)"; return; }
+  [[ ! -e $dir/stick && $(files_now) == report.txt ]] ||
+    { not_ok away "something was made: $(files_now | tr '\n' ' ') $(ls -d "$dir/stick" 2>/dev/null)"; return; }
+  # The stick comes back: the program looks every 30 s and copies once.
+  mkdir -p "$dir/stick/Архив"
+  local began=$SECONDS
+  wait_for 45 copy_in "$dir/stick/Архив" report.txt || { not_ok away "no copy once the folder was there"; return; }
+  echo "# the copy came $((SECONDS - began)) s after the folder"
+  wait_for 10 icon_shows normal || { not_ok away "the warning icon stayed: $(icon_picture)"; return; }
+  sleep 2  # time for a second copy, had one been made
+  [[ $(compgen -G "$dir/stick/Архив/*" | wc -l) == 1 && $(files_now) == report.txt ]] ||
+    { not_ok away "copies: $(names_in "$dir/stick/Архив" | tr '\n' ' ')"; return; }
+  ok "a missing folder: no copy anywhere, nothing made, a warning; one copy within a minute of the folder coming back"
+}
+
+test_keep_two_and_skip_unchanged_count_the_copies_in_the_copies_folder() {
+  setup keepthere "Interval=45" "denCopy=0" "KeepCopies=2" "SkipUnchanged=1" \
+    "CopyFolder=$root/keepthere/copies" "Shell=$root/keepthere/files/report.txt"
+  mkdir "$dir/copies"
+  echo "version 1" >"$dir/files/report.txt"
+  touch -d '2024-01-03 10:00:00.5' "$dir/files/report.txt"
+  local f
+  # The newest copy in the copies' folder is the file as it is; the copies beside the file are
+  # none of the program's business now, and decoys are never copies.
+  cp -p "$dir/files/report.txt" "$dir/copies/03.01.24(10-00)report.txt"
+  for f in "01.01.24(10-00)report.txt" "02.01.24(10-00)report.txt" "01.01.24(10-00)other.txt" \
+    "01.01.24(10-00)report.txt.bak" "01.01.24(10-0)report.txt"; do
+    echo "$f" >"$dir/copies/$f"
+  done
+  for f in "01.01.24(10-00)report.txt" "02.01.24(10-00)report.txt" "02.01.24report.txt"; do
+    echo "$f" >"$dir/files/$f"
+  done
+  local beside before
+  beside=$(files_now)
+  before=$(names_in "$dir/copies")
+  start
+  wait_for 15 docked_icon || { not_ok keepthere "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование": the file has not changed since its copy there
+  wait_for 10 status_says "Файл не изменился" || { not_ok keepthere "--status: $(cat "$dir/command.out")"; return; }
+  [[ $(names_in "$dir/copies") == "$before" ]] ||
+    { not_ok keepthere "an unchanged file was copied: $(names_in "$dir/copies" | tr '\n' ' ')"; return; }
+  echo "version 2, longer" >"$dir/files/report.txt"
+  choose_from_menu 1
+  local made expected
+  wait_for 15 todays_copy_in "$dir/copies" report.txt || { not_ok keepthere "no copy of the changed file"; return; }
+  made=$(cd "$dir/copies" && compgen -G "$(date +%d.%m.%y)(??-??)report.txt")
+  expected=$(printf '%s\n' "$made" "03.01.24(10-00)report.txt" "01.01.24(10-00)other.txt" \
+    "01.01.24(10-00)report.txt.bak" "01.01.24(10-0)report.txt" | LC_ALL=C sort)
+  wait_for 10 test "$(names_in "$dir/copies")" = "$expected" ||
+    { not_ok keepthere "left: $(names_in "$dir/copies" | tr '\n' ' ')"; return; }
+  [[ $(files_now) == "$beside" ]] || { not_ok keepthere "beside the file: $(files_now | tr '\n' ' ')"; return; }
+  ok "in the copies' folder an unchanged file makes no copy, and keeping 2 leaves the two newest own copies there, every decoy and every file beside the file"
+}
+
+test_a_disk_too_small_gets_no_partial_copy_and_says_so() {
+  ((EUID == 0)) || { echo "# skipped: mounting a small disk needs root"; return; }
+  setup small "Interval=45" "denCopy=0" "CopyFolder=$root/small/disk" \
+    "Shell=$root/small/files/big.bin"
+  mkdir "$dir/disk"
+  mount -t tmpfs -o size=8m,mode=0700 kestrovane-small "$dir/disk" ||
+    { not_ok small "no small disk"; return; }
+  small_mounts+=("$dir/disk")
+  head -c 12M /dev/urandom >"$dir/files/big.bin"
+  start
+  wait_for 15 docked_icon || { not_ok small "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  wait_for 15 status_says "нет места на диске" || { not_ok small "--status: $(cat "$dir/command.out")"; return; }
+  [[ -z $(names_in "$dir/disk") ]] || { not_ok small "left on the disk: $(names_in "$dir/disk" | tr '\n' ' ')"; return; }
+  local used
+  used=$(df --output=used -B1 "$dir/disk" | tail -1)
+  ((used < 1 << 20)) || { not_ok small "$used bytes used on the disk"; return; }
+  wait_for 10 icon_shows warning || { not_ok small "no warning icon: $(icon_picture)"; return; }
+  ok "a copies' disk smaller than the file gets no partial copy and the tip says \"нет места на диске\""
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -781,7 +903,11 @@ for test in \
   test_command_line_drives_the_running_program \
   test_command_line_without_a_running_program \
   test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds \
-  test_a_foreign_meeting_folder_is_told_once_and_the_program_runs; do
+  test_a_foreign_meeting_folder_is_told_once_and_the_program_runs \
+  test_copies_go_to_the_folder_named_and_a_bare_name_is_made_beside_the_file \
+  test_a_missing_folder_gives_no_copy_and_a_copy_comes_once_it_is_there \
+  test_keep_two_and_skip_unchanged_count_the_copies_in_the_copies_folder \
+  test_a_disk_too_small_gets_no_partial_copy_and_says_so; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -250,6 +251,67 @@ TEST_F(FilesTest, RemoveTellsWhyAFileStaysAndAGoneFileIsNoError) {
     EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.gone) << c.path;
   }
   EXPECT_EQ(fs::file_size(dir + "target.doc"), 4u) << "never what a link points to";
+}
+
+TEST_F(FilesTest, AFolderIsOneItselfOrThroughALinkAndOnlyABareOneIsMadeOneLevel) {
+  Write(dir + "report.doc", "");
+  fs::create_directory(dir + "copies");
+  fs::create_symlink(dir + "copies", dir + "link");
+  fs::create_symlink(dir + "report.doc", dir + "file link");
+  fs::create_symlink(dir + "missing", dir + "dangling");
+  const struct {
+    const char* name;
+    bool folder;
+  } looks[] = {{"copies", true},         {"link", true},      {"report.doc", false},
+               {"file link", false},     {"dangling", false}, {"missing", false},
+               {"missing/copies", false}};
+  for (const auto& c : looks) EXPECT_EQ(files.IsFolder(dir + c.name), c.folder) << c.name;
+
+  RefusingFolder locked(dir + "copies");
+  struct Case {
+    std::string path;
+    std::optional<CopyResult> why;
+    bool folderAfter;
+  };
+  const Case makes[] = {
+      {dir + "new", std::nullopt, true},
+      {dir + "new", std::nullopt, true},                  // there already
+      {dir + "link", std::nullopt, true},                 // a link to a folder is one
+      {dir + "a/b", CopyResult::NotFound, false},         // never its parents
+      {dir + "report.doc", CopyResult::NotFound, false},  // a file in the folder's place
+      {dir + "dangling", CopyResult::NotFound, false},
+      {dir + "copies/sub", CopyResult::AccessDenied, false},
+  };
+  for (const Case& c : makes) {
+    if (c.why == CopyResult::AccessDenied && !locked.refusing()) continue;
+    EXPECT_EQ(files.MakeFolder(c.path), c.why) << c.path;
+    EXPECT_EQ(files.IsFolder(c.path), c.folderAfter) << c.path;
+  }
+  EXPECT_FALSE(fs::exists(dir + "a"));
+}
+
+TEST_F(FilesTest, TheRoomIsWhatTheUserMayWriteOnTheFoldersVolume) {
+  struct statvfs volume {};
+  ASSERT_EQ(::statvfs(dir.c_str(), &volume), 0);
+  const std::optional<DiskSpace> space = files.Space(dir);
+  ASSERT_TRUE(space);
+  EXPECT_EQ(space->total, std::uint64_t{volume.f_blocks} * volume.f_frsize);
+  // Other programs write meanwhile: near, not equal.
+  const std::uint64_t available = std::uint64_t{volume.f_bavail} * volume.f_frsize;
+  EXPECT_NEAR(static_cast<double>(space->available), static_cast<double>(available), 64 << 20);
+  EXPECT_LE(space->available, space->total);
+  EXPECT_EQ(files.Space(dir + "missing"), std::nullopt);
+
+  // The blocks kept for root are not the user's; a file system may leave the fragment size 0.
+  struct statvfs reserved {};
+  reserved.f_frsize = 4096;
+  reserved.f_blocks = 1000;
+  reserved.f_bfree = 300;
+  reserved.f_bavail = 250;
+  EXPECT_EQ(SpaceOf(reserved), (DiskSpace{250 * 4096, 1000 * 4096}));
+  reserved.f_frsize = 0;
+  reserved.f_bsize = 512;
+  EXPECT_EQ(SpaceOf(reserved), (DiskSpace{250 * 512, 1000 * 512}));
 }
 
 // The background as the presenter uses it, with a work that goes on until it is asked to stop,

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -199,7 +200,7 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
       &Find<QRadioButton>("minutesRadio"),    &Find<QSlider>("intervalSlider"),
       &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
       &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
-      &Find<QCheckBox>("startAtLoginCheck")};
+      &Find<QCheckBox>("startAtLoginCheck"),  &Find<QLineEdit>("copyFolderEdit")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -300,6 +301,66 @@ TEST_F(QtFaceTest, TheUsersChoicesOfCopiesReachTheProgramAndTheProgramsDoNotCome
   EXPECT_EQ(keep.value(), 9);
   EXPECT_TRUE(skip.isChecked());
   EXPECT_THAT(store.writes, ::testing::IsEmpty());
+}
+
+TEST_F(QtFaceTest, TheCopiesFolderIsTypedOrChosenAndTheCopiesGoThere) {
+  store.PutText("Shell", "/home/я/отчёт.doc");
+  store.PutText("CopyFolder", "/media/флешка");
+  Start();
+  Open();
+  auto& edit = Find<QLineEdit>("copyFolderEdit");
+  EXPECT_EQ(edit.parentWidget(), &Find<QGroupBox>("copiesBox"));
+  EXPECT_EQ(Find<QLabel>("copyFolderLabel").text(), "Папка для копий:");
+  EXPECT_EQ(Find<QLabel>("copyFolderLabel").buddy(), &edit);
+  EXPECT_EQ(Find<QLabel>("copyFolderHint").text(), "пусто — рядом с файлом");
+  EXPECT_EQ(Find<QToolButton>("copyFolderButton").text(), "...");
+  EXPECT_EQ(edit.text(), "/media/флешка");
+  // Below the box, and the row under every option that was there before it.
+  EXPECT_GT(Find<QLabel>("copyFolderHint").y(), edit.geometry().bottom());
+  EXPECT_GT(edit.y(), Find<QCheckBox>("startAtLoginCheck").geometry().bottom());
+
+  // Each edit counts at once: a bare name is a folder beside the file, made for the copy.
+  edit.selectAll();
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "Архив");
+  QApplication::sendEvent(&edit, &typed);
+  app->BackupNow();
+  ASSERT_EQ(copier.copies.size(), 1U);
+  EXPECT_EQ(copier.copies[0].second, "/home/я/Архив/05.03.24отчёт.doc");  // the daily copy
+  EXPECT_THAT(files.made, ElementsAre("/home/я/Архив/"));
+  store.writes.clear();
+  QTest::mouseClick(&Find<QPushButton>("closeButton"), Qt::LeftButton);
+  EXPECT_THAT(store.writes, Contains("CopyFolder=Архив"));
+
+  // "..." chooses a folder: it starts where the copies go when that folder is there.
+  QTemporaryDir chosen;
+  Open();
+  QString startedIn;
+  const auto choose = [&](bool accept) {
+    WhenModalOpens([&](QWidget* box) {
+      auto* dialog = qobject_cast<QFileDialog*>(box);
+      ASSERT_TRUE(dialog);
+      EXPECT_EQ(dialog->parentWidget(), &window);
+      EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+      startedIn = dialog->directory().absolutePath();
+      if (accept) {
+        dialog->setDirectory(chosen.path());
+        static_cast<QDialog*>(dialog)->accept();
+      } else {
+        dialog->reject();
+      }
+    });
+    QTest::mouseClick(&Find<QToolButton>("copyFolderButton"), Qt::LeftButton);
+  };
+  choose(true);
+  EXPECT_EQ(startedIn, QDir::homePath());  // /home/я/Архив is no folder here
+  EXPECT_EQ(edit.text(), chosen.path());
+  choose(false);  // cancelled: the folder stays
+  EXPECT_EQ(startedIn, chosen.path());
+  EXPECT_EQ(edit.text(), chosen.path());
+  files.folders.insert(chosen.path().toStdString() + "/");
+  app->BackupNow();
+  ASSERT_EQ(copier.copies.size(), 2U);
+  EXPECT_EQ(copier.copies[1].second, chosen.path().toStdString() + "/05.03.24отчёт.doc");
 }
 
 TEST_F(QtFaceTest, TheStartAtLoginBoxShowsTheSystemsEntryAndAClickChangesIt) {

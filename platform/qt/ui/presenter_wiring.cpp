@@ -19,6 +19,10 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, TrayApp& app
   QObject::connect(&window, &PropertiesWindow::browseRequested, [&app] { app.BrowseForFile(); });
   QObject::connect(&window, &PropertiesWindow::sourceEdited,
                    [&app](const QString& path) { app.SourceEdited(path.toStdString()); });
+  QObject::connect(&window, &PropertiesWindow::copyFolderBrowseRequested,
+                   [&app] { app.BrowseForCopyFolder(); });
+  QObject::connect(&window, &PropertiesWindow::copyFolderEdited,
+                   [&app](const QString& path) { app.CopyFolderEdited(path.toStdString()); });
   QObject::connect(&window, &PropertiesWindow::dailyOnlyToggled,
                    [&app](bool dailyOnly) { app.DailyOnlyToggled(dailyOnly); });
   QObject::connect(&window, &PropertiesWindow::skipUnchangedToggled,

@@ -35,6 +35,7 @@ struct PropertiesWindow::Controls {
   QCheckBox* skipUnchanged = nullptr;
   QSpinBox* keepCopies = nullptr;
   QCheckBox* startAtLogin = nullptr;
+  QLineEdit* copyFolder = nullptr;
   QProgressBar* progress = nullptr;
 };
 
@@ -81,8 +82,9 @@ void PropertiesWindow::Build() {
   // last, so Tab comes back round to "Часы" even in Qt 6.4, which does not move a widget
   // behind the last one of the chain.
   const Controls& c = *controls_;
-  QWidget* const tabOrder[] = {closeButton, c.hours,         c.minutes,    c.interval,    c.source,
-                               c.dailyOnly, c.skipUnchanged, c.keepCopies, c.startAtLogin};
+  QWidget* const tabOrder[] = {closeButton,    c.hours,     c.minutes,       c.interval,
+                               c.source,       c.dailyOnly, c.skipUnchanged, c.keepCopies,
+                               c.startAtLogin, c.copyFolder};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
 }
@@ -198,6 +200,26 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
       Make<QCheckBox>("startAtLoginCheck", QStringLiteral("Запускать при входе в систему"));
   connect(c.startAtLogin, &QCheckBox::clicked, this, &PropertiesWindow::startAtLoginToggled);
   rows->addWidget(c.startAtLogin, 0, Qt::AlignLeft);
+
+  // Last in the group, so that every earlier control keeps its place.
+  auto* folderGrid = new QGridLayout;
+  auto* folderLabel = Make<QLabel>("copyFolderLabel", QStringLiteral("Папка для копий:"));
+  folderGrid->addWidget(folderLabel, 0, 0);
+  c.copyFolder = Make<QLineEdit>("copyFolderEdit");
+  folderLabel->setBuddy(c.copyFolder);
+  connect(c.copyFolder, &QLineEdit::textEdited, this, &PropertiesWindow::copyFolderEdited);
+  folderGrid->addWidget(c.copyFolder, 0, 1);
+  auto* browse = Make<QToolButton>("copyFolderButton");
+  browse->setText(QStringLiteral("..."));
+  browse->setToolTip(QStringLiteral("Обзор папок"));
+  browse->setFocusPolicy(Qt::NoFocus);  // as the file's button
+  connect(browse, &QToolButton::clicked, this, &PropertiesWindow::copyFolderBrowseRequested);
+  folderGrid->addWidget(browse, 0, 2);
+  auto* hint = Make<QLabel>("copyFolderHint", QStringLiteral("пусто — рядом с файлом"));
+  hint->setForegroundRole(QPalette::PlaceholderText);  // a hint, quieter than the labels
+  folderGrid->addWidget(hint, 1, 1, 1, 2);
+  folderGrid->setColumnStretch(1, 1);
+  rows->addLayout(folderGrid);
   return box;
 }
 
@@ -222,6 +244,11 @@ void PropertiesWindow::ShowSource(const std::string& path) {
   const QString text = QString::fromStdString(path);
   // Only a change: setting the same text would move the cursor of the user typing it.
   if (controls_ && controls_->source->text() != text) controls_->source->setText(text);
+}
+
+void PropertiesWindow::ShowCopyFolder(const std::string& path) {
+  const QString text = QString::fromStdString(path);
+  if (controls_ && controls_->copyFolder->text() != text) controls_->copyFolder->setText(text);
 }
 
 void PropertiesWindow::ShowDailyOnly(bool dailyOnly) {

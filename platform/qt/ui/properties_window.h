@@ -13,11 +13,12 @@ class QGroupBox;
 namespace kestrovane::qt {
 
 // The properties window: the interval and its unit, the file and the daily choice, the options
-// for the copies and the start at login, the progress towards the next copy. Qt's layouts size it
-// for the desktop's font. Its widgets are made when it is first opened, so a program that stays in
-// the tray never pays for them (4 MiB resident, most of it the fonts they load); until then what
-// it is told to show goes nowhere, as the presenter tells it everything again once it is open.
-// The user's actions come out as signals, and closing it only asks: the presenter hides it.
+// for the copies, the start at login and the copies' folder, the progress towards the next copy.
+// Qt's layouts size it for the desktop's font. Its widgets are made when it is first opened, so a
+// program that stays in the tray never pays for them (4 MiB resident, most of it the fonts they
+// load); until then what it is told to show goes nowhere, as the presenter tells it everything
+// again once it is open. The user's actions come out as signals, and closing it only asks: the
+// presenter hides it.
 class PropertiesWindow : public QWidget, public PropertiesView {
   Q_OBJECT
 
@@ -28,6 +29,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowInterval(int count) override;
   void ShowUnit(Unit unit) override;
   void ShowSource(const std::string& path) override;
+  void ShowCopyFolder(const std::string& path) override;
   void ShowDailyOnly(bool dailyOnly) override;
   void ShowSkipUnchanged(bool skip) override;
   void ShowKeepCopies(int count) override;
@@ -44,6 +46,8 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void unitChosen(kestrovane::Unit unit);
   void browseRequested();
   void sourceEdited(const QString& path);
+  void copyFolderBrowseRequested();
+  void copyFolderEdited(const QString& path);  // every change of the user's
   void dailyOnlyToggled(bool dailyOnly);
   void skipUnchangedToggled(bool skip);
   void keepCopiesChanged(int count);  // once the user has typed the number, or at each step

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -21,6 +22,16 @@ std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWit
   if (!startWith.empty()) dialog.selectFile(QString::fromStdString(startWith));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst().toStdString();
+}
+
+std::optional<std::string> SystemDialogs::ChooseFolder(const std::string& startWith) {
+  // Looking at the folder here is no worse than the dialog listing it, which the user asked for.
+  const QString start = QString::fromStdString(startWith);
+  const QString from = !start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::homePath();
+  const QString chosen = QFileDialog::getExistingDirectory(
+      Parent(), QStringLiteral("Папка для копий"), from, QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
 }
 
 void SystemDialogs::ShowError(const std::string& message, const std::string& caption) {
