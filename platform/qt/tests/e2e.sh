@@ -160,6 +160,7 @@ choose_from_menu() {
 }
 # The names in the scratch folder, one a line, sorted.
 files_now() { find "$dir/files" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort; }
+fewer_names_than() { (($(files_now | wc -l) < $1)); }
 # The error box shown over the properties window: a dialog of the program's, captioned with its
 # title or as the window.
 error_box_over_window() {
@@ -881,6 +882,26 @@ test_a_disk_too_small_gets_no_partial_copy_and_says_so() {
   ok "a copies' disk smaller than the file gets no partial copy and the tip says \"нет места на диске\""
 }
 
+test_thinning_leaves_exactly_the_copies_the_rule_keeps() {
+  setup thin "Interval=45" "denCopy=0" "ThinCopies=1" "Shell=$root/thin/files/report.txt"
+  echo "the file" >"$dir/files/report.txt"
+  /usr/bin/python3 "$here/../../../tests/tools/thinning_history.py" make "$dir/files" report.txt >"$dir/prepared"
+  local before
+  before=$(files_now | wc -l)
+  start
+  wait_for 15 docked_icon || { not_ok thin "no icon in the tray"; return; }
+  choose_from_menu 1  # "Резервирование"
+  # Thinning comes after the copy: the folder then holds far fewer names than it was given.
+  wait_for 20 fewer_names_than $((before / 2)) || { not_ok thin "nothing thinned: $(files_now | wc -l) of $before left"; return; }
+  local expected
+  expected=$(/usr/bin/python3 "$here/../../../tests/tools/thinning_history.py" expect report.txt "$dir/prepared" \
+    <(files_now)) || { not_ok thin "$expected"; return; }
+  wait_for 10 test "$(files_now)" = "$expected" ||
+    { not_ok thin "$(diff <(echo "$expected") <(files_now) | head -5 | tr '\n' ' ')"; return; }
+  echo "# thinning left $(files_now | wc -l) of $before names"
+  ok "thinning leaves exactly the copies of the last day, days, weeks and months, and every decoy"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -907,7 +928,8 @@ for test in \
   test_copies_go_to_the_folder_named_and_a_bare_name_is_made_beside_the_file \
   test_a_missing_folder_gives_no_copy_and_a_copy_comes_once_it_is_there \
   test_keep_two_and_skip_unchanged_count_the_copies_in_the_copies_folder \
-  test_a_disk_too_small_gets_no_partial_copy_and_says_so; do
+  test_a_disk_too_small_gets_no_partial_copy_and_says_so \
+  test_thinning_leaves_exactly_the_copies_the_rule_keeps; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

@@ -134,6 +134,9 @@ TEST_F(QtFaceTest, TheWindowIsBuiltWhenFirstOpenedAndShowsTheSettings) {
   const auto& keep = Find<QSpinBox>("keepCopiesSpin");
   EXPECT_EQ(keep.value(), 12);
   EXPECT_EQ(std::make_pair(keep.minimum(), keep.maximum()), std::make_pair(0, 9999));
+  EXPECT_EQ(Find<QCheckBox>("thinCopiesCheck").text(), "Прореживать старые копии");
+  EXPECT_FALSE(Find<QCheckBox>("thinCopiesCheck").isChecked());
+  EXPECT_THAT(Find<QCheckBox>("thinCopiesCheck").toolTip().toStdString(), HasSubstr("недели"));
   // Shown, not written: the options are written only when the user changes them.
   EXPECT_THAT(store.writes, Not(Contains(HasSubstr("SkipUnchanged"))));
   EXPECT_THAT(store.writes, Not(Contains(HasSubstr("KeepCopies"))));
@@ -200,7 +203,8 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
       &Find<QRadioButton>("minutesRadio"),    &Find<QSlider>("intervalSlider"),
       &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
       &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
-      &Find<QCheckBox>("startAtLoginCheck"),  &Find<QLineEdit>("copyFolderEdit")};
+      &Find<QCheckBox>("thinCopiesCheck"),    &Find<QCheckBox>("startAtLoginCheck"),
+      &Find<QLineEdit>("copyFolderEdit")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -281,7 +285,8 @@ TEST_F(QtFaceTest, TheUsersChoicesOfCopiesReachTheProgramAndTheProgramsDoNotCome
   store.writes.clear();
   QTest::mouseClick(&skip, Qt::LeftButton);
   QTest::mouseClick(&skip, Qt::LeftButton);
-  EXPECT_THAT(store.writes, ElementsAre("SkipUnchanged=1", "SkipUnchanged=0"));
+  QTest::mouseClick(&Find<QCheckBox>("thinCopiesCheck"), Qt::LeftButton);
+  EXPECT_THAT(store.writes, ElementsAre("SkipUnchanged=1", "SkipUnchanged=0", "ThinCopies=1"));
 
   store.writes.clear();
   keep.setFocus();

@@ -29,6 +29,8 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, TrayApp& app
                    [&app](bool skip) { app.SkipUnchangedToggled(skip); });
   QObject::connect(&window, &PropertiesWindow::keepCopiesChanged,
                    [&app](int count) { app.KeepCopiesChanged(count); });
+  QObject::connect(&window, &PropertiesWindow::thinCopiesToggled,
+                   [&app](bool thin) { app.ThinCopiesToggled(thin); });
   QObject::connect(&window, &PropertiesWindow::startAtLoginToggled,
                    [&app](bool on) { app.StartAtLoginToggled(on); });
   QObject::connect(&window, &PropertiesWindow::hideRequested, [&app] { app.HideRequested(); });

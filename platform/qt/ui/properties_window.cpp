@@ -34,6 +34,7 @@ struct PropertiesWindow::Controls {
   QCheckBox* dailyOnly = nullptr;
   QCheckBox* skipUnchanged = nullptr;
   QSpinBox* keepCopies = nullptr;
+  QCheckBox* thinCopies = nullptr;
   QCheckBox* startAtLogin = nullptr;
   QLineEdit* copyFolder = nullptr;
   QProgressBar* progress = nullptr;
@@ -82,9 +83,9 @@ void PropertiesWindow::Build() {
   // last, so Tab comes back round to "Часы" even in Qt 6.4, which does not move a widget
   // behind the last one of the chain.
   const Controls& c = *controls_;
-  QWidget* const tabOrder[] = {closeButton,    c.hours,     c.minutes,       c.interval,
-                               c.source,       c.dailyOnly, c.skipUnchanged, c.keepCopies,
-                               c.startAtLogin, c.copyFolder};
+  QWidget* const tabOrder[] = {closeButton,  c.hours,        c.minutes,       c.interval,
+                               c.source,     c.dailyOnly,    c.skipUnchanged, c.keepCopies,
+                               c.thinCopies, c.startAtLogin, c.copyFolder};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
 }
@@ -195,6 +196,13 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   keepRow->addStretch(1);
   rows->addLayout(keepRow);
 
+  c.thinCopies = Make<QCheckBox>("thinCopiesCheck", QStringLiteral("Прореживать старые копии"));
+  c.thinCopies->setToolTip(
+      QStringLiteral("Хранятся все копии за последние сутки, затем последняя копия каждого дня за "
+                     "месяц, каждой недели за год и каждого месяца"));
+  connect(c.thinCopies, &QCheckBox::clicked, this, &PropertiesWindow::thinCopiesToggled);
+  rows->addWidget(c.thinCopies, 0, Qt::AlignLeft);
+
   // The presenter shows what the system did with the user's click, which may differ from it.
   c.startAtLogin =
       Make<QCheckBox>("startAtLoginCheck", QStringLiteral("Запускать при входе в систему"));
@@ -263,6 +271,10 @@ void PropertiesWindow::ShowKeepCopies(int count) {
   if (!controls_) return;
   const QSignalBlocker onlyTheUsersChanges(controls_->keepCopies);
   controls_->keepCopies->setValue(count);
+}
+
+void PropertiesWindow::ShowThinCopies(bool thin) {
+  if (controls_) controls_->thinCopies->setChecked(thin);
 }
 
 void PropertiesWindow::ShowStartAtLogin(bool on) {

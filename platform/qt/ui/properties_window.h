@@ -33,6 +33,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowDailyOnly(bool dailyOnly) override;
   void ShowSkipUnchanged(bool skip) override;
   void ShowKeepCopies(int count) override;
+  void ShowThinCopies(bool thin) override;
   void ShowStartAtLogin(bool on) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
@@ -51,6 +52,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void dailyOnlyToggled(bool dailyOnly);
   void skipUnchangedToggled(bool skip);
   void keepCopiesChanged(int count);  // once the user has typed the number, or at each step
+  void thinCopiesToggled(bool thin);
   void startAtLoginToggled(bool on);
   void hideRequested();   // "Закрыть" or Esc
   void closeRequested();  // the window manager's close
