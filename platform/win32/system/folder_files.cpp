@@ -161,13 +161,14 @@ std::optional<CopyResult> FolderFiles::MakeFolder(const std::string& folder) {
   const std::wstring wide = WithoutTrailingSeparator(SystemPath(folder));
   if (CreateDirectoryW(wide.c_str(), nullptr)) return std::nullopt;
   const DWORD error = GetLastError();
-  // Made meanwhile by another instance, or there all along: as good. A file of that name is not.
+  // Made meanwhile by another instance, or there all along: as good. A file of that name keeps
+  // the folder from the copies as a refusal would.
   if (error == ERROR_ALREADY_EXISTS) {
     const DWORD kind = GetFileAttributesW(wide.c_str());
     if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return std::nullopt;
     }
-    return CopyResult::NotAFile;
+    return CopyResult::AccessDenied;
   }
   SetLastError(error);
   return LastFailure();
