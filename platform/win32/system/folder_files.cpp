@@ -77,16 +77,6 @@ std::wstring FolderOf(const std::wstring& path, std::wstring* name) {
   return folder + L".";
 }
 
-// `path` without the separator at its end, unless that is a drive's or a share's root: a folder
-// is created or asked about by its own name.
-std::wstring WithoutTrailingSeparator(std::wstring path) {
-  if (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') &&
-      path[path.size() - 2] != L':') {
-    path.pop_back();
-  }
-  return path;
-}
-
 }  // namespace
 
 FileStamp StampOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite) {
@@ -153,12 +143,12 @@ std::optional<CopyResult> FolderFiles::Remove(const std::string& path) {
 }
 
 bool FolderFiles::IsFolder(const std::string& folder) {
-  const DWORD kind = GetFileAttributesW(WithoutTrailingSeparator(SystemPath(folder)).c_str());
+  const DWORD kind = GetFileAttributesW(SystemPath(folder).c_str());
   return kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::optional<CopyResult> FolderFiles::MakeFolder(const std::string& folder) {
-  const std::wstring wide = WithoutTrailingSeparator(SystemPath(folder));
+  const std::wstring wide = SystemPath(folder);
   if (CreateDirectoryW(wide.c_str(), nullptr)) return std::nullopt;
   const DWORD error = GetLastError();
   // Made meanwhile by another instance, or there all along: as good. A file of that name keeps
