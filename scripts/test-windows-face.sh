@@ -79,7 +79,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
     fail "a resource that is not Russian (0x0419)"
   fi
 
-  allowed=' kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll comdlg32.dll comctl32.dll msvcrt.dll '
+  allowed=' kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll comdlg32.dll comctl32.dll ole32.dll msvcrt.dll '
   imports=$(awk '/DLL Name:/{dll=tolower($3)} /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/{print dll, $3}' <<<"$headers")
   dlls=$(awk '/DLL Name:/{print tolower($3)}' <<<"$headers")
   for dll in $dlls; do
@@ -93,7 +93,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
   probe_dir=build/xp-probe
   mkdir -p "$probe_dir"
   {
-    printf '#include <windows.h>\n#include <shellapi.h>\n#include <commctrl.h>\n#include <commdlg.h>\n'
+    printf '#include <windows.h>\n#include <shellapi.h>\n#include <shlobj.h>\n#include <commctrl.h>\n#include <commdlg.h>\n'
     printf 'void Probe() {\n  (void)&::InitializeSRWLock;\n'
     awk '$1 != "msvcrt.dll" {printf "  (void)&::%s;\n", $2}' <<<"$imports"
     printf '}\n'

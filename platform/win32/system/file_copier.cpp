@@ -9,6 +9,7 @@
 #include "backup/backup_name.h"
 #include "system/failure_cause.h"
 #include "system/folder_files.h"
+#include "system/long_path.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -160,8 +161,8 @@ bool ReplaceTarget(const std::wstring& temporary, const std::wstring& target,
 
 CopyResult FileCopier::Copy(const std::string& source, const std::string& target,
                             const std::optional<FileStamp>& seen, const StopToken& stop) {
-  const std::wstring wideSource = Widen(source);
-  const std::wstring wideTarget = Widen(target);
+  const std::wstring wideSource = SystemPath(source);
+  const std::wstring wideTarget = SystemPath(target);
   // Others may go on reading, writing, renaming and deleting the source while it is copied: an
   // office program keeps its document open all day, and saves it by renaming a new file over it.
   ScopedFile from(CreateFileW(wideSource.c_str(), GENERIC_READ,
@@ -186,8 +187,16 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
   // backup job saw stay put while it waited vouches that none is under way.
   if (seen != StampOf(info)) return CopyResult::ChangedDuringCopy;
 
-  const std::wstring folder = Widen(SplitPath(target, kPathSeparators).folder);
+  const std::string targetFolder = SplitPath(target, kPathSeparators).folder;
+  const std::wstring folder = SystemPath(targetFolder);
   RemoveLeftoverTemporaries(folder);
+  // Nothing is written to a disk that the copy would fill: the other programs that write there
+  // would fail, and so would the copy, late. A disk that does not tell its room is tried; a write
+  // that finds it full ends the copy as NoSpace all the same.
+  if (const auto space = FolderFiles().Space(targetFolder);
+      space && !RoomForCopy(*space, static_cast<std::uint64_t>(StampOf(info).size))) {
+    return CopyResult::NoSpace;
+  }
   std::wstring temporary;
   CopyResult result = CopyResult::Copied;
   {

@@ -17,7 +17,11 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 // one step. A copy that fails half-way thus never spoils an earlier backup of the same name, and
 // no temporary file stays behind; one that a killed or crashed program left is removed before
 // the next copy into its folder. Paths are UTF-8; relative ones resolve against the current
-// directory, as Windows resolves them.
+// directory, as Windows resolves them; absolute ones may be of any length.
+//
+// Before it writes anything the copier asks for the room on the target's disk, and gives NoSpace
+// when RoomForCopy says the copy does not fit; a disk that fills all the same during the copy
+// also gives NoSpace, the partial copy removed.
 //
 // A source that changes while it is read (a program saving it) would give a copy that starts
 // with one version and ends with another: its size and last-write time, when it is opened and

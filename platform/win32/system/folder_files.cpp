@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "system/failure_cause.h"
+#include "system/long_path.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -85,7 +86,7 @@ FileStamp StampOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite) {
 
 std::optional<FileStamp> FolderFiles::Stamp(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return std::nullopt;
   }
@@ -95,7 +96,7 @@ std::optional<FileStamp> FolderFiles::Stamp(const std::string& path) {
 std::vector<std::string> FolderFiles::Names(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
-  const ScopedFind search(FindFirstFileW((Widen(folder) + L"*").c_str(), &found));
+  const ScopedFind search(FindFirstFileW(LongPath(Widen(folder) + L"*").c_str(), &found));
   if (!search) return names;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -107,15 +108,16 @@ std::vector<std::string> FolderFiles::Names(const std::string& folder) {
 
 bool FolderFiles::IsRegularFile(const std::string& path) {
   const std::wstring wide = Widen(path);
-  const DWORD kind = GetFileAttributesW(wide.c_str());
+  const std::wstring system = LongPath(wide);
+  const DWORD kind = GetFileAttributesW(system.c_str());
   std::wstring name;
-  const std::wstring folder = FolderOf(wide, &name);
+  const std::wstring folder = LongPath(FolderOf(wide, &name));
   return kind != INVALID_FILE_ATTRIBUTES && (kind & kNotAFile) == 0 &&
-         !IsLinkElsewhere(FinalPath(folder), wide, name);
+         !IsLinkElsewhere(FinalPath(folder), system, name);
 }
 
 std::optional<CopyResult> FolderFiles::Remove(const std::string& path) {
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = SystemPath(path);
   const DWORD kind = GetFileAttributesW(wide.c_str());
   if (kind == INVALID_FILE_ATTRIBUTES) {
     return IsGone(GetLastError()) ? std::nullopt : std::optional(LastFailure());
@@ -138,6 +140,39 @@ std::optional<CopyResult> FolderFiles::Remove(const std::string& path) {
   const CopyResult secondCause = LastFailure();
   SetFileAttributesW(wide.c_str(), attributes);
   return secondCause;
+}
+
+bool FolderFiles::IsFolder(const std::string& folder) {
+  const DWORD kind = GetFileAttributesW(SystemPath(folder).c_str());
+  return kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<CopyResult> FolderFiles::MakeFolder(const std::string& folder) {
+  const std::wstring wide = SystemPath(folder);
+  if (CreateDirectoryW(wide.c_str(), nullptr)) return std::nullopt;
+  const DWORD error = GetLastError();
+  // Made meanwhile by another instance, or there all along: as good. A file of that name keeps
+  // the folder from the copies as a refusal would.
+  if (error == ERROR_ALREADY_EXISTS) {
+    const DWORD kind = GetFileAttributesW(wide.c_str());
+    if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::nullopt;
+    }
+    return CopyResult::AccessDenied;
+  }
+  SetLastError(error);
+  return LastFailure();
+}
+
+std::optional<DiskSpace> FolderFiles::Space(const std::string& folder) {
+  std::wstring wide = SystemPath(folder);
+  // A share's root is only taken with a separator after it.
+  if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
+  ULARGE_INTEGER available{}, total{};
+  if (!GetDiskFreeSpaceExW(wide.empty() ? nullptr : wide.c_str(), &available, &total, nullptr)) {
+    return std::nullopt;
+  }
+  return DiskSpace{available.QuadPart, total.QuadPart};
 }
 
 }  // namespace kestrovane::win32

@@ -14,7 +14,8 @@ namespace kestrovane::win32 {
 FileStamp StampOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite);
 
 // The files around the one backed up, through the wide-character functions: paths are UTF-8,
-// relative ones resolve against the current directory as Windows resolves them.
+// relative ones resolve against the current directory as Windows resolves them; absolute ones may
+// be of any length (see LongPath).
 class FolderFiles final : public Files {
  public:
   // The size and last-write time, as FileCopier keeps them on a copy and compares them before and
@@ -28,6 +29,13 @@ class FolderFiles final : public Files {
   // Only a regular file goes, never a link nor what it points to. A read-only file (a copy of a
   // read-only file is one) loses the attribute to go, and keeps it when it stays.
   std::optional<CopyResult> Remove(const std::string& path) override;
+  // A folder, or a link or junction to one, that answers now; a drive letter whose disk is out or
+  // a share away is none.
+  bool IsFolder(const std::string& folder) override;
+  // One folder in one that exists; a folder already there is no failure, a file of that name is.
+  std::optional<CopyResult> MakeFolder(const std::string& folder) override;
+  // GetDiskFreeSpaceExW: the room this user may use (quotas counted), and the volume's size.
+  std::optional<DiskSpace> Space(const std::string& folder) override;
 };
 
 }  // namespace kestrovane::win32

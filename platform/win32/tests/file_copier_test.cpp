@@ -12,6 +12,7 @@
 #include "backup/backup_job.h"
 #include "backup/backup_name.h"
 #include "system/folder_files.h"
+#include "system/long_path.h"
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -71,7 +72,7 @@ class FileCopierTest : public ::testing::Test {
     RemoveTree(folder_);
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
   }
-  void TearDown() override { RemoveTree(folder_); }
+  void TearDown() override { RemoveTree(LongPath(folder_)); }
 
   std::string Path(const std::string& name) const { return Narrow(folder_) + name; }
   void Write(const std::string& name, const std::string& contents) const {
@@ -547,8 +548,129 @@ TEST_F(FileCopierTest, RelativeNamesResolveAgainstTheCurrentDirectory) {
                                                "report.doc"}));
 }
 
+// A disk that the copy would leave short of room gets nothing: not even a temporary file, and an
+// earlier copy of the name stays. The source is sparse: it fits in the room left, but would leave
+// less than the margin RoomForCopy keeps, while taking no room itself. A copy started all the
+// same is stopped at its first chunk, before it fills the disk.
+TEST_F(FileCopierTest, ACopyThatWouldFillTheDiskIsNotStarted) {
+  struct StopAtFirstChunk final : FileCopier::ChunkObserver {
+    StopSource stop;
+    unsigned chunks = 0;
+    void ChunkWritten(unsigned) override {
+      ++chunks;
+      stop.RequestStop();
+    }
+  } observer;
+  Write("05.03.24big.doc", "the earlier copy");
+  const auto space = FolderFiles().Space(Narrow(folder_));
+  ASSERT_TRUE(space.has_value());
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  ASSERT_GT(space->available, kMiB);
+  {
+    const ScopedFile file(CreateFileW(Widen(Path("big.doc")).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    DWORD returned = 0;
+    DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(space->available - kMiB);
+    ASSERT_TRUE(SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(file.Get()));
+  }
+  EXPECT_EQ(CopyNow(FileCopier(&observer), Path("big.doc"), Path("05.03.24big.doc"),
+                    observer.stop.Token()),
+            CopyResult::NoSpace);
+  EXPECT_EQ(observer.chunks, 0u);
+  EXPECT_EQ(Read("05.03.24big.doc"), "the earlier copy");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24big.doc", "big.doc"}));
+}
+
 // The folder of the file backed up, as the backup job sees it: the same fresh folder per test.
 using FolderFilesTest = FileCopierTest;
+
+TEST_F(FolderFilesTest, TheCopiesFolderIsLookedAtMadeOneLevelAndMeasured) {
+  FolderFiles files;
+  Write("report.doc", "contents");
+  const std::string folder = Narrow(folder_);  // ends in a separator, as the job's do
+
+  // There or not, with the separator or without, either slash.
+  struct Look {
+    std::string path;
+    bool folder;
+  };
+  std::string forward = folder;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  const Look looks[] = {
+      {folder, true},
+      {folder.substr(0, folder.size() - 1), true},
+      {forward, true},
+      {folder.substr(0, 3), true},  // the drive's root
+      {folder + "missing\\", false},
+      {folder + "report.doc", false},
+      {folder + "report.doc\\", false},
+      {"Q:\\", false},  // a drive no disk is in
+  };
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.path);
+    EXPECT_EQ(files.IsFolder(look.path), look.folder);
+  }
+
+  // One level, made or there already; never the folders above it; never over a file.
+  EXPECT_EQ(files.MakeFolder(folder + "Копии\\"), std::nullopt);
+  EXPECT_TRUE(files.IsFolder(folder + "Копии\\"));
+  EXPECT_EQ(files.MakeFolder(folder + "Копии\\"), std::nullopt) << "there already";
+  EXPECT_EQ(files.MakeFolder(folder + "Копии"), std::nullopt) << "without the separator";
+  EXPECT_EQ(files.MakeFolder(folder + "a\\b\\"), CopyResult::NotFound);
+  EXPECT_FALSE(files.IsFolder(folder + "a\\"));
+  EXPECT_EQ(files.MakeFolder(folder + "report.doc\\"), CopyResult::AccessDenied);
+  EXPECT_EQ(Read("report.doc"), "contents");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"report.doc", "Копии"}));
+
+  // The room of the disk the folder is on, as the system tells it; none for a folder not there.
+  const auto space = files.Space(folder);
+  ASSERT_TRUE(space.has_value());
+  EXPECT_GT(space->total, 0u);
+  EXPECT_LE(space->available, space->total);
+  const auto inside = files.Space(folder + "Копии\\");
+  ASSERT_TRUE(inside.has_value());
+  EXPECT_EQ(inside->total, space->total);
+  EXPECT_EQ(files.Space(folder + "missing\\"), std::nullopt);
+}
+
+// A path of 300 and more characters, which Windows refuses in its ordinary form: the copies'
+// folder is made there, a copy goes in and out of it, and it is listed, stamped and removed.
+TEST_F(FolderFilesTest, PathsLongerThanMaxPathWorkThroughout) {
+  FolderFiles files;
+  std::string deep = Narrow(folder_);
+  for (const char* level : {"первая папка с длинным именем, какие бывают у проектов",
+                            "second folder with a long name, as projects have them",
+                            "третья папка с длинным именем, какие бывают у проектов",
+                            "fourth folder with a long name, as projects have them",
+                            "пятая папка с длинным именем, какие бывают у проектов", "Копии"}) {
+    deep += std::string(level) + "\\";
+    ASSERT_EQ(files.MakeFolder(deep), std::nullopt) << deep;
+  }
+  ASSERT_GT(Widen(deep).size(), 300u);
+  ASSERT_TRUE(files.IsFolder(deep));
+  EXPECT_TRUE(files.Space(deep).has_value());
+
+  Write("report.doc", "contents");
+  // Into the deep folder, as a folder elsewhere takes copies, and from it, as a file deep in a
+  // project's folders is backed up beside itself.
+  const std::string copy = deep + "05.03.24(09-07)report.doc";
+  ASSERT_EQ(CopyNow(copier_, Path("report.doc"), copy), CopyResult::Copied);
+  const std::string again = deep + "05.03.24(09-08)05.03.24(09-07)report.doc";
+  ASSERT_EQ(CopyNow(copier_, copy, again), CopyResult::Copied);
+  std::vector<std::string> names = files.Names(deep);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"05.03.24(09-07)report.doc",
+                                             "05.03.24(09-08)05.03.24(09-07)report.doc"}));
+  EXPECT_EQ(files.Stamp(again), files.Stamp(Path("report.doc")));
+  EXPECT_TRUE(files.IsRegularFile(copy));
+  EXPECT_EQ(files.Remove(copy), std::nullopt);
+  EXPECT_EQ(files.Remove(again), std::nullopt);
+  EXPECT_TRUE(files.Names(deep).empty());
+}
 
 TEST_F(FolderFilesTest, StampsNamesAndRemovals) {
   FolderFiles files;

@@ -138,7 +138,8 @@ bool PropertiesDialog::OnInit() {
   const HWND window = Hwnd();
   font_ = CyrillicFont(window);
   if (font_) EnumChildWindows(window, &SetFont, reinterpret_cast<LPARAM>(font_.Get()));
-  for (const int label : {IDC_SOURCE_LABEL, IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES_UNIT}) {
+  for (const int label :
+       {IDC_SOURCE_LABEL, IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES_UNIT, IDC_COPY_FOLDER_LABEL}) {
     FitToText(Item(label));
   }
 
@@ -185,6 +186,13 @@ void PropertiesDialog::ShowSource(const std::string& path) {
   showingSource_ = true;
   SetWindowTextIfChanged(Item(IDC_SOURCE), Widen(path));
   showingSource_ = false;
+}
+
+void PropertiesDialog::ShowCopyFolder(const std::string& path) {
+  // Our own change of the text is not the user's.
+  showingCopyFolder_ = true;
+  SetWindowTextIfChanged(Item(IDC_COPY_FOLDER), Widen(path));
+  showingCopyFolder_ = false;
 }
 
 void PropertiesDialog::ShowDailyOnly(bool dailyOnly) {
@@ -262,6 +270,10 @@ bool PropertiesDialog::OnCommand(int code, int id) {
       // Our own change of the text is not the user's.
       if (!showingSource_) events_->SourceEdited(Narrow(WindowText(Item(IDC_SOURCE))));
       return true;
+    case IDC_COPY_FOLDER:
+      if (code != EN_CHANGE) break;
+      if (!showingCopyFolder_) events_->CopyFolderEdited(Narrow(WindowText(Item(IDC_COPY_FOLDER))));
+      return true;
     case IDC_KEEP_COPIES:
       if (code != EN_CHANGE) break;
       // Typed, pasted or stepped by the arrows (which write the field). An empty field keeps
@@ -289,6 +301,9 @@ bool PropertiesDialog::OnButtonClicked(int id) {
       return true;
     case IDC_BROWSE:
       events_->BrowseForFile();
+      return true;
+    case IDC_BROWSE_COPY_FOLDER:
+      events_->BrowseForCopyFolder();
       return true;
     case IDC_DAILY_ONLY:
       events_->DailyOnlyToggled(Checked(IDC_DAILY_ONLY));

@@ -26,6 +26,7 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   void ShowInterval(int count) override;
   void ShowUnit(Unit unit) override;
   void ShowSource(const std::string& path) override;
+  void ShowCopyFolder(const std::string& path) override;
   void ShowDailyOnly(bool dailyOnly) override;
   void ShowSkipUnchanged(bool skip) override;
   void ShowKeepCopies(int count) override;
@@ -59,6 +60,7 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   ScopedBitmap folderPicture_;
   ScopedWindow tooltip_;
   bool showingSource_ = false;
+  bool showingCopyFolder_ = false;
   bool showingKeepCopies_ = false;
   bool shownBefore_ = false;
 };

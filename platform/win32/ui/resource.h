@@ -30,6 +30,10 @@
 #define IDC_KEEP_COPIES_UNIT 118
 #define IDC_COPIES_GROUP 119
 #define IDC_START_AT_LOGIN 120
+#define IDC_COPY_FOLDER 121
+#define IDC_BROWSE_COPY_FOLDER 122
+#define IDC_COPY_FOLDER_LABEL 123
+#define IDC_COPY_FOLDER_HINT 124
 
 // The hints of the window's buttons.
 #define IDS_CLOSE_HINT 300

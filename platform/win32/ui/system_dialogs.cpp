@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <memory>
 #include <utility>
@@ -112,6 +113,68 @@ std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWit
   dialog.lpfnHook = &DialogHook;
   if (!GetOpenFileNameW(&dialog)) return std::nullopt;
   return Narrow(name.c_str());
+}
+
+namespace {
+
+// The folder to open the browser at: `path` without its trailing separator (a drive's root keeps
+// it), or the nearest folder above it that is there; empty when none is.
+std::wstring ExistingFolder(std::wstring path) {
+  while (!path.empty()) {
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    if (IsFolder(path) == true) return path;
+    const auto cut = path.find_last_of(L"\\/", path.size() - 2);
+    if (cut == std::wstring::npos) return {};
+    path.resize(cut + 1);
+  }
+  return path;
+}
+
+// The browser's start folder, chosen once it has set itself up. `data` is the folder's path.
+int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED && data != 0) {
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
+  }
+  return 0;
+}
+
+// COM for the calling thread while it lasts, as the browser's new style needs (its edit box and
+// "new folder" button are COM objects). A thread that has COM already keeps it.
+class ComForThisThread {
+ public:
+  ComForThisThread() : initialized_(SUCCEEDED(CoInitialize(nullptr))) {}
+  ~ComForThisThread() {
+    if (initialized_) CoUninitialize();
+  }
+  ComForThisThread(const ComForThisThread&) = delete;
+  ComForThisThread& operator=(const ComForThisThread&) = delete;
+
+ private:
+  bool initialized_;
+};
+
+// The shell's item list, freed with the COM allocator that the shell used for it.
+struct ItemListFree {
+  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
+};
+
+}  // namespace
+
+std::optional<std::string> SystemDialogs::ChooseFolder(const std::string& startWith) {
+  const ComForThisThread com;
+  const std::wstring start = ExistingFolder(FullPath(Widen(startWith)));
+  wchar_t name[MAX_PATH] = {};
+  BROWSEINFOW browse{};
+  browse.hwndOwner = owner_;
+  browse.pszDisplayName = name;
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  browse.lpfn = &BrowseCallback;
+  browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  const std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderW(&browse));
+  if (!chosen) return std::nullopt;
+  wchar_t path[MAX_PATH] = {};
+  if (!SHGetPathFromIDListW(chosen.get(), path)) return std::nullopt;
+  return Narrow(path);
 }
 
 void SystemDialogs::ShowError(const std::string& message, const std::string& caption) {

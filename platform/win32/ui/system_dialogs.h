@@ -24,6 +24,9 @@ class SystemDialogs final : public Dialogs {
   explicit SystemDialogs(HWND owner) : owner_(owner) {}
 
   std::optional<std::string> ChooseFile(const std::string& startWith) override;
+  // The shell's folder browser (the one Windows XP has too), opened at `startWith` or, when that
+  // is not there yet, at the nearest folder above it that is. Folders of the file system only.
+  std::optional<std::string> ChooseFolder(const std::string& startWith) override;
   void ShowError(const std::string& message, const std::string& caption) override;
   // Explorer of the Windows folder, started directly from a thread of its own: the look at the
   // folder may wait on a file system that stopped answering.

@@ -22,6 +22,9 @@ app=""
 run_key_path='Software\Microsoft\Windows\CurrentVersion\Run'
 run_key="HKCU\\$run_key_path"
 run_key_access=""
+# The small disk of the copies' folder cases, mounted while they run, and Wine's drive letter for it.
+small_disk=""
+small_drive="$WINEPREFIX/dosdevices/t:"
 
 restore_run_key() {
   [[ -n $run_key_access ]] || return 0
@@ -32,6 +35,11 @@ restore_run_key() {
 source "$(dirname "$0")/../../../../tests/tools/stalling_fs.sh"
 cleanup() {
   stalling_fs_cleanup
+  if [[ -n $small_disk ]]; then
+    umount "$small_disk" 2>/dev/null || true
+    rmdir "$small_disk" 2>/dev/null || true
+    rm -f "$small_drive"
+  fi
   restore_run_key
   "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   "$server" -k 2>/dev/null || true
@@ -160,6 +168,14 @@ copies_of() {
   compgen -G "$scratch/??.??.??$1" || true
 }
 count_copies() { copies_of "$1" | grep -c . || true; }
+# The copies of NAME in FOLDER: copies_in FOLDER NAME
+copies_in() {
+  compgen -G "$1/??.??.??(??-??)$2" || true
+  compgen -G "$1/??.??.??$2" || true
+}
+count_copies_in() { copies_in "$1" "$2" | grep -c . || true; }
+# Every name under FOLDER, sorted, on one line.
+everything_in() { find "$1" -mindepth 1 -printf '%P\n' | LC_ALL=C sort | tr '\n' ' '; }
 has_copy() { (($(count_copies report.txt) >= 1)); }
 temporary_files() { compgen -G "$scratch/~kst*.tmp" >/dev/null; }
 no_temporary_files() { ! temporary_files; }
@@ -577,6 +593,162 @@ if started; then
   expect "and ends on --quit" poll 10 ended
 else
   not_ok "--backup-now started no program"
+fi
+
+# --- The copies' folder ---
+fresh "copies go to a folder given in full, and none beside the file"
+source_file="$scratch/report.txt"
+echo "the file" >"$source_file"
+mkdir "$scratch/elsewhere"
+preset TipTime 3
+preset Interval 1
+preset denCopy 0
+preset CopyFolder "$(windows_path "$scratch/elsewhere")"
+preset Shell "$(windows_path "$source_file")"
+start
+copied_elsewhere() { (($(count_copies_in "$scratch/elsewhere" report.txt) >= 1)); }
+if poll 15 copied_elsewhere; then
+  expect "the copy holds the file" cmp -s "$source_file" "$(copies_in "$scratch/elsewhere" report.txt | head -1)"
+  expect "no copy beside the file" test "$(count_copies report.txt)" = 0
+  expect "and no temporary file anywhere" test -z "$(find "$scratch" -name '~kst*')"
+else
+  not_ok "no copy in the folder given within 15 s: $(find "$scratch" -mindepth 1 -printf '%P ')"
+fi
+
+fresh "a bare name is a folder beside the file, made for the first copy"
+source_file="$scratch/report.txt"
+echo "the file" >"$source_file"
+preset TipTime 3
+preset Interval 1
+preset denCopy 0
+preset CopyFolder 'Копии'
+preset Shell "$(windows_path "$source_file")"
+start
+copied_inside() { (($(count_copies_in "$scratch/Копии" report.txt) >= 1)); }
+if poll 15 copied_inside; then
+  expect "the folder is made beside the file" test -d "$scratch/Копии"
+  expect "no copy beside the file itself" test "$(count_copies report.txt)" = 0
+else
+  not_ok "no copy in the folder beside the file within 15 s: $(find "$scratch" -mindepth 1 -printf '%P ')"
+fi
+
+fresh "a folder given in full that is away: no copy anywhere, nothing made, a warning; a copy within a minute once it is back"
+source_file="$scratch/report.txt"
+echo "the file" >"$source_file"
+away="$scratch/USB/Архив"
+mkdir "$scratch/USB"
+preset Interval 60
+preset denCopy 0
+preset CopyFolder "$(windows_path "$away")"
+preset Shell "$(windows_path "$source_file")"
+start
+folder_away_told() { test "$(code_of --status)" != 0 && said "Папка для копий недоступна: Z:"; }
+if poll 20 tray_icon_docked && test "$(code_of --backup-now)" = 0 && poll 15 folder_away_told; then
+  ok "--status tells: $(tr -d '\r' <"$scratch/said" | grep -m1 'Папка для копий')"
+  expect "the icon warns" poll 10 warning_icon
+  expect "no copy beside the file" test "$(count_copies report.txt)" = 0
+  expect "the folder is not made" test ! -e "$away"
+  expect "nothing else is written" test "$(everything_in "$scratch")" = "USB report.txt said "
+  mkdir "$away"
+  back_at=$SECONDS
+  copied_back() { (($(count_copies_in "$away" report.txt) >= 1)); }
+  if poll 65 copied_back; then
+    ok "a copy $((SECONDS - back_at)) s after the folder came back"
+    expect "exactly one" test "$(count_copies_in "$away" report.txt)" = 1
+    expect "and the icon is the program's own again" poll 10 own_icon
+  else
+    not_ok "no copy within a minute of the folder coming back"
+  fi
+else
+  not_ok "the folder away was not told: $(tr -d '\r' <"$scratch/said" 2>/dev/null)"
+fi
+
+fresh "in a folder given in full, KeepCopies=2 and SkipUnchanged keep to the copies there and leave decoys and the copies beside the file"
+source_file="$scratch/report.txt"
+echo "the file" >"$source_file"
+copies="$scratch/Архив"
+mkdir "$copies"
+decoys=("01.01.24(10-00)other.txt" "32.01.24(10-00)report.txt" "01.01.24(10-00)report.txt.bak"
+        "x01.01.24report.txt")
+for name in "01.01.24(10-00)report.txt" "02.01.24(10-00)report.txt" "03.01.24report.txt" \
+            "${decoys[@]}"; do
+  echo "an old copy or a decoy" >"$copies/$name"
+done
+beside=("01.01.24(10-00)report.txt" "02.01.24(10-00)report.txt")
+for name in "${beside[@]}"; do echo "a copy beside the file" >"$scratch/$name"; done
+preset TipTime 3
+preset Interval 1
+preset denCopy 0
+preset KeepCopies 2
+preset SkipUnchanged 1
+preset CopyFolder "$(windows_path "$copies")"
+preset Shell "$(windows_path "$source_file")"
+start
+today=$(date +%d.%m.%y)
+made_there() { compgen -G "$copies/${today}(??-??)report.txt" >/dev/null; }
+old_gone_there() { [[ ! -e "$copies/01.01.24(10-00)report.txt" && ! -e "$copies/02.01.24(10-00)report.txt" ]]; }
+if poll 15 made_there && poll 5 old_gone_there; then
+  first=$(compgen -G "$copies/${today}(??-??)report.txt")
+  own=$(copies_in "$copies" report.txt | grep -vc -e '/32\.01\.24' || true)
+  expect "two own copies stay there" test "$own" = 2
+  expect "the day's copy is the other" test -e "$copies/03.01.24report.txt"
+  for name in "${decoys[@]}"; do
+    expect "the decoy $name stays" test -e "$copies/$name"
+  done
+  for name in "${beside[@]}"; do
+    expect "the copy beside the file $name stays" test -e "$scratch/$name"
+  done
+  sleep 8 # more than two intervals
+  expect "the unchanged file gets no second copy there" test "$(compgen -G "$copies/${today}(??-??)report.txt")" = "$first"
+else
+  not_ok "no copy, or the oldest copies stayed: $(find "$copies" -mindepth 1 -printf '%f ')"
+fi
+
+# A small disk (tmpfs, 8 MiB) that Wine sees as the drive T:. The room is what the copier checks
+# first; a disk filled by someone else during the copy is what it meets while writing.
+if ((EUID == 0)) && small=$(mktemp -d /tmp/kestrovane-e2e-small.XXXXXX) &&
+   mount -t tmpfs -o size=8m tmpfs "$small"; then
+  small_disk=$small
+  ln -sfn "$small_disk" "$small_drive"
+  no_space_told() { status_is 1 && said "нет места на диске"; }
+
+  fresh "a copy larger than the room on the copies' disk is not started"
+  rm -rf "${small_disk:?}"/*
+  source_file="$scratch/big.bin"
+  head -c 12M /dev/urandom >"$source_file"
+  preset Interval 60
+  preset denCopy 0
+  preset CopyFolder "T:\\"
+  preset Shell "$(windows_path "$source_file")"
+  start
+  if test "$(code_of --backup-now)" = 0 && poll 15 no_space_told; then
+    ok "--status tells: $(tr -d '\r' <"$scratch/said" | grep -m1 'нет места')"
+    expect "nothing is written to the small disk" test -z "$(ls -A "$small_disk")"
+    expect "nor beside the file" test "$(everything_in "$scratch")" = "big.bin said "
+  else
+    not_ok "no space was not told: $(tr -d '\r' <"$scratch/said" 2>/dev/null)"
+  fi
+
+  fresh "a copies' disk that fills during the copy keeps no partial file"
+  rm -rf "${small_disk:?}"/*
+  source_file="$scratch/big.bin"
+  head -c 6M /dev/urandom >"$source_file" # fits, but slowly: 96 chunks of 100 ms
+  preset Interval 60
+  preset denCopy 0
+  preset CopyFolder "T:\\"
+  preset Shell "$(windows_path "$source_file")"
+  start_slowed 100
+  temporary_on_small() { compgen -G "$small_disk/~kst*.tmp" >/dev/null; }
+  if test "$(code_of --backup-now)" = 0 && poll 15 temporary_on_small; then
+    head -c 8M /dev/zero >"$small_disk/filler" 2>/dev/null || true
+    expect "the copy ends as no space" poll 30 no_space_told
+    expect "leaving no partial file" test "$(ls -A "$small_disk")" = filler
+  else
+    not_ok "no copy started on the small disk"
+  fi
+  rm -f "$small_disk/filler"
+else
+  echo "skipped: the small disk's cases mount a tmpfs, which needs root"
 fi
 
 # --- A mount that stops answering ---

@@ -104,6 +104,9 @@ class DialogsWithoutExplorer final : public Dialogs {
   std::optional<std::string> ChooseFile(const std::string& startWith) override {
     return system_.ChooseFile(startWith);
   }
+  std::optional<std::string> ChooseFolder(const std::string& startWith) override {
+    return system_.ChooseFolder(startWith);
+  }
   void ShowError(const std::string& message, const std::string& caption) override {
     system_.ShowError(message, caption);
   }
@@ -219,7 +222,7 @@ TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
   RECT client{};
   GetClientRect(Dialog(), &client);
   EXPECT_NEAR(client.right, 369, 1);
-  EXPECT_NEAR(client.bottom, 354, 1);
+  EXPECT_NEAR(client.bottom, 390, 1);
   const auto style = static_cast<DWORD>(GetWindowLongW(Dialog(), GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -267,7 +270,7 @@ int TextWidth(HWND control) {
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   Start();
   const Placement table[] = {
-      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 317, 361, 340}},
+      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 353, 361, 375}},
       {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 8, 361, 121}},
       {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 28, 50, 60}},
       {"sentence",
@@ -284,7 +287,7 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"file", IDC_SOURCE, L"Edit", L"", {112, 143, 324, 163}},
       {"folder button", IDC_BROWSE, L"Button", L"", {330, 143, 352, 163}},
       {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 174, 353, 191}},
-      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 206, 361, 300}},
+      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 206, 361, 341}},
       {"skip unchanged",
        IDC_SKIP_UNCHANGED,
        L"Button",
@@ -294,12 +297,25 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 250, 154, 270}},
       {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 250, 169, 270}},
       {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 254, 0, 0}, true},
+      {"folder label",
+       IDC_COPY_FOLDER_LABEL,
+       L"Static",
+       L"Папка для копий:",
+       {20, 278, 0, 0},
+       true},
+      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 275, 324, 294}},
+      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 275, 352, 294}},
+      {"its hint",
+       IDC_COPY_FOLDER_HINT,
+       L"Static",
+       L"пусто — рядом с файлом",
+       {117, 297, 324, 310}},
       {"start at login",
        IDC_START_AT_LOGIN,
        L"Button",
        L"Запускать при входе в систему",
-       {20, 275, 353, 291}},
-      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 325, 279, 332}},
+       {20, 317, 353, 333}},
+      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 361, 279, 367}},
   };
   for (const Placement& expected : table) {
     SCOPED_TRACE(expected.name);
@@ -367,6 +383,10 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   EXPECT_EQ(SendMessageW(slider, TBM_GETTHUMBLENGTH, 0, 0), 16);
   EXPECT_TRUE(GetWindowLongW(slider, GWL_STYLE) & TBS_NOTICKS);
   EXPECT_FALSE(GetWindowLongW(Item(IDC_BROWSE), GWL_STYLE) & WS_TABSTOP);
+
+  // The hint's whole text shows in its place.
+  const RECT hint = PlaceOf(Item(IDC_COPY_FOLDER_HINT));
+  EXPECT_LE(TextWidth(Item(IDC_COPY_FOLDER_HINT)), hint.right - hint.left);
 }
 
 TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
@@ -376,8 +396,9 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
        {std::pair{Unit::Minutes, IDC_MINUTES}, {Unit::Hours, IDC_HOURS}}) {
     properties.ShowUnit(unit);
     HWND at = nullptr;
-    for (const int id : {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
-                         IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_START_AT_LOGIN, IDCANCEL}) {
+    for (const int id :
+         {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY, IDC_SKIP_UNCHANGED,
+          IDC_KEEP_COPIES, IDC_COPY_FOLDER, IDC_BROWSE_COPY_FOLDER, IDC_START_AT_LOGIN, IDCANCEL}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
     }
@@ -425,9 +446,12 @@ TEST_F(WindowTest, TheViewShowsWhatItIsTold) {
   EXPECT_EQ(WindowText(Item(IDC_KEEP_COPIES)), L"9999") << "no thousands separator";
   properties.ShowSource("C:\\Документы\\отчёт.doc");
   EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"C:\\Документы\\отчёт.doc");
+  properties.ShowCopyFolder("E:\\Архив");
+  EXPECT_EQ(WindowText(Item(IDC_COPY_FOLDER)), L"E:\\Архив");
   Click(IDCANCEL);
   EXPECT_EQ(Stored("Shell"), "");
   EXPECT_EQ(Stored("KeepCopies"), std::nullopt);
+  EXPECT_EQ(Stored("CopyFolder"), std::nullopt);
 }
 
 TEST_F(WindowTest, UserActionsReachThePresenter) {
@@ -448,6 +472,7 @@ TEST_F(WindowTest, UserActionsReachThePresenter) {
   EXPECT_EQ(Stored("TipTime"), "3600");
 
   SetWindowTextW(Item(IDC_SOURCE), L"D:\\данные.xls");  // as typing changes it
+  SetWindowTextW(Item(IDC_COPY_FOLDER), L"\\\\nas\\копии");
   const bool daily = Checked(IDC_DAILY_ONLY);
   Click(IDC_DAILY_ONLY);
 
@@ -489,6 +514,7 @@ TEST_F(WindowTest, UserActionsReachThePresenter) {
   Click(IDCANCEL);
   EXPECT_FALSE(IsWindowVisible(Dialog()));
   EXPECT_EQ(Stored("Shell"), "D:\\данные.xls");
+  EXPECT_EQ(Stored("CopyFolder"), "\\\\nas\\копии");
   EXPECT_EQ(Stored("denCopy"), daily ? "0" : "1");
 }
 
@@ -767,6 +793,42 @@ TEST_F(WindowTest, OpenDialogIsPlacedOwnedAndAcceptsANewName) {
     EXPECT_NEAR(answer.place.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, 1);
     EXPECT_NEAR(answer.place.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 3, 1);
   }
+}
+
+// The folder browser opens owned by the window at the folder the copies go to now (beside the
+// file: the file's folder, there or not yet) and puts the chosen folder in the box; cancelled, it
+// changes nothing.
+TEST_F(WindowTest, FolderBrowserStartsAtTheCopiesFolderAndFillsTheBox) {
+  wchar_t temp[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring folder = std::wstring(temp) + L"kestrovane-browse-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-архив";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  // A bare name whose folder is not made yet: the browser starts at the file's folder above it.
+  Store("Shell", Narrow(folder) + "\\отчёт.doc");
+  Store("CopyFolder", "Копии");
+  Start();
+  properties.Open();
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+    bool disabled = false;
+    LaterAction act(200ms, [&] {
+      const HWND box = VisibleTopLevel(L"#32770");
+      if (!box) return false;
+      disabled = !IsWindowEnabled(Dialog());
+      PostMessageW(box, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
+      return true;
+    });
+    Click(IDC_BROWSE_COPY_FOLDER);
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE,
+                             WindowText(Item(IDC_COPY_FOLDER)).c_str(), -1, folder.c_str(), -1),
+              CSTR_EQUAL)
+        << Narrow(WindowText(Item(IDC_COPY_FOLDER)));
+  }
+  Click(IDCANCEL);
+  EXPECT_EQ(Stored("CopyFolder"), Narrow(WindowText(Item(IDC_COPY_FOLDER))));
+  RemoveDirectoryW(folder.c_str());
 }
 
 // What Explorer is told: the file chosen in its folder, or the folder alone when the file is not
