@@ -136,7 +136,7 @@ TEST_F(QtFaceTest, TheWindowIsBuiltWhenFirstOpenedAndShowsTheSettings) {
   EXPECT_EQ(std::make_pair(keep.minimum(), keep.maximum()), std::make_pair(0, 9999));
   EXPECT_EQ(Find<QCheckBox>("thinCopiesCheck").text(), "Прореживать старые копии");
   EXPECT_FALSE(Find<QCheckBox>("thinCopiesCheck").isChecked());
-  EXPECT_THAT(Find<QCheckBox>("thinCopiesCheck").toolTip().toStdString(), HasSubstr("недели"));
+  EXPECT_THAT(Find<QCheckBox>("thinCopiesCheck").toolTip().toStdString(), HasSubstr("в неделю"));
   // Shown, not written: the options are written only when the user changes them.
   EXPECT_THAT(store.writes, Not(Contains(HasSubstr("SkipUnchanged"))));
   EXPECT_THAT(store.writes, Not(Contains(HasSubstr("KeepCopies"))));

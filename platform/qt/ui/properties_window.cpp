@@ -197,9 +197,8 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   rows->addLayout(keepRow);
 
   c.thinCopies = Make<QCheckBox>("thinCopiesCheck", QStringLiteral("Прореживать старые копии"));
-  c.thinCopies->setToolTip(
-      QStringLiteral("Хранятся все копии за последние сутки, затем последняя копия каждого дня за "
-                     "месяц, каждой недели за год и каждого месяца"));
+  c.thinCopies->setToolTip(QStringLiteral(
+      "Все копии за сутки, затем по одной в день за месяц, в неделю за год и в месяц — навсегда"));
   connect(c.thinCopies, &QCheckBox::clicked, this, &PropertiesWindow::thinCopiesToggled);
   rows->addWidget(c.thinCopies, 0, Qt::AlignLeft);
 

@@ -165,6 +165,7 @@ bool PropertiesDialog::OnInit() {
                                  instance_, nullptr));
   AddHint(tooltip_.Get(), window, instance_, IDCANCEL, IDS_CLOSE_HINT);
   AddHint(tooltip_.Get(), window, instance_, IDC_BROWSE, IDS_BROWSE_HINT);
+  AddHint(tooltip_.Get(), window, instance_, IDC_THIN_COPIES, IDS_THIN_COPIES_HINT);
   // No focus yet: setting it would activate the hidden window, and its first showing would then
   // find it active already and never draw it so.
   return false;
@@ -208,6 +209,10 @@ void PropertiesDialog::ShowKeepCopies(int count) {
   showingKeepCopies_ = true;
   SetDlgItemInt(Hwnd(), IDC_KEEP_COPIES, static_cast<UINT>(count), FALSE);
   showingKeepCopies_ = false;
+}
+
+void PropertiesDialog::ShowThinCopies(bool thin) {
+  SetChecked(IDC_THIN_COPIES, thin);
 }
 
 void PropertiesDialog::ShowStartAtLogin(bool on) {
@@ -310,6 +315,9 @@ bool PropertiesDialog::OnButtonClicked(int id) {
       return true;
     case IDC_SKIP_UNCHANGED:
       events_->SkipUnchangedToggled(Checked(IDC_SKIP_UNCHANGED));
+      return true;
+    case IDC_THIN_COPIES:
+      events_->ThinCopiesToggled(Checked(IDC_THIN_COPIES));
       return true;
     case IDC_START_AT_LOGIN:
       events_->StartAtLoginToggled(Checked(IDC_START_AT_LOGIN));

@@ -34,10 +34,12 @@
 #define IDC_BROWSE_COPY_FOLDER 122
 #define IDC_COPY_FOLDER_LABEL 123
 #define IDC_COPY_FOLDER_HINT 124
+#define IDC_THIN_COPIES 125
 
 // The hints of the window's buttons.
 #define IDS_CLOSE_HINT 300
 #define IDS_BROWSE_HINT 301
+#define IDS_THIN_COPIES_HINT 302
 
 // The tray menu and its commands.
 #define IDM_TRAY 200

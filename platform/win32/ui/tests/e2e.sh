@@ -33,6 +33,7 @@ restore_run_key() {
 }
 # shellcheck source=tests/tools/stalling_fs.sh
 source "$(dirname "$0")/../../../../tests/tools/stalling_fs.sh"
+history=$(realpath "$(dirname "$0")/../../../../tests/tools/thinning_history.py")
 cleanup() {
   stalling_fs_cleanup
   if [[ -n $small_disk ]]; then
@@ -754,6 +755,33 @@ fi
 # --- A mount that stops answering ---
 # Ended: gone, or only a thread the kernel keeps inside the stuck file system left of it.
 ended_or_held() { [[ ! -e /proc/$app/status ]] || grep -q '^State:[[:space:]]*Z' "/proc/$app/status"; }
+fresh "with ThinCopies, a two-year history thins to exactly the copies the rule keeps, decoys untouched"
+source_file="$scratch/report.txt"
+echo "the file" >"$source_file"
+/usr/bin/python3 "$history" make "$scratch" report.txt >"$tools/prepared"
+names_now() { find "$scratch" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort; }
+before=$(names_now | wc -l)
+preset Interval 60
+preset denCopy 0
+preset ThinCopies 1
+preset Shell "$(windows_path "$source_file")"
+start
+kv post TApplication 0x400 1 0x204
+if poll 10 visible '#32768'; then
+  kv keys '#32768' down return # the first item, "Резервирование"
+  few_left() { (($(names_now | wc -l) < before / 2)); }
+  if poll 20 few_left; then
+    expected=$(/usr/bin/python3 "$history" expect report.txt "$tools/prepared" <(names_now))
+    exactly_expected() { [[ $(names_now) == "$expected" ]]; }
+    expect "exactly the expected copies and every decoy remain ($(names_now | wc -l) of $before)" \
+      poll 10 exactly_expected
+  else
+    not_ok "nothing thinned: $(names_now | wc -l) of $before names left"
+  fi
+else
+  not_ok "the tray menu did not open"
+fi
+
 fresh "with the file's mount stuck, the menu answers and Закрыть ends within two seconds"
 stuck=$(mktemp -d /tmp/kestrovane-e2e-mount.XXXXXX)
 mkdir "$stuck/backing"

@@ -222,7 +222,7 @@ TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
   RECT client{};
   GetClientRect(Dialog(), &client);
   EXPECT_NEAR(client.right, 369, 1);
-  EXPECT_NEAR(client.bottom, 390, 1);
+  EXPECT_NEAR(client.bottom, 414, 1);
   const auto style = static_cast<DWORD>(GetWindowLongW(Dialog(), GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -270,7 +270,7 @@ int TextWidth(HWND control) {
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   Start();
   const Placement table[] = {
-      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 353, 361, 375}},
+      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 377, 361, 400}},
       {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 8, 361, 121}},
       {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 28, 50, 60}},
       {"sentence",
@@ -287,7 +287,7 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"file", IDC_SOURCE, L"Edit", L"", {112, 143, 324, 163}},
       {"folder button", IDC_BROWSE, L"Button", L"", {330, 143, 352, 163}},
       {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 174, 353, 191}},
-      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 206, 361, 341}},
+      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 206, 361, 366}},
       {"skip unchanged",
        IDC_SKIP_UNCHANGED,
        L"Button",
@@ -297,25 +297,26 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 250, 154, 270}},
       {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 250, 169, 270}},
       {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 254, 0, 0}, true},
+      {"thin copies", IDC_THIN_COPIES, L"Button", L"Прореживать старые копии", {20, 275, 353, 291}},
       {"folder label",
        IDC_COPY_FOLDER_LABEL,
        L"Static",
        L"Папка для копий:",
-       {20, 278, 0, 0},
+       {20, 302, 0, 0},
        true},
-      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 275, 324, 294}},
-      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 275, 352, 294}},
+      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 299, 324, 319}},
+      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 299, 352, 319}},
       {"its hint",
        IDC_COPY_FOLDER_HINT,
        L"Static",
        L"пусто — рядом с файлом",
-       {117, 297, 324, 310}},
+       {117, 322, 324, 335}},
       {"start at login",
        IDC_START_AT_LOGIN,
        L"Button",
        L"Запускать при входе в систему",
-       {20, 317, 353, 333}},
-      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 361, 279, 367}},
+       {20, 341, 353, 358}},
+      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 385, 279, 392}},
   };
   for (const Placement& expected : table) {
     SCOPED_TRACE(expected.name);
@@ -354,23 +355,26 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFu), 0) << "no white left";
   EXPECT_EQ(pixels.front() & 0xFFFFFFu, faceBgr) << "the corner around the folder";
 
-  // The buttons' hints as tooltips.
+  // The buttons' hints and thinning's rule as tooltips.
   HWND tooltip = nullptr;
   while ((tooltip = FindWindowExW(nullptr, tooltip, TOOLTIPS_CLASSW, nullptr)) != nullptr) {
     if (GetWindow(tooltip, GW_OWNER) == Dialog()) break;
   }
   ASSERT_NE(tooltip, nullptr);
-  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 3);
   const std::pair<int, const wchar_t*> hints[] = {{IDCANCEL, L"Сохранение настроек"},
-                                                  {IDC_BROWSE, L"Обзор файлов"}};
+                                                  {IDC_BROWSE, L"Обзор файлов"},
+                                                  {IDC_THIN_COPIES,
+                                                   L"Все копии за сутки, затем по одной в день за "
+                                                   L"месяц, в неделю за год и в месяц — навсегда"}};
   for (const auto& [id, hint] : hints) {
-    wchar_t text[80] = {};
+    wchar_t text[128] = {};
     TOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.hwnd = Dialog();
     tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
     tool.lpszText = text;
-    SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tooltip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
     EXPECT_STREQ(text, hint);
   }
 
@@ -396,9 +400,9 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
        {std::pair{Unit::Minutes, IDC_MINUTES}, {Unit::Hours, IDC_HOURS}}) {
     properties.ShowUnit(unit);
     HWND at = nullptr;
-    for (const int id :
-         {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY, IDC_SKIP_UNCHANGED,
-          IDC_KEEP_COPIES, IDC_COPY_FOLDER, IDC_BROWSE_COPY_FOLDER, IDC_START_AT_LOGIN, IDCANCEL}) {
+    for (const int id : {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
+                         IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_THIN_COPIES, IDC_COPY_FOLDER,
+                         IDC_BROWSE_COPY_FOLDER, IDC_START_AT_LOGIN, IDCANCEL}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
     }
@@ -480,6 +484,9 @@ TEST_F(WindowTest, UserActionsReachThePresenter) {
   EXPECT_EQ(Stored("SkipUnchanged"), "1");
   Click(IDC_SKIP_UNCHANGED);
   EXPECT_EQ(Stored("SkipUnchanged"), "0");
+  EXPECT_FALSE(Checked(IDC_THIN_COPIES));
+  Click(IDC_THIN_COPIES);
+  EXPECT_EQ(Stored("ThinCopies"), "1");
 
   // The number of copies kept, typed (the field takes four digits) or stepped by the arrows,
   // within 0 to 9999; an empty field keeps all.
