@@ -139,6 +139,10 @@ std::string RestoreText(const RestoreOutcome& outcome, std::size_t limit) {
 
 }  // namespace
 
+std::string CopyCauseText(CopyResult cause) {
+  return CauseText(cause);
+}
+
 std::string TrayTip(const std::optional<BackupOutcome>& last) {
   std::string tip = texts::kTrayTip;
   if (!last) return tip;

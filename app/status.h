@@ -18,6 +18,9 @@ std::string TrayTip(const std::optional<BackupOutcome>& last);
 std::string StatusText(const std::optional<BackupOutcome>& last, const LocalDateTime& now,
                        std::int64_t secondsToNext);
 
+// Why a copy was not made, in the user's words: "нет места на диске".
+std::string CopyCauseText(CopyResult cause);
+
 // The desktop notification when copies start failing, and when they work again.
 std::string FailingMessage(const BackupOutcome& outcome);
 std::string RecoveredMessage();

@@ -8,7 +8,9 @@
 
 #include "app/status.h"
 #include "app/texts.h"
+#include "app/version_texts.h"
 #include "backup/backup_name.h"
+#include "backup/versions.h"
 
 namespace kestrovane {
 namespace {
@@ -30,12 +32,14 @@ std::string ErrorBoxText(std::string message) {
 TrayApp::TrayApp(const Ports& ports)
     : tray_(ports.tray),
       properties_(ports.properties),
+      versions_(ports.versions),
       dialogs_(ports.dialogs),
       loop_(ports.loop),
       background_(ports.background),
       clock_(ports.clock),
       copier_(ports.copier),
       files_(ports.files),
+      restoring_(ports.restoring),
       loginStart_(ports.loginStart),
       settings_(ports.store) {
   job_.separators = ports.pathSeparators;
@@ -48,6 +52,8 @@ void TrayApp::Start(AtStart atStart) {
 
   schedule_.Restart(clock_.SteadyMilliseconds());
   ShowTray();
+  // The copies opened for viewing before a crash.
+  restoring_.RemoveViewingCopies();
   LoadSettings();
   // The program lives in the tray; only a desktop without one gets the window at start.
   if (!tray_.Available()) ShowProperties();
@@ -217,7 +223,7 @@ void TrayApp::OpenFolder() {
         }
       },
       [this, shown] {
-        lookingUp_ = false;
+        LookUpEnded();
         dialogs_.ShowInFolder(shown->folder, shown->selected);
       });
 }
@@ -234,7 +240,7 @@ void TrayApp::LookForCopyFolder() {
   auto back = std::make_shared<bool>(false);
   background_.LookUp([&files = files_, path = copies.path, back] { *back = files.IsFolder(path); },
                      [this, back] {
-                       lookingUp_ = false;
+                       LookUpEnded();
                        // The copy missed while it was away, once; the schedule then goes on from
                        // it.
                        if (*back && FolderAway()) Backup();
@@ -398,7 +404,181 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
   tip_ = TrayTip(last_);
   if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();
   ShowTray();
+  // The list of copies shows the copy just made.
+  if (versionsShown_ && outcome.kind == BackupOutcome::Kind::Copied) RefreshVersions();
+  NextInTurn();
+}
+
+void TrayApp::RunInTurn(std::function<void(const StopToken&)> work, std::function<void()> done) {
+  if (backingUp_) {
+    inTurn_.emplace_back(std::move(work), std::move(done));
+    return;
+  }
+  backingUp_ = true;
+  background_.Run(std::move(work), [this, done = std::move(done)] {
+    backingUp_ = false;
+    done();
+    NextInTurn();
+  });
+}
+
+void TrayApp::NextInTurn() {
+  if (backingUp_ || quitting_) return;
+  // What the user asked for comes before a copy that fell due meanwhile.
+  if (!inTurn_.empty()) {
+    auto [work, done] = std::move(inTurn_.front());
+    inTurn_.pop_front();
+    RunInTurn(std::move(work), std::move(done));
+    return;
+  }
   if (std::exchange(backupPending_, false)) Backup();
+}
+
+void TrayApp::LookUpEnded() {
+  lookingUp_ = false;
+  if (std::exchange(versionsPending_, false)) RefreshVersions();
+}
+
+void TrayApp::ShowVersions() {
+  if (quitting_) return;
+  versions_.Open(VersionsTitle(SplitPath(job_.source, job_.separators).file));
+  versionsShown_ = true;
+  RefreshVersions();
+}
+
+void TrayApp::VersionsClosed() {
+  versionsShown_ = false;
+  versions_.Close();
+}
+
+void TrayApp::RefreshVersions() {
+  if (!versionsShown_) return;
+  if (job_.source.empty()) {
+    versions_.ShowFile(texts::kNoFileChosen);
+    versions_.ShowVersions({});
+    return;
+  }
+  // Read beside the windows' thread: a folder of many copies, or on a share, takes its time.
+  if (lookingUp_) {
+    versionsPending_ = true;
+    return;
+  }
+  lookingUp_ = true;
+  struct Read {
+    Versions versions;
+    std::optional<LocalDateTime> modified;
+    bool away = false;
+  };
+  auto read = std::make_shared<Read>();
+  background_.LookUp(
+      [job = job_, now = clock_.Now(), read, &files = files_, &restoring = restoring_] {
+        const CopiesFolder copies = job.Destination();
+        read->away = copies.kind == CopiesFolder::Kind::Given && !files.IsFolder(copies.path);
+        if (read->away) return;
+        read->versions = VersionsOf(job, files, now);
+        if (read->versions.current) read->modified = restoring.ModifiedAt(job.source);
+      },
+      [this, read, job = job_] {
+        const std::string file = SplitPath(job.source, job.separators).file;
+        if (read->away) {
+          versions_.ShowFile(FolderAwayLine(job.copyFolder));
+          versions_.ShowVersions({});
+        } else {
+          const auto& current = read->versions.current;
+          versions_.ShowFile(VersionsFileLine(
+              file, current ? std::optional(std::uint64_t(current->size)) : std::nullopt,
+              read->modified));
+          std::vector<VersionRow> rows;
+          rows.reserve(read->versions.versions.size());
+          for (const Version& version : read->versions.versions) {
+            rows.push_back({version.name, VersionDate(version.when, version.daily),
+                            SizeText(std::uint64_t(version.stamp.size)), version.stamp.size,
+                            version.asNow});
+          }
+          versions_.ShowVersions(rows);
+        }
+        LookUpEnded();
+      });
+}
+
+void TrayApp::OpenVersion(const std::string& name) {
+  const std::string version = job_.Destination().path + name;
+  auto viewing = std::make_shared<std::optional<std::string>>();
+  RunInTurn([version, viewing, &restoring = restoring_](
+                const StopToken&) { *viewing = restoring.CopyForViewing(version); },
+            [this, viewing] {
+              if (!*viewing || !dialogs_.OpenDocument(**viewing)) {
+                ShowError(texts::kVersionNotOpened);
+              }
+            });
+}
+
+void TrayApp::ShowVersionInFolder(const std::string& name) {
+  dialogs_.ShowInFolder(job_.Destination().path, name);
+}
+
+void TrayApp::SaveVersionAs(const std::string& name) {
+  const auto target =
+      dialogs_.ChooseSaveFile(SplitPath(job_.source, job_.separators).folder + name);
+  if (!target) return;
+  struct Saved {
+    std::optional<CopyResult> result;
+    const char* refused = nullptr;
+  };
+  auto saved = std::make_shared<Saved>();
+  RunInTurn(
+      [job = job_, name, target = *target, now = clock_.Now(), saved, &files = files_,
+       &copier = copier_, &restoring = restoring_](const StopToken& stop) {
+        const std::string folder = job.Destination().path;
+        // Over the file is what "Восстановить" does, keeping the file first; over a copy would
+        // lose a version.
+        if (restoring.SameFile(target, job.source)) {
+          saved->refused = texts::kNotSavedOverTheFile;
+          return;
+        }
+        for (const std::string& copy :
+             CopiesIn(files, folder, SplitPath(job.source, job.separators).file, now)) {
+          if (restoring.SameFile(target, folder + copy)) {
+            saved->refused = texts::kNotSavedOverACopy;
+            return;
+          }
+        }
+        const std::string version = folder + name;
+        saved->result = copier.Copy(version, target, files.Stamp(version), stop);
+      },
+      [this, saved] {
+        if (saved->refused) {
+          ShowError(saved->refused);
+        } else if (saved->result && *saved->result != CopyResult::Copied) {
+          ShowError(VersionNotSavedMessage(*saved->result));
+        }
+      });
+}
+
+void TrayApp::RestoreVersion(const std::string& name) {
+  const auto [folder, file] = SplitPath(job_.source, job_.separators);
+  const auto when = CopyStamp(name, file, clock_.Now());
+  if (!when) return;
+  if (!dialogs_.Confirm(RestoreQuestion(file, VersionDate(*when, DailyCopyName(name, file))),
+                        texts::kAppTitle)) {
+    return;
+  }
+  auto outcome = std::make_shared<RestoreOutcome>();
+  RunInTurn(
+      [job = job_, name, outcome, &clock = clock_, &copier = copier_, &files = files_,
+       &restoring = restoring_](const StopToken& stop) {
+        *outcome = kestrovane::RestoreVersion(job, name, clock, copier, files, restoring, stop);
+      },
+      [this, outcome] {
+        tip_ = RestoreTip(*outcome);
+        ShowTray();
+        if (outcome->kind == RestoreOutcome::Kind::Restored) {
+          tray_.Notify(texts::kAppTitle, RestoreMessage(*outcome));
+        } else {
+          ShowError(RestoreMessage(*outcome));
+        }
+        RefreshVersions();
+      });
 }
 
 TrayIcon TrayApp::OwnIcon() const {
@@ -429,6 +609,9 @@ void TrayApp::HideAndSave() {
 }
 
 void TrayApp::EndAfterSaving() {
+  versionsShown_ = false;
+  versions_.Close();
+  restoring_.RemoveViewingCopies();
   // A failed save must not keep an ending program running with neither icon nor window: the
   // error is shown, then the program ends.
   Guarded([this] { HideAndSave(); });

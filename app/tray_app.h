@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "backup/clock.h"
 #include "backup/copier.h"
 #include "backup/files.h"
+#include "backup/restore.h"
 #include "backup/schedule.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
@@ -23,12 +26,14 @@ namespace kestrovane {
 struct Ports {
   TrayView& tray;
   PropertiesView& properties;
+  VersionsView& versions;
   Dialogs& dialogs;
   EventLoop& loop;
   Background& background;
   Clock& clock;
   Copier& copier;
   Files& files;
+  Restoring& restoring;
   SettingsStore& store;
   LoginStart& loginStart;
   std::string_view pathSeparators;  // the characters that end the folder part of a path
@@ -39,7 +44,7 @@ struct Ports {
 // user's and the system's events. Copies run in the background, one at a time; the tray shows
 // how the last one went. A settings error in any event is shown in the error box and skips the
 // rest of that event; the program goes on.
-class TrayApp final : public ProgramEvents, public PropertiesEvents {
+class TrayApp final : public ProgramEvents, public PropertiesEvents, public VersionsEvents {
  public:
   explicit TrayApp(const Ports& ports);
 
@@ -53,6 +58,7 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   void BackupNow() override;
   void ShowProperties() override;
   void OpenFolder() override;
+  void ShowVersions() override;
   void Quit() override;
   void StartedAgain() override;  // the window, in front
   void Tick() override;
@@ -73,6 +79,13 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   void HideRequested() override;
   void CloseRequested() override;
 
+  void RefreshVersions() override;
+  void OpenVersion(const std::string& name) override;
+  void ShowVersionInFolder(const std::string& name) override;
+  void SaveVersionAs(const std::string& name) override;
+  void RestoreVersion(const std::string& name) override;
+  void VersionsClosed() override;
+
   bool Ended() const { return ended_; }
 
  private:
@@ -91,6 +104,12 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   // Whether the last copy found the copies' folder away, and a look whether it is back.
   bool FolderAway() const;
   void LookForCopyFolder();
+  // A look-up has ended: the list of copies asked for meanwhile is read now.
+  void LookUpEnded();
+  // Runs work with the copies and the file in the background, one at a time with the copies the
+  // schedule makes: queued while one runs, in turn.
+  void RunInTurn(std::function<void(const StopToken&)> work, std::function<void()> done);
+  void NextInTurn();
   void ShowFeedback();
   // The program's own icon, marked while the last copy failed.
   TrayIcon OwnIcon() const;
@@ -100,12 +119,14 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
 
   TrayView& tray_;
   PropertiesView& properties_;
+  VersionsView& versions_;
   Dialogs& dialogs_;
   EventLoop& loop_;
   Background& background_;
   Clock& clock_;
   Copier& copier_;
   Files& files_;
+  Restoring& restoring_;
   LoginStart& loginStart_;
   Schedule schedule_;
   BackupJob job_;
@@ -120,10 +141,14 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents {
   std::string tip_ = TrayTip(std::nullopt);  // made once per outcome, shown every second
   bool backingUp_ = false;                   // a copy runs in the background
   bool backupPending_ = false;               // and another fell due meanwhile
+  // The work with versions the user asked for while a copy ran, in turn.
+  std::deque<std::pair<std::function<void(const StopToken&)>, std::function<void()>>> inTurn_;
   bool lookingUp_ = false;  // a look at the copies' folder runs: "Открыть папку"'s, or whether
                             // the folder is back
   std::int64_t lastFolderLook_ = 0;  // when the folder away was last looked for
   bool propertiesShown_ = false;
+  bool versionsShown_ = false;
+  bool versionsPending_ = false;  // the list was asked for while another look-up ran
   bool quitting_ = false;
   bool ended_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/status.h"
+
 namespace kestrovane {
 namespace {
 
@@ -62,6 +64,28 @@ std::string SizeText(std::uint64_t bytes) {
     text = std::to_string(Rounded(bytes, unit, 1));
   }
   return text + ' ' + kUnits[index];
+}
+
+std::string VersionsFileLine(std::string_view fileName, std::optional<std::uint64_t> size,
+                             const std::optional<LocalDateTime>& modified) {
+  std::string line(fileName);
+  if (!size) return line + " — файл не найден";
+  line += " — " + SizeText(*size);
+  if (modified) line += ", " + VersionDate(*modified, false);
+  return line;
+}
+
+std::string FolderAwayLine(std::string_view copyFolder) {
+  return "Папка для копий недоступна: " + std::string(copyFolder);
+}
+
+std::string RestoreQuestion(std::string_view fileName, std::string_view versionDate) {
+  return "Заменить " + std::string(fileName) + " копией от " + std::string(versionDate) +
+         "? Текущий файл будет сохранён как новая копия.";
+}
+
+std::string VersionNotSavedMessage(CopyResult cause) {
+  return "Не удалось сохранить копию: " + CopyCauseText(cause);
 }
 
 }  // namespace kestrovane

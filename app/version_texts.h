@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "backup/clock.h"
+#include "backup/copier.h"
 
 namespace kestrovane {
 
@@ -23,5 +25,20 @@ std::string VersionDate(const LocalDateTime& when, bool daily);
 // numbers; rounded to the nearest, and a size that rounds to 1024 of a unit is shown in the
 // next one. Bytes take the Russian plural: "1 байт", "2 байта", "5 байт".
 std::string SizeText(std::uint64_t bytes);
+
+// The line above the list about the file itself: "отчёт.doc — 1,4 МБ, 12.12.2026 23:46", or
+// "отчёт.doc — файл не найден" when it is gone.
+std::string VersionsFileLine(std::string_view fileName, std::optional<std::uint64_t> size,
+                             const std::optional<LocalDateTime>& modified);
+
+// The line above the list while the copies' folder the user gave is away.
+std::string FolderAwayLine(std::string_view copyFolder);
+
+// The question before a restore: "Заменить отчёт.doc копией от 05.03.2024 09:07? Текущий файл
+// будет сохранён как новая копия."
+std::string RestoreQuestion(std::string_view fileName, std::string_view versionDate);
+
+// Why "Сохранить как..." did not save the version.
+std::string VersionNotSavedMessage(CopyResult cause);
 
 }  // namespace kestrovane

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrovane {
 
@@ -25,8 +26,8 @@ struct ScreenPoint {
 };
 
 // The program's icon in the notification area. Its menu ("Резервирование", "Свойства...",
-// "Открыть папку", "Закрыть") and a double click on it reach the presenter as ProgramEvents; a
-// single click does nothing.
+// "Открыть папку", "Копии...", a separator, "Закрыть") and a double click on it reach the presenter
+// as ProgramEvents; a single click does nothing.
 class TrayView {
  public:
   virtual ~TrayView() = default;
@@ -82,6 +83,41 @@ class Dialogs {
   // desktop can; `selected` may be empty. Looks at neither here: a folder on a file system that
   // stopped answering must not hold up the windows' thread.
   virtual void ShowInFolder(const std::string& folder, const std::string& selected) = 0;
+  // A question with the buttons Yes and No, No the default; true for Yes.
+  virtual bool Confirm(const std::string& question, const std::string& caption) = 0;
+  // The name the user confirms in a save dialog (which asks itself before a file is replaced),
+  // or nothing when cancelled. `startWith` fills the name box, its folder the one shown.
+  virtual std::optional<std::string> ChooseSaveFile(const std::string& startWith) = 0;
+  // Opens `path` with the program the system associates with its type; false when none could.
+  virtual bool OpenDocument(const std::string& path) = 0;
+};
+
+// One of the file's versions as the list of copies shows it.
+struct VersionRow {
+  std::string name;        // the copy's name in the copies' folder: what the actions are given
+  std::string date;        // "05.03.2024 09:07", the date alone for a daily copy
+  std::string size;        // "1,4 МБ"
+  std::int64_t bytes = 0;  // the size, for sorting by it
+  bool asNow = false;      // holds what the file holds now: marked "как сейчас"
+  friend bool operator==(const VersionRow&, const VersionRow&) = default;
+};
+
+// The window of the file's copies ("Копии — <file>"): the file itself on a line above a list of
+// its versions with the columns "Дата" and "Размер" (sortable by a click on their headers; the
+// rows arrive newest first, which is the order by date), and the buttons "Открыть", "Показать в
+// папке", "Сохранить как...", "Восстановить" acting on the chosen row; a double click or Enter
+// is "Открыть", F5 asks for the list afresh, Esc and the close box hide it. It remembers nothing
+// but may keep its size for the session.
+class VersionsView {
+ public:
+  virtual ~VersionsView() = default;
+  // Shows the window with `title`, or brings it to the front when it is shown already.
+  virtual void Open(const std::string& title) = 0;
+  virtual void Close() = 0;
+  // The line about the file itself: "отчёт.doc — 1,4 МБ, 12.12.2026 23:46", or why there is none.
+  virtual void ShowFile(const std::string& line) = 0;
+  // The list, newest first; the row chosen before stays chosen when it is still there.
+  virtual void ShowVersions(const std::vector<VersionRow>& rows) = 0;
 };
 
 // What the tray, the system and the properties window tell the program. The presenter answers
@@ -91,8 +127,9 @@ class ProgramEvents {
   // From the tray; a double click on the icon is ShowProperties.
   virtual void BackupNow() = 0;  // a copy now; the next one a full interval later
   virtual void ShowProperties() = 0;
-  virtual void OpenFolder() = 0;  // the copies' folder, the newest copy chosen
-  virtual void Quit() = 0;        // ends the program after saving the window's settings
+  virtual void OpenFolder() = 0;    // the copies' folder, the newest copy chosen
+  virtual void ShowVersions() = 0;  // "Копии...": the window of the file's copies
+  virtual void Quit() = 0;          // ends the program after saving the window's settings
   // From the system.
   virtual void StartedAgain() = 0;   // the user started the program once more
   virtual void Tick() = 0;           // about once a second
@@ -123,6 +160,20 @@ class PropertiesEvents {
 
  protected:
   ~PropertiesEvents() = default;
+};
+
+// What the window of the file's copies tells the program; each action names its row's copy.
+class VersionsEvents {
+ public:
+  virtual void RefreshVersions() = 0;  // F5
+  virtual void OpenVersion(const std::string& name) = 0;
+  virtual void ShowVersionInFolder(const std::string& name) = 0;
+  virtual void SaveVersionAs(const std::string& name) = 0;
+  virtual void RestoreVersion(const std::string& name) = 0;
+  virtual void VersionsClosed() = 0;  // Esc or the close box
+
+ protected:
+  ~VersionsEvents() = default;
 };
 
 // The face's event loop.

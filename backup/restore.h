@@ -24,6 +24,17 @@ class Restoring {
   virtual std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
                                               const std::optional<FileStamp>& seen,
                                               const StopToken& stop) = 0;
+  // A read-only copy of the file at `version` for the user to look at, in the program's own
+  // temporary folder (made when missing) under the version's own name; its path, or nothing
+  // when it could not be made. An edit can then never change a backup.
+  virtual std::optional<std::string> CopyForViewing(const std::string& version) = 0;
+  // Removes every copy made for viewing: at the end, and at the next start after a crash.
+  virtual void RemoveViewingCopies() = 0;
+  // Whether `a` and `b` name one file (through a link, another spelling, letter case where the
+  // system ignores it); false when either is missing.
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  // The local date and time the file at `path` was last modified; nothing when it is missing.
+  virtual std::optional<LocalDateTime> ModifiedAt(const std::string& path) = 0;
 };
 
 // What putting a version back came to.

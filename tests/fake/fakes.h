@@ -146,21 +146,45 @@ class FakeRestoring : public Restoring {
                                       const std::optional<FileStamp>& seen,
                                       const StopToken&) override {
     copies.emplace_back(source, target);
-    if (files.files.contains(target)) return std::nullopt;
+    if (files->files.contains(target)) return std::nullopt;
     CopyResult outcome = result;
-    if (outcome == CopyResult::Copied && files.Stamp(source) != seen) {
+    if (outcome == CopyResult::Copied && files->Stamp(source) != seen) {
       outcome = CopyResult::ChangedDuringCopy;
     }
-    if (outcome == CopyResult::Copied) files.files[target] = files.files[source];
+    if (outcome == CopyResult::Copied) files->files[target] = files->files[source];
     return outcome;
   }
-  explicit FakeRestoring(FakeFiles& in) : files(in) {}
+  std::optional<std::string> CopyForViewing(const std::string& version) override {
+    if (!files->files.contains(version) || !viewable) return std::nullopt;
+    const std::string copy = "T:\\view\\" + version.substr(version.find_last_of("\\/") + 1);
+    viewing.push_back(copy);
+    return copy;
+  }
+  void RemoveViewingCopies() override {
+    viewing.clear();
+    ++viewingRemoved;
+  }
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return files->files.contains(a) && files->files.contains(b) &&
+           (a == b || same.contains({a, b}) || same.contains({b, a}));
+  }
+  std::optional<LocalDateTime> ModifiedAt(const std::string& path) override {
+    if (!files->files.contains(path)) return std::nullopt;
+    return modifiedAt;
+  }
+  FakeRestoring() = default;
+  explicit FakeRestoring(FakeFiles& in) : files(&in) {}
 
-  FakeFiles& files;
+  FakeFiles* files = nullptr;
   std::map<std::string, CopyResult> locked;  // the files held open, and what that means
   std::vector<std::string> looked;           // every file asked about, in order
   std::vector<std::pair<std::string, std::string>> copies;  // every copy asked for: source, target
   CopyResult result = CopyResult::Copied;                   // of each copy to a free name
+  bool viewable = true;                                // whether copies for viewing can be made
+  std::vector<std::string> viewing;                    // the copies for viewing there are now
+  int viewingRemoved = 0;                              // how often they were all removed
+  std::set<std::pair<std::string, std::string>> same;  // pairs of paths that name one file
+  LocalDateTime modifiedAt{2026, 12, 12, 23, 46, 0};   // of every file
 };
 
 // Runs each work at once, or, when `held`, keeps it until the test finishes it. Stopped work never
@@ -281,6 +305,18 @@ class FakeDialogs : public Dialogs {
   void ShowInFolder(const std::string& folder, const std::string& selected) override {
     shownInFolder.emplace_back(folder, selected);
   }
+  bool Confirm(const std::string& question, const std::string& caption) override {
+    questions.emplace_back(question, caption);
+    return answerYes;
+  }
+  std::optional<std::string> ChooseSaveFile(const std::string& startWith) override {
+    saveStartedWith.push_back(startWith);
+    return std::exchange(nextSaveAs, std::nullopt);
+  }
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return openWorks;
+  }
 
   std::optional<std::string> nextChoice;  // the file the user confirms; none cancels
   std::vector<std::string> startedWith;
@@ -288,6 +324,34 @@ class FakeDialogs : public Dialogs {
   std::vector<std::string> folderStartedWith;
   std::vector<std::pair<std::string, std::string>> errors;         // message, caption
   std::vector<std::pair<std::string, std::string>> shownInFolder;  // folder, selected
+  bool answerYes = true;
+  std::vector<std::pair<std::string, std::string>> questions;  // question, caption
+  std::optional<std::string> nextSaveAs;  // the name the user confirms to save as; none cancels
+  std::vector<std::string> saveStartedWith;
+  bool openWorks = true;
+  std::vector<std::string> opened;  // documents opened with their programs
+};
+
+// The window of the file's copies as the presenter last set it.
+class FakeVersions : public VersionsView {
+ public:
+  void Open(const std::string& shownTitle) override {
+    title = shownTitle;
+    visible = true;
+    ++opened;
+  }
+  void Close() override { visible = false; }
+  void ShowFile(const std::string& line) override { file = line; }
+  void ShowVersions(const std::vector<VersionRow>& shown) override {
+    rows = shown;
+    ++lists;
+  }
+  std::string title;
+  bool visible = false;
+  int opened = 0;
+  std::string file;
+  std::vector<VersionRow> rows;
+  int lists = 0;  // how often a list was shown
 };
 
 // The system's login entry; it refuses changes while `refuse` is set.
@@ -317,11 +381,13 @@ class FakeLoop : public EventLoop {
 struct FakePorts {
   FakeTray tray;
   FakeProperties properties;
+  FakeVersions versions;
   FakeDialogs dialogs;
   FakeLoop loop;
   FakeBackground background;
   FakeClock clock;
   FakeFiles files;
+  FakeRestoring restoring;
   FakeCopier copier;
   MemoryStore store;
   FakeLoginStart loginStart;
@@ -329,8 +395,9 @@ struct FakePorts {
 
   Ports Get() {
     copier.files = &files;
-    return {tray,   properties, dialogs, loop,       background, clock,
-            copier, files,      store,   loginStart, separators};
+    restoring.files = &files;
+    return {tray,   properties, versions,  dialogs, loop,       background, clock,
+            copier, files,      restoring, store,   loginStart, separators};
   }
 };
 
