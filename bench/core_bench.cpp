@@ -47,6 +47,19 @@ void BuildBackupName(benchmark::State& state) {
 }
 BENCHMARK(BuildBackupName);
 
+// A time `minutes` before 28.12.2026 23:59, counted back day by day; months of 28 days keep the
+// dates real and simple.
+LocalDateTime MinutesBeforeTheEndOf2026(std::int64_t minutes) {
+  const std::int64_t day = minutes / (24 * 60);
+  const int minuteOfDay = int(24 * 60 - 1 - minutes % (24 * 60));
+  return {2026 - int(day / (28 * 12)),
+          12 - int(day / 28) % 12,
+          28 - int(day % 28),
+          minuteOfDay / 60,
+          minuteOfDay % 60,
+          0};
+}
+
 // Thinning a folder of 10,000 own copies, one every 45 minutes round the clock (about ten months),
 // with as many other files beside them. It runs in the background after each copy.
 void ThinTenThousandCopies(benchmark::State& state) {
@@ -54,13 +67,7 @@ void ThinTenThousandCopies(benchmark::State& state) {
   std::vector<std::string> names;
   std::int64_t minutes = 0;
   for (int i = 0; i < 10000; ++i, minutes += 45) {
-    // Counted back from now, day by day; months of 28 days keep the dates real and simple.
-    const std::int64_t day = minutes / (24 * 60);
-    const int month = 12 - int(day / 28) % 12;
-    const int year = 26 - int(day / (28 * 12));
-    const int minuteOfDay = int(24 * 60 - 1 - minutes % (24 * 60));
-    const LocalDateTime t{2000 + year,      month, 28 - int(day % 28), minuteOfDay / 60,
-                          minuteOfDay % 60, 0};
+    const LocalDateTime t = MinutesBeforeTheEndOf2026(minutes);
     names.push_back(BackupName("report.doc", "/", t, false));
     names.push_back(BackupName("other.doc", "/", t, false));
   }
@@ -80,13 +87,7 @@ void ListTenThousandVersions(benchmark::State& state) {
   std::int64_t minutes = 0;
   const int copies = int(state.range(0));
   for (int i = 0; i < copies; ++i, minutes += 45) {
-    // Dated back from now as above: months of 28 days.
-    const std::int64_t day = minutes / (24 * 60);
-    const int month = 12 - int(day / 28) % 12;
-    const int year = 26 - int(day / (28 * 12));
-    const int minuteOfDay = int(24 * 60 - 1 - minutes % (24 * 60));
-    const LocalDateTime t{2000 + year,      month, 28 - int(day % 28), minuteOfDay / 60,
-                          minuteOfDay % 60, 0};
+    const LocalDateTime t = MinutesBeforeTheEndOf2026(minutes);
     files.files[BackupName("C:\\Data\\report.doc", "\\", t, false)] = {1000 + i, i};
     files.files[BackupName("C:\\Data\\other.doc", "\\", t, false)] = {1000 + i, i};
   }
