@@ -37,6 +37,7 @@
 #include "ui/properties_window.h"
 #include "ui/system_dialogs.h"
 #include "ui/system_tray.h"
+#include "ui/versions_window.h"
 
 // gtest shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -65,9 +66,9 @@ void WhenModalOpens(std::function<void(QWidget*)> answer) {
 class QtFaceTest : public ::testing::Test {
  protected:
   void Start() {
-    app = std::make_unique<TrayApp>(Ports{shownTray, window, dialogs, loop, background, clock,
-                                          copier, files, store, loginStart, "/"});
-    ConnectToPresenter(tray, window, *app);
+    app = std::make_unique<TrayApp>(Ports{shownTray, window, versions, dialogs, loop, background,
+                                          clock, copier, files, restoring, store, loginStart, "/"});
+    ConnectToPresenter(tray, window, versions, *app);
     app->Start();
   }
   void Open() {
@@ -85,13 +86,15 @@ class QtFaceTest : public ::testing::Test {
   fake::FakeClock clock;
   fake::FakeCopier copier;
   fake::FakeFiles files;
+  fake::FakeRestoring restoring{files};
   fake::MemoryStore store;
   fake::FakeLoginStart loginStart;
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
   SystemTray tray;           // whose menu and clicks are the real tray's
   PropertiesWindow window;
-  SystemDialogs dialogs{window};
+  VersionsWindow versions;
+  SystemDialogs dialogs{window, &versions};
   std::unique_ptr<TrayApp> app;
 };
 
@@ -531,14 +534,16 @@ TEST_F(QtFaceTest, TheTrayMenusCommandsRunOnceTheMenuHasClosed) {
   Start();
   QStringList texts;
   for (QAction* action : tray.Menu().actions()) texts << action->text();
-  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "Открыть папку", "", "Закрыть"}));
-  EXPECT_TRUE(tray.Menu().actions()[3]->isSeparator());
+  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "Открыть папку", "Копии...", "",
+                                "Закрыть"}));
+  EXPECT_TRUE(tray.Menu().actions()[4]->isSeparator());
 
   const std::pair<const char*, std::function<bool()>> commands[] = {
       {"Резервирование", [this] { return copier.copies.size() == 1; }},
       {"Свойства...", [this] { return window.isVisible(); }},
       {"Открыть папку",
        [&] { return opened.urls == QVector<QUrl>{QUrl::fromLocalFile(folder.path())}; }},
+      {"Копии...", [this] { return versions.isVisible(); }},
       {"Закрыть", [this] { return loop.quit; }},
   };
   for (const auto& [text, done] : commands) {
