@@ -3,10 +3,9 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -85,8 +84,6 @@ void VersionsWindow::Build() {
 
   connect(list, &QTreeWidget::itemActivated, this, [this] { Act(&VersionsWindow::openRequested); });
   connect(list, &QTreeWidget::itemSelectionChanged, this, &VersionsWindow::ShowChosen);
-  auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
-  connect(refresh, &QShortcut::activated, this, &VersionsWindow::refreshRequested);
 
   // Room for a year's daily copies without a scroll at once; the user may make it larger.
   resize(fontMetrics().averageCharWidth() * 64, fontMetrics().height() * 24);
@@ -146,6 +143,15 @@ void VersionsWindow::reject() {
 void VersionsWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   emit closeRequested();
+}
+
+void VersionsWindow::keyPressEvent(QKeyEvent* event) {
+  // What the list and the buttons leave comes here.
+  if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+    emit refreshRequested();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void VersionsWindow::ShowChosen() {

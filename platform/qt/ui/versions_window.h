@@ -47,6 +47,7 @@ class VersionsWindow : public QDialog, public VersionsView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct Controls;
