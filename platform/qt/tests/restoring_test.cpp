@@ -217,7 +217,9 @@ TEST_F(RestoringTest, AFileMayBeReplacedWhenThisUserMayWriteItAndItsFolder) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
   });
   EXPECT_EQ(end.exitCode, 0);
+}
 
+TEST_F(RestoringTest, AFileThisUserMayNotWriteOrNotRenameIsNotReplaceable) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write anything";
   fs::create_directory(Path("shut"));
   Write(Path("shut/report.doc"), "a");
