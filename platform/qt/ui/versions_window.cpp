@@ -82,7 +82,11 @@ void VersionsWindow::Build() {
   buttons->addStretch();
   layout->addLayout(buttons);
 
-  connect(list, &QTreeWidget::itemActivated, this, [this] { Act(&VersionsWindow::openRequested); });
+  // The row activated, which the keyboard may reach before any is chosen (the list gives its
+  // first row the keyboard's focus without choosing it).
+  connect(list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    if (item) emit openRequested(item->data(kDate, kNameRole).toString());
+  });
   connect(list, &QTreeWidget::itemSelectionChanged, this, &VersionsWindow::ShowChosen);
 
   // Room for a year's daily copies without a scroll at once; the user may make it larger.
