@@ -240,9 +240,9 @@ test_double_click_shows_and_close_box_hides_and_saves() {
   double_click_icon
   wait_for 10 properties || { not_ok window "a double click did not show the window"; return; }
   # Shift+Tab goes round from "Закрыть" back over the copies' folder, "Запускать при входе в
-  # систему", the number of copies and "Не копировать, если файл не изменился" to the check box
-  # "Хранить только суточную копию".
-  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+  # систему", "Прореживать старые копии", the number of copies and "Не копировать, если файл не
+  # изменился" to the check box "Хранить только суточную копию".
+  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
   wait_for 5 test "$(setting denCopy)" = 1 || true
   # The window manager's close command, as its close box sends it.
   xdotool windowactivate --sync "$(properties)" key --clearmodifiers alt+F4
