@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
 
   fake::FakeTray tray;
   fake::FakeProperties properties;
+  fake::FakeVersions versions;
+  fake::FakeRestoring restoring;  // the window of copies stays shut here
   fake::FakeDialogs dialogs;
   fake::FakeLoop loop;
   fake::MemoryStore store;
@@ -63,8 +65,8 @@ int main(int argc, char** argv) {
   store.PutText("Interval", "45");
   store.PutText("Shell", argv[1]);
   store.PutText("CopyFolder", argv[2]);
-  TrayApp app(
-      {tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart, "/"});
+  TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
+               restoring, store, loginStart, "/"});
   app.Start();
 
   // As main.cpp ticks; a zero timer notes each turn of the loop.

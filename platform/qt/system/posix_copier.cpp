@@ -113,6 +113,22 @@ bool Changed(const struct stat& before, const struct stat& after) {
 
 CopyResult PosixCopier::Copy(const std::string& source, const std::string& target,
                              const std::optional<FileStamp>& seen, const StopToken& stop) {
+  return CopyTo(source, target, seen, stop, true).value_or(CopyResult::Failed);
+}
+
+std::optional<CopyResult> PosixCopier::CopyAsNew(const std::string& source,
+                                                 const std::string& target,
+                                                 const std::optional<FileStamp>& seen,
+                                                 const StopToken& stop) {
+  // Looked at first so that a taken name costs no copy; the final step checks again.
+  struct stat there {};
+  if (::lstat(target.c_str(), &there) == 0) return std::nullopt;
+  return CopyTo(source, target, seen, stop, false);
+}
+
+std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, const std::string& target,
+                                              const std::optional<FileStamp>& seen,
+                                              const StopToken& stop, bool replace) {
   // Only a regular file is opened at all: a device's open may act on the device. O_NONBLOCK in
   // case the name changes hands before the open: a named pipe would wait for a writer for ever.
   struct stat named {};
@@ -155,7 +171,10 @@ CopyResult PosixCopier::Copy(const std::string& source, const std::string& targe
   const std::array<timespec, 2> times{before.st_atim, before.st_mtim};
   if (::futimens(copy.fd(), times.data()) != 0) return Failure();
   if (::fchmod(copy.fd(), before.st_mode & 0777) != 0) return Failure();
-  if (!copy.Replace(target)) return Failure();
+  if (replace ? !copy.Replace(target) : !copy.PlaceAsNew(target)) {
+    if (!replace && errno == EEXIST) return std::nullopt;
+    return Failure();
+  }
   return CopyResult::Copied;
 }
 

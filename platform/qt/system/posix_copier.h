@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "backup/copier.h"
 
 namespace kestrovane::qt {
@@ -21,12 +23,21 @@ class PosixCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target,
                   const std::optional<FileStamp>& seen, const StopToken& stop) override;
+  // As Copy, but never over anything already named `target`: nothing, with nothing left behind,
+  // when it is there before the copy or appears by the time the copy is put in place.
+  std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
+                                      const std::optional<FileStamp>& seen, const StopToken& stop);
 
  protected:
   // Seams for the tests: after each chunk of the content; once the source's content is copied,
   // before the source is looked at again.
   virtual void ChunkCopied() {}
   virtual void SourceCopied() {}
+
+ private:
+  std::optional<CopyResult> CopyTo(const std::string& source, const std::string& target,
+                                   const std::optional<FileStamp>& seen, const StopToken& stop,
+                                   bool replace);
 };
 
 }  // namespace kestrovane::qt

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace kestrovane::qt {
 namespace {
@@ -88,6 +90,27 @@ bool ReplacementFile::Replace(const std::string& target) {
   if (name_.empty() && !LinkUnderTemporaryName()) return false;
   if (::rename(name_.c_str(), target.c_str()) != 0) return false;
   name_.clear();
+  SyncFolder(folder_);
+  return true;
+}
+
+bool ReplacementFile::PlaceAsNew(const std::string& target) {
+  if (::fsync(fd_.get()) != 0) return false;
+  if (name_.empty()) {
+    // linkat never replaces: an unnamed file gets the target's name, or EEXIST.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      return false;
+    }
+  } else if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+             0) {
+    name_.clear();
+  } else {
+    // A file system without the flag: a link cannot replace either; our name then goes.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(name_.c_str(), target.c_str()) != 0) return false;
+  }
+  if (!name_.empty()) ::unlink(std::exchange(name_, std::string()).c_str());
   SyncFolder(folder_);
   return true;
 }

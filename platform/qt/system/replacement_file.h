@@ -30,6 +30,9 @@ class ReplacementFile {
   // of that name too, never what the link points to), then syncs the folder; false with errno set
   // when it could not, and then the old file stays as it was.
   bool Replace(const std::string& target);
+  // As Replace, but never over anything of that name: false with errno EEXIST when `target` is
+  // there (a link too), and then the new file goes as on any failure.
+  bool PlaceAsNew(const std::string& target);
 
  private:
   bool LinkUnderTemporaryName();

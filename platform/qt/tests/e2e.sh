@@ -150,7 +150,8 @@ icon_picture() {
     END { print (red >= 4 ? "warning" : (blue >= 4 ? "normal" : "blank")) }'
 }
 icon_shows() { [[ $(icon_picture) == "$1" ]]; }
-# Chooses the tray menu's item at `position` (1: "Резервирование", 2: "Свойства...").
+# Chooses the tray menu's item at `position` (1: "Резервирование", 2: "Свойства...", 3: "Открыть
+# папку", 4: "Копии...").
 choose_from_menu() {
   right_click_icon
   sleep 0.5
@@ -171,6 +172,14 @@ error_box_over_window() {
   return 1
 }
 no_error_box_over_window() { [[ -z $(error_box_over_window) ]]; }
+# A box over the window of copies: a dialog of the program's captioned with its title.
+error_box_over_versions() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --name '^Kestrovane$' 2>/dev/null); do
+    is_dialog "$w" && return 0
+  done
+  return 1
+}
 # The docked icons of every program of ours on the display, however many run.
 icons_on_display() {
   local w count=0
@@ -902,6 +911,89 @@ test_thinning_leaves_exactly_the_copies_the_rule_keeps() {
   ok "thinning leaves exactly the copies of the last day, days, weeks and months, and every decoy"
 }
 
+# --- The window of copies and a restore ---
+
+# The window of copies of the file $1.
+versions_window() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --name "^Копии — $1\$" 2>/dev/null); do
+    is_tooltip "$w" || { echo "$w"; return 0; }
+  done
+  return 1
+}
+no_versions_window() { [[ -z $(versions_window report.txt) ]]; }
+# Keys typed into the window of copies of report.txt; its list has the keyboard when it opens.
+keys_in_versions() {
+  xdotool windowactivate --sync "$(versions_window report.txt)" key --clearmodifiers "$@"
+}
+opened_more_than() { [[ -f $dir/opened.log ]] && (($(wc -l <"$dir/opened.log") > $1)); }
+
+test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file() {
+  setup versions "Interval=45" "denCopy=0" "Shell=$root/versions/files/report.txt"
+  # Documents open with "xdg-open": here one that notes what it was given.
+  mkdir -p "$dir/bin"
+  cat >"$dir/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >>"$dir/opened.log"
+EOF
+  chmod +x "$dir/bin/xdg-open"
+  local day name
+  local own=()
+  for day in 5 4 3 2 1; do
+    name=$(date -d "-$day days" +'%d.%m.%y(10-00)')report.txt
+    echo "version $day days ago" >"$dir/files/$name"
+    touch -d "-$day days" "$dir/files/$name"
+    own+=("$name")
+  done
+  echo "the file as it is" >"$dir/files/report.txt"
+  local sums
+  sums=$(cd "$dir/files" && md5sum "${own[@]}")
+  # Decoys: another file's copy, a near miss, a folder and a link named like copies.
+  echo "x" >"$dir/files/$(date -d '-1 days' +'%d.%m.%y(10-00)')other.txt"
+  echo "x" >"$dir/files/$(date -d '-1 days' +'%d.%m.%y(10-00)')report.txt.bak"
+  mkdir "$dir/files/$(date -d '-6 days' +'%d.%m.%y(10-00)')report.txt"
+  ln -s report.txt "$dir/files/$(date -d '-7 days' +'%d.%m.%y(10-00)')report.txt"
+  PATH=$dir/bin:$PATH start
+  wait_for 15 docked_icon || { not_ok versions "no icon in the tray"; return; }
+  choose_from_menu 4  # "Копии..."
+  wait_for 10 versions_window report.txt || { not_ok versions "\"Копии...\" showed no window"; return; }
+  sleep 1  # the list is read beside the windows' thread
+
+  # Each row opened in turn, from the top, and past the last: each names its copy once.
+  local i
+  keys_in_versions Home Return
+  for ((i = 0; i < ${#own[@]} + 1; i++)); do
+    wait_for 5 opened_more_than "$i" || { not_ok versions "row $((i + 1)) did not open"; return; }
+    keys_in_versions Down Return
+  done
+  wait_for 5 opened_more_than $((${#own[@]} + 1)) || true
+  local listed expected
+  listed=$(sed 's|^file://||; s|.*/||' "$dir/opened.log" | LC_ALL=C sort -u)
+  expected=$(printf '%s\n' "${own[@]}" | LC_ALL=C sort)
+  [[ $listed == "$expected" ]] ||
+    { not_ok versions "listed $(echo "$listed" | wc -l) of ${#own[@]}: $(echo "$listed" | tr '\n' ' ')"; return; }
+  # Opened as read-only copies in the program's own folder, never the copies themselves.
+  local first
+  first=$(head -1 "$dir/opened.log")
+  [[ $first == "file://$XDG_RUNTIME_DIR/kestrovane/view/${own[4]}" ]] || { not_ok versions "opened $first"; return; }
+
+  # The second-newest: the top row and one down; "Восстановить" is the fourth button; Yes.
+  keys_in_versions Home Down Tab Tab Tab Tab space
+  wait_for 5 error_box_over_versions || { not_ok versions "no question"; return; }
+  xdotool key y
+  wait_for 10 cmp -s "$dir/files/report.txt" "$dir/files/${own[3]}" ||
+    { not_ok versions "the file holds: $(cat "$dir/files/report.txt")"; return; }
+  local kept
+  kept=$(cd "$dir/files" && compgen -G "$(date +%d.%m.%y)(??-??)report.txt" | xargs -d '\n' grep -lx "the file as it is")
+  [[ -n $kept ]] || { not_ok versions "the file as it was is in no new copy: $(files_now | tr '\n' ' ')"; return; }
+  [[ $(cd "$dir/files" && md5sum "${own[@]}") == "$sums" ]] || { not_ok versions "a copy changed"; return; }
+  echo "# restored ${own[3]}; the file as it was kept as $(basename "$kept")"
+  keys_in_versions Escape
+  wait_for 5 no_versions_window ||
+    { not_ok versions "Esc did not hide the window"; return; }
+  ok "\"Копии...\" lists exactly the own copies; a restore of the second-newest keeps the file as it was first"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -929,7 +1021,8 @@ for test in \
   test_a_missing_folder_gives_no_copy_and_a_copy_comes_once_it_is_there \
   test_keep_two_and_skip_unchanged_count_the_copies_in_the_copies_folder \
   test_a_disk_too_small_gets_no_partial_copy_and_says_so \
-  test_thinning_leaves_exactly_the_copies_the_rule_keeps; do
+  test_thinning_leaves_exactly_the_copies_the_rule_keeps \
+  test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +39,7 @@
 #include "ui/properties_window.h"
 #include "ui/system_dialogs.h"
 #include "ui/system_tray.h"
+#include "ui/versions_window.h"
 
 // gtest shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -65,9 +68,9 @@ void WhenModalOpens(std::function<void(QWidget*)> answer) {
 class QtFaceTest : public ::testing::Test {
  protected:
   void Start() {
-    app = std::make_unique<TrayApp>(Ports{shownTray, window, dialogs, loop, background, clock,
-                                          copier, files, store, loginStart, "/"});
-    ConnectToPresenter(tray, window, *app);
+    app = std::make_unique<TrayApp>(Ports{shownTray, window, versions, dialogs, loop, background,
+                                          clock, copier, files, restoring, store, loginStart, "/"});
+    ConnectToPresenter(tray, window, versions, *app);
     app->Start();
   }
   void Open() {
@@ -85,13 +88,15 @@ class QtFaceTest : public ::testing::Test {
   fake::FakeClock clock;
   fake::FakeCopier copier;
   fake::FakeFiles files;
+  fake::FakeRestoring restoring{files};
   fake::MemoryStore store;
   fake::FakeLoginStart loginStart;
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
   SystemTray tray;           // whose menu and clicks are the real tray's
   PropertiesWindow window;
-  SystemDialogs dialogs{window};
+  VersionsWindow versions;
+  SystemDialogs dialogs{window, &versions};
   std::unique_ptr<TrayApp> app;
 };
 
@@ -531,14 +536,16 @@ TEST_F(QtFaceTest, TheTrayMenusCommandsRunOnceTheMenuHasClosed) {
   Start();
   QStringList texts;
   for (QAction* action : tray.Menu().actions()) texts << action->text();
-  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "Открыть папку", "", "Закрыть"}));
-  EXPECT_TRUE(tray.Menu().actions()[3]->isSeparator());
+  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "Открыть папку", "Копии...", "",
+                                "Закрыть"}));
+  EXPECT_TRUE(tray.Menu().actions()[4]->isSeparator());
 
   const std::pair<const char*, std::function<bool()>> commands[] = {
       {"Резервирование", [this] { return copier.copies.size() == 1; }},
       {"Свойства...", [this] { return window.isVisible(); }},
       {"Открыть папку",
        [&] { return opened.urls == QVector<QUrl>{QUrl::fromLocalFile(folder.path())}; }},
+      {"Копии...", [this] { return versions.isVisible(); }},
       {"Закрыть", [this] { return loop.quit; }},
   };
   for (const auto& [text, done] : commands) {
@@ -576,6 +583,160 @@ TEST_F(QtFaceTest, TheIconAndItsTipAreSetOnlyWhenTheyChange) {
   EXPECT_FALSE(tray.Icon().isVisible());
   tray.ShowIcon(TrayIcon::Warning, "Kestrovane");  // the tray came back
   EXPECT_TRUE(tray.Icon().isVisible());
+}
+
+// The window of copies over the presenter: a file with three copies of its own and another
+// file's, listed newest first with the mark on the copy that holds the file as it is now.
+class VersionsWindowTest : public QtFaceTest {
+ protected:
+  void SetUp() override {
+    clock.now = {2026, 12, 13, 10, 0, 0};
+    store.PutText("Shell", "/home/я/отчёт.doc");
+    files.files = {
+        {"/home/я/отчёт.doc", {300, 50}},
+        {"/home/я/12.12.26(09-00)отчёт.doc", {100, 10}},
+        {"/home/я/13.12.26(09-30)отчёт.doc", {300, 50}},
+        {"/home/я/01.12.26(10-00)отчёт.doc", {2000000, 4}},
+        {"/home/я/13.12.26(09-00)другой.doc", {7, 7}},
+    };
+    Start();
+    app->ShowVersions();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&versions));
+  }
+  QTreeWidget& List() { return *versions.findChild<QTreeWidget*>("versionList"); }
+  QPushButton& Button(const char* name) { return *versions.findChild<QPushButton*>(name); }
+  // The copies' names from top to bottom.
+  QStringList Shown() {
+    QStringList names;
+    for (int i = 0; i < List().topLevelItemCount(); ++i) {
+      names << List().topLevelItem(i)->data(0, Qt::UserRole).toString();
+    }
+    return names;
+  }
+  QTreeWidgetItem* Row(const QString& name) {
+    for (int i = 0; i < List().topLevelItemCount(); ++i) {
+      if (List().topLevelItem(i)->data(0, Qt::UserRole) == name) return List().topLevelItem(i);
+    }
+    return nullptr;
+  }
+  void ClickHeader(int column) {
+    QHeaderView& header = *List().header();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(column) + 4, header.height() / 2));
+  }
+  // What the next modal window was, told before it is ended with its No (a question) or Cancel
+  // (a dialog): the window itself is gone by then.
+  struct Seen {
+    QString kind, text;
+    bool noByDefault = false;
+    bool savesFiles = false;
+  };
+  void Refuse(Seen& seen) {
+    WhenModalOpens([&seen](QWidget* box) {
+      seen.kind = QString::fromLatin1(box->metaObject()->className());
+      if (auto* question = qobject_cast<QMessageBox*>(box)) {
+        seen.text = question->text();
+        seen.noByDefault = question->defaultButton() == question->button(QMessageBox::No);
+      }
+      if (auto* dialog = qobject_cast<QFileDialog*>(box)) {
+        seen.savesFiles = dialog->acceptMode() == QFileDialog::AcceptSave;
+      }
+      box->close();
+    });
+  }
+};
+
+TEST_F(VersionsWindowTest, ListsTheCopiesNewestFirstAndSortsByAClickOnAHeader) {
+  EXPECT_EQ(versions.windowTitle(), "Копии — отчёт.doc");
+  EXPECT_FALSE(versions.isModal());
+  EXPECT_THAT(versions.findChild<QLabel*>("fileLine")->text().toStdString(),
+              HasSubstr("отчёт.doc"));
+  QStringList headers;
+  for (int c = 0; c < List().columnCount(); ++c) headers << List().headerItem()->text(c);
+  EXPECT_EQ(headers, (QStringList{"Дата", "Размер", ""}));
+  const QStringList newestFirst = {"13.12.26(09-30)отчёт.doc", "12.12.26(09-00)отчёт.doc",
+                                   "01.12.26(10-00)отчёт.doc"};
+  EXPECT_EQ(Shown(), newestFirst);
+  EXPECT_EQ(Row(newestFirst[0])->text(0), "13.12.2026 09:30");
+  EXPECT_EQ(Row(newestFirst[0])->text(2), "как сейчас");
+  EXPECT_EQ(Row(newestFirst[1])->text(2), "");
+
+  // Sizes by their bytes, not their texts ("2 МБ" would come before "300 байт").
+  ClickHeader(1);
+  EXPECT_EQ(Shown(), (QStringList{newestFirst[1], newestFirst[0], newestFirst[2]}));
+  ClickHeader(1);
+  EXPECT_EQ(Shown(), (QStringList{newestFirst[2], newestFirst[0], newestFirst[1]}));
+  ClickHeader(0);
+  EXPECT_EQ(Shown(), (QStringList{newestFirst[2], newestFirst[1], newestFirst[0]}));
+  ClickHeader(0);
+  EXPECT_EQ(Shown(), newestFirst);
+}
+
+TEST_F(VersionsWindowTest, TheKeysTheButtonsAndADoubleClickReachThePresenterWithTheChosenCopy) {
+  const char* buttons[] = {"openButton", "showInFolderButton", "saveAsButton", "restoreButton"};
+  QStringList texts;
+  for (const char* name : buttons) {
+    texts << Button(name).text();
+    EXPECT_FALSE(Button(name).isEnabled()) << name;  // no row chosen yet
+  }
+  EXPECT_EQ(texts,
+            (QStringList{"Открыть", "Показать в папке", "Сохранить как...", "Восстановить"}));
+  QTreeWidgetItem* chosen = Row("12.12.26(09-00)отчёт.doc");
+  QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, List().visualItemRect(chosen).center());
+  for (const char* name : buttons) EXPECT_TRUE(Button(name).isEnabled()) << name;
+
+  const std::string viewed = "T:\\view\\12.12.26(09-00)отчёт.doc";
+  QTest::keyClick(&List(), Qt::Key_Return);
+  EXPECT_EQ(restoring.viewing, std::vector<std::string>{viewed});
+  QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, List().visualItemRect(chosen).center());
+  EXPECT_EQ(restoring.viewing.size(), 2u);
+  QTest::mouseClick(&Button("openButton"), Qt::LeftButton);
+  EXPECT_EQ(restoring.viewing.size(), 3u);
+  EXPECT_TRUE(versions.isVisible());  // Enter opened the copy, not a default button's action
+
+  // The question has No as its default, and No restores nothing.
+  Seen question;
+  Refuse(question);
+  QTest::mouseClick(&Button("restoreButton"), Qt::LeftButton);
+  EXPECT_EQ(question.kind, "QMessageBox");
+  EXPECT_THAT(question.text.toStdString(), HasSubstr("12.12.2026 09:00"));
+  EXPECT_TRUE(question.noByDefault);
+  EXPECT_TRUE(restoring.copies.empty());
+  EXPECT_EQ(files.files["/home/я/отчёт.doc"], (FileStamp{300, 50}));
+
+  Seen save;
+  Refuse(save);
+  QTest::mouseClick(&Button("saveAsButton"), Qt::LeftButton);
+  EXPECT_EQ(save.kind, "QFileDialog");
+  EXPECT_TRUE(save.savesFiles);
+  EXPECT_TRUE(copier.copies.empty());
+
+  // F5 reads the folder afresh; the chosen row stays chosen.
+  files.files["/home/я/13.12.26(09-45)отчёт.doc"] = {300, 50};
+  QTest::keyClick(&List(), Qt::Key_F5);
+  EXPECT_EQ(List().topLevelItemCount(), 4);
+  ASSERT_NE(List().currentItem(), nullptr);
+  EXPECT_EQ(List().currentItem()->data(0, Qt::UserRole), "12.12.26(09-00)отчёт.doc");
+  EXPECT_TRUE(Button("restoreButton").isEnabled());
+
+  // Asked again, the window only comes to the front, with its choice.
+  app->ShowVersions();
+  EXPECT_EQ(List().currentItem()->data(0, Qt::UserRole), "12.12.26(09-00)отчёт.doc");
+}
+
+TEST_F(VersionsWindowTest, EscAndTheCloseBoxHideItAndTheOtherWindowsGoOnWorking) {
+  app->ShowProperties();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(versions.isVisible());
+  QTest::keyClick(&List(), Qt::Key_Escape);
+  EXPECT_FALSE(versions.isVisible());
+  EXPECT_TRUE(window.isVisible());
+  app->ShowVersions();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&versions));
+  versions.close();
+  EXPECT_FALSE(versions.isVisible());
+  app->ShowVersions();
+  EXPECT_TRUE(versions.isVisible());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "system/local_clock.h"
 #include "system/posix_copier.h"
 #include "system/posix_files.h"
+#include "system/posix_restoring.h"
 #include "system/session_end.h"
 #include "system/settings_file.h"
 #include "system/single_instance.h"
@@ -24,6 +25,7 @@
 #include "ui/properties_window.h"
 #include "ui/system_dialogs.h"
 #include "ui/system_tray.h"
+#include "ui/versions_window.h"
 
 namespace {
 
@@ -60,20 +62,22 @@ int main(int argc, char** argv) {
 
   qt::SystemTray tray;
   qt::PropertiesWindow properties;
-  qt::SystemDialogs dialogs(properties);
+  qt::VersionsWindow versions;
+  qt::SystemDialogs dialogs(properties, &versions);
   QtEventLoop loop;
   qt::LocalClock clock;
   qt::PosixCopier copier;
   qt::PosixFiles files;
+  qt::PosixRestoring restoring(qt::PosixRestoring::DefaultViewFolder());
   // Made after what its work uses, so that it is stopped, and its thread joined, before they go.
   qt::ThreadBackground background;
   qt::SettingsFile store(qt::SettingsFile::DefaultConfigHome());
   qt::XdgLoginStart loginStart(qt::SettingsFile::DefaultConfigHome(),
                                QCoreApplication::applicationFilePath());
 
-  TrayApp app(
-      {tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart, "/"});
-  qt::ConnectToPresenter(tray, properties, app);
+  TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
+               restoring, store, loginStart, "/"});
+  qt::ConnectToPresenter(tray, properties, versions, app);
   QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
   instance.Hear([&app](const std::string& request) { return app.Answer(request); });
   QTimer ticker;

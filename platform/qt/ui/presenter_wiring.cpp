@@ -3,13 +3,16 @@
 #include "app/tray_app.h"
 #include "ui/properties_window.h"
 #include "ui/system_tray.h"
+#include "ui/versions_window.h"
 
 namespace kestrovane::qt {
 
-void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, TrayApp& app) {
+void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, VersionsWindow& versions,
+                        TrayApp& app) {
   QObject::connect(&tray, &SystemTray::backupNowChosen, [&app] { app.BackupNow(); });
   QObject::connect(&tray, &SystemTray::propertiesChosen, [&app] { app.ShowProperties(); });
   QObject::connect(&tray, &SystemTray::openFolderChosen, [&app] { app.OpenFolder(); });
+  QObject::connect(&tray, &SystemTray::versionsChosen, [&app] { app.ShowVersions(); });
   QObject::connect(&tray, &SystemTray::quitChosen, [&app] { app.Quit(); });
 
   QObject::connect(&window, &PropertiesWindow::intervalMoved,
@@ -35,6 +38,17 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, TrayApp& app
                    [&app](bool on) { app.StartAtLoginToggled(on); });
   QObject::connect(&window, &PropertiesWindow::hideRequested, [&app] { app.HideRequested(); });
   QObject::connect(&window, &PropertiesWindow::closeRequested, [&app] { app.CloseRequested(); });
+
+  QObject::connect(&versions, &VersionsWindow::openRequested,
+                   [&app](const QString& name) { app.OpenVersion(name.toStdString()); });
+  QObject::connect(&versions, &VersionsWindow::showInFolderRequested,
+                   [&app](const QString& name) { app.ShowVersionInFolder(name.toStdString()); });
+  QObject::connect(&versions, &VersionsWindow::saveAsRequested,
+                   [&app](const QString& name) { app.SaveVersionAs(name.toStdString()); });
+  QObject::connect(&versions, &VersionsWindow::restoreRequested,
+                   [&app](const QString& name) { app.RestoreVersion(name.toStdString()); });
+  QObject::connect(&versions, &VersionsWindow::refreshRequested, [&app] { app.RefreshVersions(); });
+  QObject::connect(&versions, &VersionsWindow::closeRequested, [&app] { app.VersionsClosed(); });
 }
 
 }  // namespace kestrovane::qt

@@ -64,7 +64,28 @@ void SystemDialogs::ShowInFolder(const std::string& folder, const std::string& s
                    });
 }
 
+bool SystemDialogs::Confirm(const std::string& question, const std::string& caption) {
+  return QMessageBox::question(Parent(), QString::fromStdString(caption),
+                               QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::string> SystemDialogs::ChooseSaveFile(const std::string& startWith) {
+  const QString chosen = QFileDialog::getSaveFileName(Parent(), QStringLiteral("Сохранить как"),
+                                                      QString::fromStdString(startWith));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
+bool SystemDialogs::OpenDocument(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 QWidget* SystemDialogs::Parent() const {
+  if (versions_ && versions_->isVisible() &&
+      (versions_->isActiveWindow() || !window_.isVisible())) {
+    return versions_;
+  }
   return window_.isVisible() ? &window_ : nullptr;
 }
 

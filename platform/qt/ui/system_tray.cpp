@@ -27,6 +27,7 @@ SystemTray::SystemTray() {
   addCommand(QStringLiteral("Резервирование"), &SystemTray::backupNowChosen);
   addCommand(QStringLiteral("Свойства..."), &SystemTray::propertiesChosen);
   addCommand(QStringLiteral("Открыть папку"), &SystemTray::openFolderChosen);
+  addCommand(QStringLiteral("Копии..."), &SystemTray::versionsChosen);
   menu_.addSeparator();
   addCommand(QStringLiteral("Закрыть"), &SystemTray::quitChosen);
   icon_.setContextMenu(&menu_);

@@ -33,6 +33,7 @@ class SystemTray : public QObject, public TrayView {
   void backupNowChosen();
   void propertiesChosen();
   void openFolderChosen();
+  void versionsChosen();
   void quitChosen();
 
  private:
