@@ -28,6 +28,7 @@
 #include "system/shell_tray.h"
 #include "system/utf.h"
 #include "system_dialogs.h"
+#include "versions_dialog.h"
 #include "window_text.h"
 
 namespace kestrovane::win32 {
@@ -113,7 +114,18 @@ class DialogsWithoutExplorer final : public Dialogs {
   void ShowInFolder(const std::string& folder, const std::string& selected) override {
     shownInFolder.emplace_back(folder, selected);
   }
+  bool Confirm(const std::string& question, const std::string& caption) override {
+    return system_.Confirm(question, caption);
+  }
+  std::optional<std::string> ChooseSaveFile(const std::string& startWith) override {
+    return system_.ChooseSaveFile(startWith);
+  }
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return true;
+  }
   std::vector<std::pair<std::string, std::string>> shownInFolder;
+  std::vector<std::string> opened;
 
  private:
   SystemDialogs system_;
@@ -134,15 +146,18 @@ class ClockWithoutWaits final : public Clock {
 class WindowTest : public testing::Test {
  protected:
   void Start() {
-    app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.background,
-                                          clock, fakes.copier, fakes.files, fakes.store,
-                                          fakes.loginStart, "\\:"});
+    fakes.restoring.files = &fakes.files;
+    app = std::make_unique<TrayApp>(Ports{tray, properties, versions, dialogs, fakes.loop,
+                                          fakes.background, clock, fakes.copier, fakes.files,
+                                          fakes.restoring, fakes.store, fakes.loginStart, "\\:"});
     application.Attach(*app);
     properties.Attach(*app);
+    versions.Attach(*app);
     application.StartTicking();
     app->Start();
   }
   void TearDown() override {
+    versions.Detach();
     properties.Detach();
     application.Detach();
     app.reset();
@@ -188,6 +203,7 @@ class WindowTest : public testing::Test {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   AppWindow application{instance};
   PropertiesDialog properties{instance, application};
+  VersionsDialog versions{instance, application.Hwnd()};
   ShellTray tray{instance, application.Hwnd()};
   DialogsWithoutExplorer dialogs{properties.Hwnd()};
   std::unique_ptr<TrayApp> app;
