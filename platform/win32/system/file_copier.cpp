@@ -161,8 +161,30 @@ bool ReplaceTarget(const std::wstring& temporary, const std::wstring& target,
 
 CopyResult FileCopier::Copy(const std::string& source, const std::string& target,
                             const std::optional<FileStamp>& seen, const StopToken& stop) {
+  bool taken = false;
+  return CopyOnto(source, target, seen, stop, true, taken);
+}
+
+std::optional<CopyResult> FileCopier::CopyAsNew(const std::string& source,
+                                                const std::string& target,
+                                                const std::optional<FileStamp>& seen,
+                                                const StopToken& stop) {
+  bool taken = false;
+  const CopyResult result = CopyOnto(source, target, seen, stop, false, taken);
+  if (taken) return std::nullopt;
+  return result;
+}
+
+CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& target,
+                                const std::optional<FileStamp>& seen, const StopToken& stop,
+                                bool replace, bool& taken) {
   const std::wstring wideSource = SystemPath(source);
   const std::wstring wideTarget = SystemPath(target);
+  // A name that is there already is no place for a new file: seen before the source is read.
+  if (!replace && GetFileAttributesW(wideTarget.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    taken = true;
+    return CopyResult::Failed;
+  }
   // Others may go on reading, writing, renaming and deleting the source while it is copied: an
   // office program keeps its document open all day, and saves it by renaming a new file over it.
   ScopedFile from(CreateFileW(wideSource.c_str(), GENERIC_READ,
@@ -212,7 +234,14 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
     }
     // Renamed while still open, so that another instance never takes it for a leftover.
     if (result == CopyResult::Copied) {
-      if (ReplaceTarget(temporary, wideTarget, move_)) return CopyResult::Copied;
+      // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that came to be there
+      // meanwhile, where a look before would leave a moment in which to lose that file.
+      if (replace ? ReplaceTarget(temporary, wideTarget, move_)
+                  : move_(temporary.c_str(), wideTarget.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return CopyResult::Copied;
+      }
+      const DWORD error = GetLastError();
+      taken = !replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
       result = LastFailure();
     }
   }

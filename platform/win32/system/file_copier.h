@@ -49,6 +49,10 @@ class FileCopier final : public Copier {
 
   CopyResult Copy(const std::string& source, const std::string& target,
                   const std::optional<FileStamp>& seen, const StopToken& stop) override;
+  // As Copy, but the finished copy never takes the place of a file: nothing, and nothing left
+  // behind, when `target` is there already or comes to be there before the copy is in place.
+  std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
+                                      const std::optional<FileStamp>& seen, const StopToken& stop);
 
   // How the finished copy takes the target's place: MoveFileExW. The tests put in a move that
   // refuses a read-only target as Windows does, where Wine's move lets it pass.
@@ -56,6 +60,11 @@ class FileCopier final : public Copier {
   void MoveWith(Move move) { move_ = move; }
 
  private:
+  // Copy and CopyAsNew; `taken` tells that the target's name was there, nothing copied.
+  CopyResult CopyOnto(const std::string& source, const std::string& target,
+                      const std::optional<FileStamp>& seen, const StopToken& stop, bool replace,
+                      bool& taken);
+
   ChunkObserver* observer_ = nullptr;
   Move move_ = &MoveFileExW;
 };

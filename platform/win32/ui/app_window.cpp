@@ -139,6 +139,9 @@ LRESULT AppWindow::OnTrayIcon(const Message& m) {
     case IDM_OPEN_FOLDER:
       events_->OpenFolder();
       break;
+    case IDM_VERSIONS:
+      events_->ShowVersions();
+      break;
     case IDM_QUIT:
       events_->Quit();
       break;

@@ -1,6 +1,26 @@
 #include "dialog.h"
 
 namespace kestrovane::win32 {
+namespace {
+
+BOOL CALLBACK SetFont(HWND control, LPARAM font) {
+  SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+  return TRUE;
+}
+
+}  // namespace
+
+ScopedFont CyrillicFont(HWND dialog) {
+  LOGFONTW font{};
+  const auto templateFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  if (!GetObjectW(templateFont, sizeof font, &font)) return {};
+  font.lfCharSet = RUSSIAN_CHARSET;
+  return ScopedFont{CreateFontIndirectW(&font)};
+}
+
+void SetControlsFont(HWND dialog, HFONT font) {
+  if (font) EnumChildWindows(dialog, &SetFont, reinterpret_cast<LPARAM>(font));
+}
 
 void Dialog::Create(HINSTANCE instance, int id, HWND owner) {
   CreateDialogParamW(instance, MAKEINTRESOURCEW(id), owner, &Procedure,

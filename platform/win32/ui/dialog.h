@@ -2,7 +2,15 @@
 
 #include <windows.h>
 
+#include "system/scoped_handle.h"
+
 namespace kestrovane::win32 {
+
+// The template's font in the Cyrillic character set: the Cyrillic variant of MS Sans Serif, or
+// a font of that size that has the letters, on a system of any language.
+ScopedFont CyrillicFont(HWND dialog);
+// `font` for every control of `dialog`; none: they keep the template's.
+void SetControlsFont(HWND dialog, HFONT font);
 
 // A modeless dialog made from a template of the resource script, as an object: its dialog
 // procedure hands the template's messages to the handlers below, which a dialog overrides for

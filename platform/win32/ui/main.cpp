@@ -17,6 +17,7 @@
 #include "resource.h"
 #include "single_instance.h"
 #include "system/file_copier.h"
+#include "system/file_restoring.h"
 #include "system/folder_files.h"
 #include "system/local_clock.h"
 #include "system/registry_store.h"
@@ -25,6 +26,7 @@
 #include "system/thread_background.h"
 #include "system/utf.h"
 #include "system_dialogs.h"
+#include "versions_dialog.h"
 
 namespace {
 
@@ -32,11 +34,12 @@ class MessageLoop final : public kestrovane::EventLoop {
  public:
   void Quit() override { PostQuitMessage(0); }
 
-  // Until Quit. Tab, the arrow keys, Esc and Enter move through `dialog` as through any dialog.
-  void Run(HWND dialog) {
+  // Until Quit. Tab, the arrow keys, Esc and Enter move through `dialog` and `versions` as
+  // through any dialog; F5 refreshes the list of copies.
+  void Run(HWND dialog, kestrovane::win32::VersionsDialog& versions) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      if (IsDialogMessageW(dialog, &message)) continue;
+      if (versions.TranslateKeys(message) || IsDialogMessageW(dialog, &message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -73,11 +76,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
-  controls.dwICC = ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
+  controls.dwICC = ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES |
+                   ICC_LISTVIEW_CLASSES;
   InitCommonControlsEx(&controls);
 
   win32::AppWindow application(instance);
   win32::PropertiesDialog properties(instance, application);
+  win32::VersionsDialog versions(instance, application.Hwnd());
   win32::ShellTray tray(instance, application.Hwnd());
   win32::SystemDialogs dialogs(properties.Hwnd());
   MessageLoop loop;
@@ -86,18 +91,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::LocalClock clock;
   win32::FileCopier copier;
   win32::FolderFiles files;
+  win32::FileRestoring restoring;
   win32::ThreadBackground background(instance);
   win32::RegistryStore store;
   win32::RunKeyLoginStart loginStart;
 
-  TrayApp app({tray, properties, dialogs, loop, background, clock, copier, files, store, loginStart,
-               win32::kPathSeparators});
+  TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
+               restoring, store, loginStart, win32::kPathSeparators});
   application.Attach(app);
   properties.Attach(app);
+  versions.Attach(app);
   application.StartTicking();
   app.Start(launch.atStart);
-  loop.Run(properties.Hwnd());
+  loop.Run(properties.Hwnd(), versions);
   // Whatever the windows still hear as they go reaches no presenter that has gone.
+  versions.Detach();
   properties.Detach();
   application.Detach();
   // A copy or a look-up left waiting on a file system that stopped answering still uses what the

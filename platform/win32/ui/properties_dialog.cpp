@@ -25,21 +25,6 @@ constexpr int kThumbLength = 16;  // pixels at 96 dpi
 constexpr int kMostCopiesKept = 9999;
 constexpr int kCopiesDigits = 4;
 
-// The template's font in the Cyrillic character set: the Cyrillic variant of MS Sans Serif, or
-// a font of that size that has the letters, on a system of any language.
-ScopedFont CyrillicFont(HWND dialog) {
-  LOGFONTW font{};
-  const auto templateFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
-  if (!GetObjectW(templateFont, sizeof font, &font)) return {};
-  font.lfCharSet = RUSSIAN_CHARSET;
-  return ScopedFont{CreateFontIndirectW(&font)};
-}
-
-BOOL CALLBACK SetFont(HWND control, LPARAM font) {
-  SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-  return TRUE;
-}
-
 // A short label takes the width of its text, keeping its place: the text may be wider in a
 // Cyrillic font that is not MS Sans Serif's own.
 void FitToText(HWND label) {
@@ -137,7 +122,7 @@ PropertiesDialog::~PropertiesDialog() {
 bool PropertiesDialog::OnInit() {
   const HWND window = Hwnd();
   font_ = CyrillicFont(window);
-  if (font_) EnumChildWindows(window, &SetFont, reinterpret_cast<LPARAM>(font_.Get()));
+  SetControlsFont(window, font_.Get());
   for (const int label :
        {IDC_SOURCE_LABEL, IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES_UNIT, IDC_COPY_FOLDER_LABEL}) {
     FitToText(Item(label));

@@ -7,6 +7,8 @@
 // so these stay the names the program has always registered.
 #define PROPERTIES_WINDOW_CLASS "TForm1"
 #define APPLICATION_WINDOW_CLASS "TApplication"
+// The window of the file's copies.
+#define VERSIONS_WINDOW_CLASS "KestrovaneVersions"
 
 // The properties window and its controls (IDCANCEL is its "Закрыть" button).
 #define IDD_PROPERTIES 100
@@ -36,6 +38,15 @@
 #define IDC_COPY_FOLDER_HINT 124
 #define IDC_THIN_COPIES 125
 
+// The window of the file's copies and its controls.
+#define IDD_VERSIONS 130
+#define IDC_VERSIONS_FILE 131
+#define IDC_VERSIONS_LIST 132
+#define IDC_VERSION_OPEN 133
+#define IDC_VERSION_FOLDER 134
+#define IDC_VERSION_SAVE 135
+#define IDC_VERSION_RESTORE 136
+
 // The hints of the window's buttons.
 #define IDS_CLOSE_HINT 300
 #define IDS_BROWSE_HINT 301
@@ -47,3 +58,4 @@
 #define IDM_PROPERTIES 202
 #define IDM_QUIT 203
 #define IDM_OPEN_FOLDER 204
+#define IDM_VERSIONS 205

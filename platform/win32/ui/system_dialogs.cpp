@@ -196,4 +196,37 @@ void SystemDialogs::ShowInFolder(const std::string& folder, const std::string& s
   }
 }
 
+bool SystemDialogs::Confirm(const std::string& question, const std::string& caption) {
+  return MessageBoxW(nullptr, Widen(question).c_str(), Widen(caption).c_str(),
+                     MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION | MB_TASKMODAL | MB_TOPMOST) ==
+         IDYES;
+}
+
+std::optional<std::string> SystemDialogs::ChooseSaveFile(const std::string& startWith) {
+  // Room for a name deep in a project's folders; the dialog shows the start name's folder.
+  constexpr std::size_t kLongestSaveName = 4096;
+  std::wstring name = Widen(startWith);
+  name.resize(kLongestSaveName, L'\0');
+  name.back() = L'\0';
+
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner_;
+  dialog.lpstrFilter = L"Все файлы\0*.*\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name.data();
+  dialog.nMaxFile = static_cast<DWORD>(name.size());
+  dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_ENABLESIZING |
+                 OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  dialog.lpfnHook = &DialogHook;
+  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+  return Narrow(name.c_str());
+}
+
+bool SystemDialogs::OpenDocument(const std::string& path) {
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(owner_, L"open", Widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return started > 32;  // smaller numbers are errors
+}
+
 }  // namespace kestrovane::win32

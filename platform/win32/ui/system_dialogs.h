@@ -31,6 +31,12 @@ class SystemDialogs final : public Dialogs {
   // Explorer of the Windows folder, started directly from a thread of its own: the look at the
   // folder may wait on a file system that stopped answering.
   void ShowInFolder(const std::string& folder, const std::string& selected) override;
+  // A message box, task-modal as the error box is.
+  bool Confirm(const std::string& question, const std::string& caption) override;
+  // The system's save dialog, which asks itself before it lets a file be replaced.
+  std::optional<std::string> ChooseSaveFile(const std::string& startWith) override;
+  // The shell's "open" verb: the program associated with the file's type.
+  bool OpenDocument(const std::string& path) override;
 
  private:
   HWND owner_;

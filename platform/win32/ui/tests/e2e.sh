@@ -827,5 +827,84 @@ fi
 stalling_fs_cleanup
 rm -rf "$stuck"
 
+# The window of the file's copies: its list (IDC_VERSIONS_LIST) and "Восстановить"
+# (IDC_VERSION_RESTORE), as resource.h numbers them.
+versions_list=132
+restore_button=136
+# Three own copies of report.txt, a day apart, and decoys beside them; the file as it is now is
+# also kept in the tools' folder, to compare with.
+prepare_versions() {
+  source_file="$scratch/report.txt"
+  echo "the file as it is now" >"$source_file"
+  cp "$source_file" "$tools/as_it_was.txt"
+  for day in 01 02 03; do echo "the version of day $day" >"$scratch/$day.01.24(10-00)report.txt"; done
+  for name in "01.01.24(10-00)other.txt" "02.01.24(10-00)report.txt.bak" "x03.01.24report.txt"; do
+    echo "a decoy" >"$scratch/$name"
+  done
+  preset Interval 60
+  preset denCopy 0
+  preset Shell "$(windows_path "$source_file")"
+}
+# "Копии..." in the tray menu: the fourth item.
+open_versions() {
+  kv post TApplication 0x400 1 0x204
+  poll 10 visible '#32768' && kv keys '#32768' down down down down return
+  poll 10 visible KestrovaneVersions
+}
+listed_rows() { kv_says rows KestrovaneVersions "$versions_list"; }
+lists_every_copy() { [[ $(listed_rows) == "$(count_copies report.txt)" ]]; }
+# Chooses the second row (the second-newest copy), clicks "Восстановить" and answers Yes.
+restore_second_newest() {
+  kv keysto KestrovaneVersions "$versions_list" home down
+  sleep 0.5
+  kv post KestrovaneVersions 0x111 "$restore_button" 0
+  poll 10 visible '#32770' && kv post '#32770' 0x111 6 0 # IDYES
+}
+
+fresh "Копии... lists the own copies; restoring the second-newest keeps the file first"
+prepare_versions
+start
+if open_versions; then
+  ok "the tray menu's Копии... opens the window of the copies"
+  expect "it lists as many rows as the folder holds own copies ($(count_copies report.txt)), no decoy" \
+    poll 10 lists_every_copy
+  if restore_second_newest; then
+    restored() { cmp -s "$source_file" "$scratch/02.01.24(10-00)report.txt"; }
+    expect "the file is byte-identical to the second-newest copy" poll 15 restored
+    kept() {
+      local copy
+      while read -r copy; do
+        [[ $copy == "$scratch"/0[123].01.24* ]] && continue
+        cmp -s "$copy" "$tools/as_it_was.txt" && return 0
+      done < <(copies_of report.txt)
+      return 1
+    }
+    expect "a new copy holds what the file held before" kept
+    expect "the list shows it too ($(count_copies report.txt) rows)" poll 10 lists_every_copy
+  else
+    not_ok "no question before restoring"
+  fi
+else
+  not_ok "the window of the copies did not open"
+fi
+
+fresh "restoring a file another program holds open against writing says why and changes nothing"
+prepare_versions
+start
+"$W" "$post" hold "$(windows_path "$source_file")" 60 2>/dev/null &
+holder=$!
+sleep 2
+copies_before=$(copies_of report.txt)
+if open_versions && poll 10 lists_every_copy && restore_second_newest; then
+  names_the_cause() { kv_says text '#32770' | grep -q "файл открыт в другой программе"; }
+  expect "the message names the cause: файл открыт в другой программе" poll 15 names_the_cause
+  expect "the file is as it was" cmp -s "$source_file" "$tools/as_it_was.txt"
+  expect "no copy was added" test "$(copies_of report.txt)" = "$copies_before"
+else
+  not_ok "the window of the copies did not open, or asked nothing"
+fi
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -9,6 +9,12 @@
 //   kvpost checked CLASS ID           exit 0 if the window's check box ID is checked, 1 if not
 //   kvpost center CLASS ID            prints the screen point in the middle of the window's
 //                                     control ID, for a real click there
+//   kvpost rows CLASS ID              prints how many rows the window's list ID has
+//   kvpost keysto CLASS ID KEY...     posts key presses to the window's control ID
+//   kvpost text CLASS                 prints the texts of the window's controls, one a line, in
+//                                     UTF-8
+//   kvpost hold PATH SECONDS          holds the file open for reading, sharing no writing, as
+//                                     an office program holds its document, then ends
 //   kvpost dacl KEY [SDDL]            prints the access list of HKEY_CURRENT_USER\KEY, or sets it
 //                                     (as an administrator may), in the security descriptor
 //                                     language
@@ -16,6 +22,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -80,7 +87,36 @@ WPARAM Key(const char* name) {
   if (!std::strcmp(name, "up")) return VK_UP;
   if (!std::strcmp(name, "return")) return VK_RETURN;
   if (!std::strcmp(name, "escape")) return VK_ESCAPE;
+  if (!std::strcmp(name, "home")) return VK_HOME;
   return Number(name);
+}
+
+void PostKeys(HWND window, int count, char** keys) {
+  for (int i = 0; i < count; ++i) {
+    const WPARAM key = Key(keys[i]);
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+  }
+}
+
+BOOL CALLBACK PrintText(HWND control, LPARAM) {
+  wchar_t text[1024] = {};
+  const int length = GetWindowTextW(control, text, 1024);
+  char utf8[4096] = {};
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text, length, utf8, sizeof utf8, nullptr, nullptr);
+  std::fwrite(utf8, 1, static_cast<std::size_t>(bytes), stdout);
+  std::fputc('\n', stdout);
+  return TRUE;
+}
+
+int Hold(const char* path, const char* seconds) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  Sleep(static_cast<DWORD>(Number(seconds) * 1000));
+  CloseHandle(file);
+  return 0;
 }
 
 }  // namespace
@@ -88,13 +124,16 @@ WPARAM Key(const char* name) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs(
-        "usage: kvpost visible|exists|iconic|post|keys|rect|count|checked|center CLASS ...\n"
+        "usage: kvpost visible|exists|iconic|post|keys|rect|count|checked|center|rows|keysto|text "
+        "CLASS ...\n"
+        "       kvpost hold PATH SECONDS\n"
         "       kvpost dacl KEY [SDDL]\n",
         stderr);
     return 64;
   }
   const std::string command = argv[1];
   if (command == "dacl") return KeyDacl(argv[2], argc > 3 ? argv[3] : nullptr);
+  if (command == "hold" && argc == 4) return Hold(argv[2], argv[3]);
   if (command == "count") {
     int count = 0;
     for (HWND at = nullptr; (at = FindWindowExW(nullptr, at, Wide(argv[2]).c_str(), nullptr));) {
@@ -105,7 +144,8 @@ int main(int argc, char** argv) {
   }
   const HWND window =
       Find(argv[2], command == "visible" || command == "keys" || command == "rect" ||
-                        command == "checked" || command == "center");
+                        command == "checked" || command == "center" || command == "rows" ||
+                        command == "keysto" || command == "text");
   if (!window) return 2;
   if (command == "visible" || command == "exists") return 0;
   if (command == "iconic") return IsIconic(window) ? 0 : 1;
@@ -115,11 +155,23 @@ int main(int argc, char** argv) {
                                                                                              : 1;
   }
   if (command == "keys") {
-    for (int i = 3; i < argc; ++i) {
-      const WPARAM key = Key(argv[i]);
-      PostMessageW(window, WM_KEYDOWN, key, 1);
-      PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-    }
+    PostKeys(window, argc - 3, argv + 3);
+    return 0;
+  }
+  if (command == "keysto" && argc >= 4) {
+    const HWND control = GetDlgItem(window, static_cast<int>(Number(argv[3])));
+    if (!control) return 2;
+    PostKeys(control, argc - 4, argv + 4);
+    return 0;
+  }
+  if (command == "rows" && argc == 4) {
+    const HWND list = GetDlgItem(window, static_cast<int>(Number(argv[3])));
+    if (!list) return 2;
+    std::printf("%ld\n", static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
+    return 0;
+  }
+  if (command == "text") {
+    EnumChildWindows(window, &PrintText, 0);
     return 0;
   }
   if (command == "checked" && argc == 4) {

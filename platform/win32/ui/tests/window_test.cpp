@@ -28,6 +28,7 @@
 #include "system/shell_tray.h"
 #include "system/utf.h"
 #include "system_dialogs.h"
+#include "versions_dialog.h"
 #include "window_text.h"
 
 namespace kestrovane::win32 {
@@ -113,7 +114,18 @@ class DialogsWithoutExplorer final : public Dialogs {
   void ShowInFolder(const std::string& folder, const std::string& selected) override {
     shownInFolder.emplace_back(folder, selected);
   }
+  bool Confirm(const std::string& question, const std::string& caption) override {
+    return system_.Confirm(question, caption);
+  }
+  std::optional<std::string> ChooseSaveFile(const std::string& startWith) override {
+    return system_.ChooseSaveFile(startWith);
+  }
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return true;
+  }
   std::vector<std::pair<std::string, std::string>> shownInFolder;
+  std::vector<std::string> opened;
 
  private:
   SystemDialogs system_;
@@ -134,15 +146,18 @@ class ClockWithoutWaits final : public Clock {
 class WindowTest : public testing::Test {
  protected:
   void Start() {
-    app = std::make_unique<TrayApp>(Ports{tray, properties, dialogs, fakes.loop, fakes.background,
-                                          clock, fakes.copier, fakes.files, fakes.store,
-                                          fakes.loginStart, "\\:"});
+    fakes.restoring.files = &fakes.files;
+    app = std::make_unique<TrayApp>(Ports{tray, properties, versions, dialogs, fakes.loop,
+                                          fakes.background, clock, fakes.copier, fakes.files,
+                                          fakes.restoring, fakes.store, fakes.loginStart, "\\:"});
     application.Attach(*app);
     properties.Attach(*app);
+    versions.Attach(*app);
     application.StartTicking();
     app->Start();
   }
   void TearDown() override {
+    versions.Detach();
     properties.Detach();
     application.Detach();
     app.reset();
@@ -188,6 +203,7 @@ class WindowTest : public testing::Test {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   AppWindow application{instance};
   PropertiesDialog properties{instance, application};
+  VersionsDialog versions{instance, application.Hwnd()};
   ShellTray tray{instance, application.Hwnd()};
   DialogsWithoutExplorer dialogs{properties.Hwnd()};
   std::unique_ptr<TrayApp> app;
@@ -690,6 +706,7 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
       {"Резервирование", {VK_DOWN, VK_RETURN}},
       {"Свойства...", {VK_DOWN, VK_DOWN, VK_RETURN}},
       {"Открыть папку", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}},
+      {"Копии...", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}},
       {"Закрыть", {VK_UP, VK_RETURN}},
   };
   Store("Shell", "C:\\Данные\\отчёт.doc");
@@ -714,6 +731,8 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
       << "the folder, the file chosen in it while it has no copies";
   EXPECT_EQ(Stored("Left"), std::to_string(properties.Position().x)) << "saved on the way out";
   EXPECT_FALSE(IsWindowVisible(Dialog())) << "shown by the second choice, hidden by the last";
+  EXPECT_EQ(WindowText(versions.Hwnd()), L"Копии — отчёт.doc") << "the window of the copies";
+  EXPECT_FALSE(IsWindowVisible(versions.Hwnd())) << "hidden on the way out";
   EXPECT_TRUE(fakes.loop.quit);
   EXPECT_FALSE(ShellHasIcon(application.Hwnd()));
 }
@@ -881,6 +900,204 @@ TEST(ExplorerParametersTest, SelectsTheFileOrOpensTheFolder) {
   SetCurrentDirectoryW(previous);
   DeleteFileW(file.c_str());
   RemoveDirectoryW(folder.c_str());
+}
+
+// The window of the file's copies, over the presenter and the fake files: three copies of the
+// file, the newest holding what the file holds now, and a decoy of another file.
+class VersionsWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    Store("Shell", "C:\\Данные\\отчёт.doc");
+    fakes.files.files["C:\\Данные\\отчёт.doc"] = {300, 7};
+    fakes.files.files["C:\\Данные\\05.03.24(09-07)отчёт.doc"] = {2000, 1};
+    fakes.files.files["C:\\Данные\\05.03.24(09-52)отчёт.doc"] = {10, 2};
+    fakes.files.files["C:\\Данные\\06.03.24(10-00)отчёт.doc"] = {300, 7};
+    fakes.files.files["C:\\Данные\\06.03.24(10-00)план.doc"] = {5, 1};
+    Start();
+    app->ShowVersions();
+  }
+  HWND Window() const { return versions.Hwnd(); }
+  HWND List() const { return GetDlgItem(Window(), IDC_VERSIONS_LIST); }
+  HWND Button(int id) const { return GetDlgItem(Window(), id); }
+  int Rows() const { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
+  std::wstring Cell(int row, int column) const {
+    wchar_t text[128] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  // The dates down the list, as shown.
+  std::vector<std::wstring> Dates() const {
+    std::vector<std::wstring> dates;
+    for (int row = 0; row < Rows(); ++row) dates.push_back(Cell(row, 0));
+    return dates;
+  }
+  void Choose(int row) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&state));
+  }
+  int ChosenRow() const {
+    return static_cast<int>(
+        SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  }
+  // A click of the mouse on the header of `column`, as the user makes it.
+  void ClickHeader(int column) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
+    RECT r{};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(header, WM_LBUTTONUP, 0, at);
+  }
+  // A key as the program's message loop hands it on: through the window's own keys first.
+  void Key(WPARAM key) {
+    MSG message{List(), WM_KEYDOWN, key, 0, 0, {0, 0}};
+    if (!versions.TranslateKeys(message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+};
+
+TEST_F(VersionsWindowTest, ListsTheCopiesNewestFirstWithTheirColumnsAndButtons) {
+  EXPECT_TRUE(IsWindowVisible(Window()));
+  EXPECT_EQ(ClassOf(Window()), L"" VERSIONS_WINDOW_CLASS);
+  EXPECT_EQ(WindowText(Window()), L"Копии — отчёт.doc");
+  EXPECT_EQ(ClassOf(List()), L"SysListView32");
+  const auto style = static_cast<DWORD>(GetWindowLongW(List(), GWL_STYLE));
+  EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+  EXPECT_TRUE(style & LVS_SINGLESEL);
+  EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
+  EXPECT_TRUE(WindowText(GetDlgItem(Window(), IDC_VERSIONS_FILE)).starts_with(L"отчёт.doc"));
+
+  const auto header = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
+  std::vector<std::wstring> columns;
+  for (int i = 0; i < 2; ++i) {
+    wchar_t text[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    columns.push_back(text);
+  }
+  EXPECT_EQ(columns, (std::vector<std::wstring>{L"Дата", L"Размер"}));
+
+  EXPECT_EQ(Dates(), (std::vector<std::wstring>{L"06.03.2024 10:00", L"05.03.2024 09:52",
+                                                L"05.03.2024 09:07"}))
+      << "the decoy of another file is no copy";
+  EXPECT_EQ(Cell(0, 2), L"как сейчас");
+  EXPECT_EQ(Cell(1, 2), L"");
+
+  const std::pair<int, const wchar_t*> buttons[] = {{IDC_VERSION_OPEN, L"Открыть"},
+                                                    {IDC_VERSION_FOLDER, L"Показать в папке"},
+                                                    {IDC_VERSION_SAVE, L"Сохранить как..."},
+                                                    {IDC_VERSION_RESTORE, L"Восстановить"}};
+  for (const auto& [id, text] : buttons) {
+    SCOPED_TRACE(Narrow(text));
+    EXPECT_EQ(WindowText(Button(id)), text);
+    EXPECT_FALSE(IsWindowEnabled(Button(id))) << "no row chosen";
+  }
+  Choose(1);
+  for (const auto& [id, text] : buttons) EXPECT_TRUE(IsWindowEnabled(Button(id))) << Narrow(text);
+}
+
+TEST_F(VersionsWindowTest, HeadersSortByDateAndBySize) {
+  const std::vector<std::wstring> newest{L"06.03.2024 10:00", L"05.03.2024 09:52",
+                                         L"05.03.2024 09:07"};
+  const std::vector<std::wstring> oldest(newest.rbegin(), newest.rend());
+  const std::vector<std::wstring> smallest{L"05.03.2024 09:52", L"06.03.2024 10:00",
+                                           L"05.03.2024 09:07"};
+  const std::vector<std::wstring> largest(smallest.rbegin(), smallest.rend());
+  struct Step {
+    int column;  // clicked; -1: the list arrives afresh (F5)
+    std::vector<std::wstring> order;
+  } const steps[] = {
+      {0, oldest}, {0, newest}, {1, smallest}, {1, largest}, {-1, largest}, {0, newest},
+  };
+  for (const Step& step : steps) {
+    if (step.column < 0) {
+      Key(VK_F5);
+    } else {
+      ClickHeader(step.column);
+    }
+    EXPECT_EQ(Dates(), step.order) << "after column " << step.column;
+  }
+}
+
+TEST_F(VersionsWindowTest, KeysAndButtonsReachThePresenterWithTheChosenRow) {
+  Choose(1);
+  Key(VK_RETURN);
+  const std::vector<std::string> opened{"T:\\view\\05.03.24(09-52)отчёт.doc"};
+  EXPECT_EQ(dialogs.opened, opened) << "Enter opens a copy for viewing";
+
+  // A double click's first press chose the row; its second reaches the list so.
+  const auto doubleClick = [this](int row) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
+    SendMessageW(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(List(), WM_LBUTTONUP, 0, at);
+  };
+  Choose(2);
+  doubleClick(2);
+  ASSERT_EQ(dialogs.opened.size(), 2u) << "a double click opens";
+  EXPECT_EQ(dialogs.opened[1], "T:\\view\\05.03.24(09-07)отчёт.doc");
+
+  SendMessageW(Button(IDC_VERSION_FOLDER), BM_CLICK, 0, 0);
+  EXPECT_EQ(dialogs.shownInFolder, (std::vector<std::pair<std::string, std::string>>{
+                                       {"C:\\Данные\\", "05.03.24(09-07)отчёт.doc"}}));
+
+  // A new copy appears; F5 lists it, and the chosen copy stays chosen.
+  fakes.files.files["C:\\Данные\\07.03.24(08-00)отчёт.doc"] = {1, 9};
+  Key(VK_F5);
+  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(Cell(ChosenRow(), 0), L"05.03.2024 09:07");
+
+  // "Восстановить" asks first, No the default; No changes nothing.
+  bool noIsDefault = false;
+  LaterAction answer(200ms, [&] {
+    const HWND box = VisibleTopLevel(L"#32770");
+    if (!box || box == Window() || box == Dialog()) return false;
+    noIsDefault = (GetWindowLongW(GetDlgItem(box, IDNO), GWL_STYLE) & BS_DEFPUSHBUTTON) != 0;
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+    return true;
+  });
+  SendMessageW(Button(IDC_VERSION_RESTORE), BM_CLICK, 0, 0);
+  EXPECT_TRUE(noIsDefault);
+  EXPECT_TRUE(fakes.restoring.copies.empty()) << "nothing kept, nothing restored";
+
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(Window())) << "Esc hides";
+  app->ShowVersions();
+  EXPECT_TRUE(IsWindowVisible(Window()));
+  SendMessageW(Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindowVisible(Window())) << "the close box hides";
+}
+
+TEST_F(VersionsWindowTest, GrowsWithTheWindowButNeverBelowItsDesign) {
+  RECT before{};
+  GetWindowRect(Window(), &before);
+  RECT list{};
+  GetWindowRect(List(), &list);
+  SetWindowPos(Window(), nullptr, 0, 0, before.right - before.left + 100,
+               before.bottom - before.top + 50, SWP_NOMOVE | SWP_NOZORDER);
+  RECT grown{};
+  GetWindowRect(List(), &grown);
+  EXPECT_EQ(grown.right - grown.left, list.right - list.left + 100);
+  EXPECT_EQ(grown.bottom - grown.top, list.bottom - list.top + 50);
+  MINMAXINFO limits{};
+  SendMessageW(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, before.right - before.left);
 }
 
 }  // namespace

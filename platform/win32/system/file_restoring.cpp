@@ -1,0 +1,139 @@
+#include "system/file_restoring.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "system/failure_cause.h"
+#include "system/file_copier.h"
+#include "system/folder_files.h"
+#include "system/long_path.h"
+#include "system/scoped_handle.h"
+#include "system/utf.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+// The user's temporary folder with "Kestrovane\view\" after it; empty when Windows tells none.
+std::wstring DefaultViewFolder() {
+  wchar_t temporary[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (length == 0 || length > MAX_PATH) return {};
+  std::wstring folder(temporary, length);
+  if (folder.back() != L'\\') folder += L'\\';
+  return folder + L"Kestrovane\\view\\";
+}
+
+// The name after the last separator.
+std::string FileName(const std::string& path) {
+  const auto cut = path.find_last_of(kPathSeparators);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Opened only to be asked about, sharing everything; folders too.
+ScopedFile OpenToLookAt(const std::string& path) {
+  return ScopedFile(CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+}  // namespace
+
+FileRestoring::FileRestoring() : viewFolder_(DefaultViewFolder()) {}
+
+std::optional<CopyResult> FileRestoring::Replaceable(const std::string& path) {
+  const std::wstring wide = SystemPath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  // A read-only file is replaced all the same (the copier clears the attribute first): only
+  // whether it may be deleted tells then.
+  const DWORD access =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0
+          ? DELETE
+          : GENERIC_WRITE | DELETE;
+  const ScopedFile probe(CreateFileW(wide.c_str(), access,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (probe) return std::nullopt;
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return std::nullopt;  // nothing there to keep or to replace
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return CopyResult::InUse;
+    default:
+      return LastFailure();
+  }
+}
+
+std::optional<CopyResult> FileRestoring::CopyAsNew(const std::string& source,
+                                                   const std::string& target,
+                                                   const std::optional<FileStamp>& seen,
+                                                   const StopToken& stop) {
+  return FileCopier().CopyAsNew(source, target, seen, stop);
+}
+
+std::optional<std::string> FileRestoring::CopyForViewing(const std::string& version) {
+  if (viewFolder_.empty()) return std::nullopt;
+  // Both levels, the program's folder first; one that is there already is fine.
+  const std::wstring parent =
+      viewFolder_.substr(0, viewFolder_.find_last_of(L'\\', viewFolder_.size() - 2) + 1);
+  CreateDirectoryW(LongPath(parent).c_str(), nullptr);
+  CreateDirectoryW(LongPath(viewFolder_).c_str(), nullptr);
+  const std::string target = Narrow(viewFolder_) + FileName(version);
+  const std::optional<FileStamp> stamp = FolderFiles().Stamp(version);
+  if (!stamp) return std::nullopt;
+  // An earlier copy of the same version, read-only, is replaced by the copier.
+  if (FileCopier().Copy(version, target, stamp, StopToken()) != CopyResult::Copied) {
+    return std::nullopt;
+  }
+  const std::wstring wideTarget = SystemPath(target);
+  const DWORD attributes = GetFileAttributesW(wideTarget.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !SetFileAttributesW(wideTarget.c_str(), attributes | FILE_ATTRIBUTE_READONLY)) {
+    return std::nullopt;
+  }
+  return target;
+}
+
+void FileRestoring::RemoveViewingCopies() {
+  if (viewFolder_.empty()) return;
+  const std::wstring folder = LongPath(viewFolder_);
+  WIN32_FIND_DATAW found{};
+  const ScopedFind search(FindFirstFileW((folder + L"*").c_str(), &found));
+  if (!search) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const std::wstring path = folder + found.cFileName;
+    // Windows deletes no read-only file, and every viewing copy is one.
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+  } while (FindNextFileW(search.Get(), &found));
+}
+
+bool FileRestoring::SameFile(const std::string& a, const std::string& b) {
+  const ScopedFile first = OpenToLookAt(a);
+  const ScopedFile second = OpenToLookAt(b);
+  BY_HANDLE_FILE_INFORMATION one{};
+  BY_HANDLE_FILE_INFORMATION other{};
+  return first && second && GetFileInformationByHandle(first.Get(), &one) &&
+         GetFileInformationByHandle(second.Get(), &other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+std::optional<LocalDateTime> FileRestoring::ModifiedAt(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  FILETIME local{};
+  SYSTEMTIME time{};
+  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !FileTimeToSystemTime(&local, &time)) {
+    return std::nullopt;
+  }
+  return LocalDateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+}
+
+}  // namespace kestrovane::win32

@@ -1,0 +1,251 @@
+#include "system/file_restoring.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "system/file_copier.h"
+#include "system/folder_files.h"
+#include "system/scoped_handle.h"
+#include "system/utf.h"
+
+namespace kestrovane::win32 {
+namespace {
+
+// Removes a folder with everything in it, read-only files too.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path + L"\\");
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+// A fresh folder for the files and one for the viewing copies; every name left in them shows.
+class FileRestoringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    static int serial = 0;
+    folder_ = std::wstring(temp) + L"kestrovane-restoring-" +
+              std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial) + L"\\";
+    RemoveTree(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+  }
+  void TearDown() override { RemoveTree(folder_); }
+
+  std::string Path(const std::string& name) const { return Narrow(folder_) + name; }
+  void Write(const std::string& name, const std::string& contents) const {
+    ScopedFile file(CreateFileW(Widen(Path(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()),
+                          &written, nullptr));
+  }
+  std::optional<std::string> Read(const std::string& path) const {
+    ScopedFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    if (!file) return std::nullopt;
+    std::string contents(GetFileSize(file.Get(), nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()), &read, nullptr);
+    return contents;
+  }
+  std::vector<std::string> Names(const std::wstring& folder) const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(Narrow(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> Names() const { return Names(folder_); }
+  ScopedFile Hold(const std::string& name, DWORD access, DWORD sharing) const {
+    return ScopedFile(CreateFileW(Widen(Path(name)).c_str(), access, sharing, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  }
+
+  std::wstring folder_;
+};
+
+TEST_F(FileRestoringTest, CopyAsNewMakesANewFileButNeverReplacesOne) {
+  struct Case {
+    const char* name;
+    bool targetThere;
+    bool targetReadOnly;
+    bool sourceChanged;  // since the stamp the copy is given
+    std::optional<CopyResult> result;
+  } const cases[] = {
+      {"a free name", false, false, false, CopyResult::Copied},
+      {"a name taken", true, false, false, std::nullopt},
+      {"a name taken by a read-only file", true, true, false, std::nullopt},
+      {"a source that changed", false, false, true, CopyResult::ChangedDuringCopy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoveTree(folder_);
+    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
+    Write("report.doc", "now");
+    const std::optional<FileStamp> seen = FolderFiles().Stamp(Path("report.doc"));
+    if (c.sourceChanged) Write("report.doc", "changed since");
+    if (c.targetThere) Write("kept.doc", "an earlier copy");
+    if (c.targetReadOnly) {
+      SetFileAttributesW(Widen(Path("kept.doc")).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    EXPECT_EQ(FileRestoring().CopyAsNew(Path("report.doc"), Path("kept.doc"), seen, {}), c.result);
+    const bool copied = c.result == CopyResult::Copied;
+    EXPECT_EQ(Read(Path("kept.doc")), copied ? std::optional<std::string>("now")
+                                      : c.targetThere
+                                          ? std::optional<std::string>("an earlier copy")
+                                          : std::nullopt);
+    // Nothing but the source and the target: no temporary stays.
+    std::vector<std::string> expected{"report.doc"};
+    if (copied || c.targetThere) expected.insert(expected.begin(), "kept.doc");
+    EXPECT_EQ(Names(), expected);
+  }
+}
+
+// Another program's file that takes the name while the copy is made stays as it came.
+BOOL WINAPI MoveAfterAnotherTookTheName(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  const HANDLE other =
+      CreateFileW(to, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(other, "theirs", 6, &written, nullptr);
+  CloseHandle(other);
+  return MoveFileExW(from, to, flags);
+}
+
+TEST_F(FileRestoringTest, CopyAsNewLeavesANameTakenMeanwhile) {
+  Write("report.doc", "now");
+  FileCopier copier;
+  copier.MoveWith(&MoveAfterAnotherTookTheName);
+  EXPECT_EQ(copier.CopyAsNew(Path("report.doc"), Path("kept.doc"),
+                             FolderFiles().Stamp(Path("report.doc")), {}),
+            std::nullopt);
+  EXPECT_EQ(Read(Path("kept.doc")), "theirs");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"kept.doc", "report.doc"}));
+}
+
+TEST_F(FileRestoringTest, SameFileThroughLinksAndOtherSpellings) {
+  Write("report.doc", "a");
+  Write("other.doc", "a");
+  ASSERT_TRUE(
+      CreateHardLinkW(Widen(Path("link.doc")).c_str(), Widen(Path("report.doc")).c_str(), nullptr));
+  std::string slashed = Path("REPORT.DOC");
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  struct Case {
+    std::string other;
+    bool same;
+  } const cases[] = {
+      {Path("report.doc"), true},    {slashed, true},  // letter case and the other slash
+      {Path(".\\report.doc"), true}, {Path("link.doc"), true},
+      {Path("other.doc"), false},  // the same contents are not the same file
+      {Path("missing.doc"), false},
+  };
+  FileRestoring restoring;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    EXPECT_EQ(restoring.SameFile(Path("report.doc"), c.other), c.same);
+    EXPECT_EQ(restoring.SameFile(c.other, Path("report.doc")), c.same);
+  }
+}
+
+TEST_F(FileRestoringTest, ViewingCopiesAreReadOnlyAndGoTogether) {
+  const std::wstring view = folder_ + L"Kestrovane\\view\\";
+  FileRestoring restoring(view);
+  Write("05.03.24(09-07)report.doc", "version");
+  const auto copy = restoring.CopyForViewing(Path("05.03.24(09-07)report.doc"));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(*copy, Narrow(view) + "05.03.24(09-07)report.doc");
+  EXPECT_EQ(Read(*copy), "version");
+  EXPECT_NE(GetFileAttributesW(Widen(*copy).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  // Opened again after the version changed: the read-only copy before gives way.
+  Write("05.03.24(09-07)report.doc", "version, later");
+  EXPECT_EQ(restoring.CopyForViewing(Path("05.03.24(09-07)report.doc")), copy);
+  EXPECT_EQ(Read(*copy), "version, later");
+  Write("06.03.24report.doc", "daily");
+  ASSERT_TRUE(restoring.CopyForViewing(Path("06.03.24report.doc")));
+  EXPECT_EQ(restoring.CopyForViewing(Path("missing.doc")), std::nullopt);
+  EXPECT_EQ(Names(view),
+            (std::vector<std::string>{"05.03.24(09-07)report.doc", "06.03.24report.doc"}));
+
+  restoring.RemoveViewingCopies();
+  EXPECT_TRUE(Names(view).empty());
+  EXPECT_EQ(Read(Path("05.03.24(09-07)report.doc")), "version, later") << "the version stays";
+}
+
+TEST_F(FileRestoringTest, ReplaceableUnlessAnotherHandleSharesNoWriting) {
+  Write("report.doc", "now");
+  Write("readonly.doc", "now");
+  SetFileAttributesW(Widen(Path("readonly.doc")).c_str(), FILE_ATTRIBUTE_READONLY);
+  struct Case {
+    const char* name;
+    const char* file;
+    DWORD access;  // of the other handle; 0: none open
+    DWORD sharing;
+    std::optional<CopyResult> result;
+  } const cases[] = {
+      {"nobody holds it", "report.doc", 0, 0, std::nullopt},
+      {"read sharing everything", "report.doc", GENERIC_READ,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, std::nullopt},
+      {"read sharing no writing", "report.doc", GENERIC_READ, FILE_SHARE_READ, CopyResult::InUse},
+      {"written sharing reading", "report.doc", GENERIC_WRITE, FILE_SHARE_READ, CopyResult::InUse},
+      {"read sharing no deleting", "report.doc", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+       CopyResult::InUse},
+      {"a read-only file", "readonly.doc", 0, 0, std::nullopt},
+      {"a missing file: nothing to keep", "missing.doc", 0, 0, std::nullopt},
+  };
+  FileRestoring restoring;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedFile held;
+    if (c.access != 0) {
+      held = Hold(c.file, c.access, c.sharing);
+      ASSERT_TRUE(held);
+    }
+    EXPECT_EQ(restoring.Replaceable(Path(c.file)), c.result);
+  }
+}
+
+TEST_F(FileRestoringTest, ModifiedAtTellsTheLocalTime) {
+  Write("report.doc", "now");
+  const SYSTEMTIME local{2024, 3, 2, 5, 9, 7, 30, 0};
+  FILETIME localTime{};
+  FILETIME utc{};
+  ASSERT_TRUE(SystemTimeToFileTime(&local, &localTime));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&localTime, &utc));
+  {
+    ScopedFile file(CreateFileW(Widen(Path("report.doc")).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &utc));
+  }
+  FileRestoring restoring;
+  EXPECT_EQ(restoring.ModifiedAt(Path("report.doc")), (LocalDateTime{2024, 3, 5, 9, 7, 30}));
+  EXPECT_EQ(restoring.ModifiedAt(Path("missing.doc")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrovane::win32
