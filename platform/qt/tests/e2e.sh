@@ -955,9 +955,18 @@ EOF
   ln -s report.txt "$dir/files/$(date -d '-7 days' +'%d.%m.%y(10-00)')report.txt"
   PATH=$dir/bin:$PATH start
   wait_for 15 docked_icon || { not_ok versions "no icon in the tray"; return; }
+  # The properties window open first, when the program's title is the window's caption: the
+  # window of copies has its own title all the same.
+  choose_from_menu 2  # "Свойства..."
+  wait_for 5 properties || { not_ok versions "no properties window"; return; }
+  sleep 2
   choose_from_menu 4  # "Копии..."
-  wait_for 10 versions_window report.txt || { not_ok versions "\"Копии...\" showed no window"; return; }
+  wait_for 10 versions_window report.txt ||
+    { not_ok versions "\"Копии...\" showed no window"; return; }
   sleep 1  # the list is read beside the windows' thread
+  local title
+  title=$(xdotool getwindowname "$(versions_window report.txt)")
+  [[ $title == "Копии — report.txt" ]] || { not_ok versions "the window of copies is titled: $title"; return; }
 
   # Each row opened in turn, from the top, and past the last: each names its copy once.
   local i

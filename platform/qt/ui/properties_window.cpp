@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -287,13 +286,10 @@ void PropertiesWindow::ShowProgress(std::int32_t maximum, std::int32_t position)
   bar.setValue(position);
 }
 
-void PropertiesWindow::ShowTitle(const std::string& title) {
-  // Qt shows the display name in the task switcher and after a window's own title, unless that
-  // title already ends with it.
-  const QString name = QString::fromStdString(title);
-  if (QGuiApplication::applicationDisplayName() != name) {
-    QGuiApplication::setApplicationDisplayName(name);
-  }
+void PropertiesWindow::ShowTitle(const std::string&) {
+  // Nothing to do: the title captions the boxes, and the presenter passes it to them. As Qt's
+  // display name it would end every window's own title ("Копии — отчёт.doc — Свойства:
+  // Kestrovane"), and each window already names itself in the task switcher.
 }
 
 void PropertiesWindow::Open() {
