@@ -144,7 +144,7 @@ std::string CopyCauseText(CopyResult cause) {
 }
 
 std::string TrayTip(const std::optional<BackupOutcome>& last) {
-  std::string tip = texts::kTrayTip;
+  std::string tip = kAppTitle;
   if (!last) return tip;
   const std::string when = Moment(last->when);
   switch (last->kind) {
@@ -194,7 +194,7 @@ std::string RestoreMessage(const RestoreOutcome& outcome) {
 }
 
 std::string RestoreTip(const RestoreOutcome& outcome) {
-  const std::string tip = texts::kTrayTip;
+  const std::string tip = kAppTitle;
   return tip + '\n' + RestoreText(outcome, kTipLimit - Characters(tip) - 1);
 }
 

@@ -1,20 +1,93 @@
 #pragma once
 
-// The program's texts that the presenter shows; each face holds the texts of its own window and
-// menu with the window's design.
+#include <string>
+#include <string_view>
 
-namespace kestrovane::texts {
+#include "app/language.h"
 
+// The texts the core decides, in every language the program speaks; each face holds the texts of
+// its own windows and menu with their design.
+
+namespace kestrovane {
+
+// The program's name, the same in every language.
 inline constexpr char kAppTitle[] = "Kestrovane";
-inline constexpr char kWindowCaption[] = "Свойства: Kestrovane";
-inline constexpr char kTrayTip[] = "Kestrovane";
-inline constexpr char kStartAtLoginNotEnabled[] = "Не удалось включить запуск при входе в систему";
-inline constexpr char kStartAtLoginNotDisabled[] =
-    "Не удалось отключить запуск при входе в систему";
-inline constexpr char kNoFileChosen[] = "Файл не выбран";
-inline constexpr char kVersionNotOpened[] = "Не удалось открыть копию";
-inline constexpr char kNotSavedOverTheFile[] =
-    "Копия не сохранена: это сам файл. Чтобы вернуть его к копии, выберите «Восстановить».";
-inline constexpr char kNotSavedOverACopy[] = "Копия не сохранена: на этом месте другая копия.";
 
-}  // namespace kestrovane::texts
+enum class Text {
+  WindowCaption,  // "Свойства: Kestrovane"
+  StartAtLoginNotEnabled,
+  StartAtLoginNotDisabled,
+  NoFileChosen,
+  VersionNotOpened,
+  NotSavedOverTheFile,
+  NotSavedOverACopy,
+  // Why a copy was not made.
+  CauseNotFound,
+  CauseAccessDenied,
+  CauseNoSpace,
+  CauseInUse,
+  CauseNotAFile,
+  CauseChangedDuringCopy,
+  CauseFailed,
+  CauseOpenElsewhere,  // the file a version is put back in place of is open
+  // The tip and the notifications; %1, %2 stand for what is filled in.
+  LastCopy,         // "Последняя копия: %1"
+  Unchanged,        // "Файл не изменился с %1"
+  NotCopied,        // "Копия не сделана %1: %2"
+  CopiedOldKept,    // "Копия сделана %1, %2"
+  NotRemoved,       // "не удалось удалить %1: %2"
+  ClockSetBack,     // the cause of a copy whose name the clock set back gave again
+  FolderAway,       // "Папка для копий недоступна: %1"
+  NextCopy,         // "Следующая копия: %1"
+  OldCopiesKept,    // "Старые копии не удаляются: %1"
+  CopiesFailing,    // "Копии не делаются: %1"
+  CopiesRecovered,  // "Копии снова делаются"
+  Restored,         // "Восстановлена копия от %1"
+  NotRestored,      // "Не удалось восстановить: %1"
+  VersionGone,
+  FolderAwayShort,   // "папка для копий недоступна"
+  CurrentNotKept,    // "текущий файл не сохранён в копию (%1)"
+  NameForKeptTaken,  // "имя копии занято"
+  KeptAs,            // ". Прежний файл сохранён в копии %1"
+  // The window of copies.
+  VersionsTitle,     // "Копии — %1"
+  FileNotFoundLine,  // "%1 — файл не найден"
+  RestoreQuestion,   // "Заменить %1 копией от %2? ..."
+  VersionNotSaved,   // "Не удалось сохранить копию: %1"
+  // Sizes.
+  OneByte,      // "байт" after 1, 21, 101...
+  FewBytes,     // "байта" after 2-4, 22-24...
+  ManyBytes,    // "байт" after 0, 5-20, 25...
+  Kilobytes,    // "КБ"
+  Megabytes,    // "МБ"
+  Gigabytes,    // "ГБ"
+  DecimalMark,  // ","
+  Count_,
+};
+
+// `text` in `language`.
+std::string_view Say(Language language, Text text);
+
+// The language the texts are written in, and the form of their moments.
+class Wording {
+ public:
+  explicit Wording(Language language = Language::Russian, const DateForm* dates = nullptr)
+      : language_(language), dates_(dates) {}
+  Language language() const { return language_; }
+  std::string Say(Text text) const { return std::string(kestrovane::Say(language_, text)); }
+  // A moment in the tip and the status: "12.12.26 23:46", the date as the copies' names carry it;
+  // in English the system's short form.
+  std::string Moment(const LocalDateTime& when) const;
+  // A copy's moment in the list of copies: "05.03.2024 09:07", or "05.03.2024" for a daily copy,
+  // the full year as a list read by people shows it; in English the system's short form.
+  std::string VersionDate(const LocalDateTime& when, bool daily) const;
+
+ private:
+  Language language_;
+  const DateForm* dates_;  // none: ISO 8601, "2026-12-12 23:46"
+};
+
+// `pattern` with %1 and %2 replaced by `first` and `second`.
+std::string Fill(std::string_view pattern, std::string_view first, std::string_view second = {});
+
+}  // namespace kestrovane

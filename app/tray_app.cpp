@@ -41,12 +41,13 @@ TrayApp::TrayApp(const Ports& ports)
       files_(ports.files),
       restoring_(ports.restoring),
       loginStart_(ports.loginStart),
-      settings_(ports.store) {
+      settings_(ports.store),
+      words_(ports.language, ports.dates) {
   job_.separators = ports.pathSeparators;
 }
 
 void TrayApp::Start(AtStart atStart) {
-  SetTitle(texts::kAppTitle);
+  SetTitle(kAppTitle);
   // The window as it stands until the settings fill it in.
   ShowWindowState();
 
@@ -341,7 +342,8 @@ void TrayApp::ThinCopiesToggled(bool thin) {
 
 void TrayApp::StartAtLoginToggled(bool on) {
   if (!loginStart_.Enable(on)) {
-    ShowError(on ? texts::kStartAtLoginNotEnabled : texts::kStartAtLoginNotDisabled);
+    ShowError(on ? words_.Say(Text::StartAtLoginNotEnabled)
+                 : words_.Say(Text::StartAtLoginNotDisabled));
   }
   // The box shows what the system did, whatever was asked.
   properties_.ShowStartAtLogin(loginStart_.Enabled());
@@ -394,10 +396,10 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
   // One notification as copies start failing and one as they work again, none in between.
   const bool wasFailing = last_ && last_->Failing();
   if (outcome.Failing() && !wasFailing) {
-    tray_.Notify(texts::kAppTitle, FailingMessage(outcome));
+    tray_.Notify(kAppTitle, FailingMessage(outcome));
   } else if (wasFailing && !outcome.Failing() &&
              outcome.kind != BackupOutcome::Kind::NoFileChosen) {
-    tray_.Notify(texts::kAppTitle, RecoveredMessage());
+    tray_.Notify(kAppTitle, RecoveredMessage());
   }
   last_ = outcome;
   lastFolderLook_ = clock_.SteadyMilliseconds();
@@ -454,7 +456,7 @@ void TrayApp::VersionsClosed() {
 void TrayApp::RefreshVersions() {
   if (!versionsShown_) return;
   if (job_.source.empty()) {
-    versions_.ShowFile(texts::kNoFileChosen);
+    versions_.ShowFile(words_.Say(Text::NoFileChosen));
     versions_.ShowVersions({});
     return;
   }
@@ -508,7 +510,7 @@ void TrayApp::OpenVersion(const std::string& name) {
                 const StopToken&) { *viewing = restoring.CopyForViewing(version); },
             [this, viewing] {
               if (!*viewing || !dialogs_.OpenDocument(**viewing)) {
-                ShowError(texts::kVersionNotOpened);
+                ShowError(words_.Say(Text::VersionNotOpened));
               }
             });
 }
@@ -523,7 +525,7 @@ void TrayApp::SaveVersionAs(const std::string& name) {
   if (!target) return;
   struct Saved {
     std::optional<CopyResult> result;
-    const char* refused = nullptr;
+    std::optional<Text> refused;
   };
   auto saved = std::make_shared<Saved>();
   RunInTurn(
@@ -533,13 +535,13 @@ void TrayApp::SaveVersionAs(const std::string& name) {
         // Over the file is what "Восстановить" does, keeping the file first; over a copy would
         // lose a version.
         if (restoring.SameFile(target, job.source)) {
-          saved->refused = texts::kNotSavedOverTheFile;
+          saved->refused = Text::NotSavedOverTheFile;
           return;
         }
         for (const std::string& copy :
              CopiesIn(files, folder, SplitPath(job.source, job.separators).file, now)) {
           if (restoring.SameFile(target, folder + copy)) {
-            saved->refused = texts::kNotSavedOverACopy;
+            saved->refused = Text::NotSavedOverACopy;
             return;
           }
         }
@@ -548,7 +550,7 @@ void TrayApp::SaveVersionAs(const std::string& name) {
       },
       [this, saved] {
         if (saved->refused) {
-          ShowError(saved->refused);
+          ShowError(words_.Say(*saved->refused));
         } else if (saved->result && *saved->result != CopyResult::Copied) {
           ShowError(VersionNotSavedMessage(*saved->result));
         }
@@ -560,7 +562,7 @@ void TrayApp::RestoreVersion(const std::string& name) {
   const auto when = CopyStamp(name, file, clock_.Now());
   if (!when) return;
   if (!dialogs_.Confirm(RestoreQuestion(file, VersionDate(*when, DailyCopyName(name, file))),
-                        texts::kAppTitle)) {
+                        kAppTitle)) {
     return;
   }
   auto outcome = std::make_shared<RestoreOutcome>();
@@ -573,7 +575,7 @@ void TrayApp::RestoreVersion(const std::string& name) {
         tip_ = RestoreTip(*outcome);
         ShowTray();
         if (outcome->kind == RestoreOutcome::Kind::Restored) {
-          tray_.Notify(texts::kAppTitle, RestoreMessage(*outcome));
+          tray_.Notify(kAppTitle, RestoreMessage(*outcome));
         } else {
           ShowError(RestoreMessage(*outcome));
         }
@@ -590,7 +592,7 @@ void TrayApp::ShowTray() {
 }
 
 void TrayApp::ShowFeedback() {
-  SetTitle(texts::kWindowCaption);
+  SetTitle(words_.Say(Text::WindowCaption));
   const Schedule::Progress progress = schedule_.NextProgress();
   // In the last tenth the icon goes blank every other second.
   trayIcon_ = trayIcon_ != TrayIcon::Blank && progress.lastTenth ? TrayIcon::Blank : OwnIcon();

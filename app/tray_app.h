@@ -8,8 +8,10 @@
 
 #include "app/background.h"
 #include "app/command_line.h"
+#include "app/language.h"
 #include "app/login_start.h"
 #include "app/status.h"
+#include "app/texts.h"
 #include "app/views.h"
 #include "backup/backup_job.h"
 #include "backup/clock.h"
@@ -37,6 +39,8 @@ struct Ports {
   SettingsStore& store;
   LoginStart& loginStart;
   std::string_view pathSeparators;  // the characters that end the folder part of a path
+  Language language = Language::Russian;
+  const DateForm* dates = nullptr;  // the system's form of dates, for English; none: ISO 8601
 };
 
 // The program: a backup scheduler with a tray icon and a properties window. It owns the
@@ -131,6 +135,7 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents, public Vers
   Schedule schedule_;
   BackupJob job_;
   Settings settings_;
+  const Wording words_;
 
   std::string title_;
   TrayIcon trayIcon_ = TrayIcon::Normal;

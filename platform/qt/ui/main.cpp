@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   // Another user's folder where later starts would look: they will not find this one, and the
   // user is told once why a second icon may come.
   if (meetingPlace.isEmpty() && !app.Ended()) {
-    tray.Notify(texts::kAppTitle, "Повторный запуск не найдёт эту программу: папка " +
+    tray.Notify(kAppTitle, "Повторный запуск не найдёт эту программу: папка " +
                                       qt::SingleInstance::TemporaryFolder().toStdString() +
                                       " принадлежит не вам.");
   }

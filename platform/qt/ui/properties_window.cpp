@@ -55,7 +55,7 @@ PropertiesWindow::PropertiesWindow() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
-  setWindowTitle(QString::fromUtf8(texts::kWindowCaption));
+  setWindowTitle(QString::fromUtf8(Say(Language::Russian, Text::WindowCaption).data()));
 }
 
 PropertiesWindow::~PropertiesWindow() = default;

@@ -71,7 +71,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::SingleInstance single;
   win32::RunningInstance running(single, L"" APPLICATION_WINDOW_CLASS, kPatienceMilliseconds);
   const Launch launch = LaunchFromCommandLine(Arguments(), running, true);
-  win32::PrintForUser(launch.output, launch.errors, launch.boxWithoutTerminal, texts::kAppTitle);
+  win32::PrintForUser(launch.output, launch.errors, launch.boxWithoutTerminal, kAppTitle);
   if (!launch.run) return launch.exitCode;
 
   INITCOMMONCONTROLSEX controls{};

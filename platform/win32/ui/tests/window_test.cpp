@@ -215,7 +215,7 @@ TEST_F(WindowTest, StartsHiddenOwnedByTheApplicationWindowWithItsTrayIcon) {
   const HWND owner = GetWindow(Dialog(), GW_OWNER);
   EXPECT_EQ(owner, application.Hwnd());
   EXPECT_EQ(ClassOf(owner), L"" APPLICATION_WINDOW_CLASS);
-  EXPECT_EQ(WindowText(owner), Widen(texts::kAppTitle));
+  EXPECT_EQ(WindowText(owner), Widen(kAppTitle));
   EXPECT_NE(GetClassLongPtrW(owner, GCLP_HICON), 0u) << "the application icon";
   EXPECT_NE(GetClassLongPtrW(Dialog(), GCLP_HICON), 0u) << "the window's own icon";
   EXPECT_FALSE(IsWindowVisible(Dialog()));
@@ -245,7 +245,7 @@ TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME) << "fixed border";
   EXPECT_TRUE(GetWindowLongW(Dialog(), GWL_EXSTYLE) & WS_EX_TOPMOST);
-  EXPECT_EQ(WindowText(Dialog()), Widen(texts::kWindowCaption));
+  EXPECT_EQ(WindowText(Dialog()), Widen(std::string(Say(Language::Russian, Text::WindowCaption))));
 
   RECT outer{};
   GetWindowRect(Dialog(), &outer);
@@ -578,7 +578,7 @@ TEST_F(WindowTest, StartAtLoginBoxShowsAndChangesTheSystemsEntry) {
     return true;
   });
   Click(IDC_START_AT_LOGIN);
-  EXPECT_EQ(message, Widen(std::string(texts::kStartAtLoginNotDisabled) + "."));
+  EXPECT_EQ(message, Widen(std::string(Say(Language::Russian, Text::StartAtLoginNotDisabled)) + "."));
   EXPECT_TRUE(Checked(IDC_START_AT_LOGIN)) << "still on, as the system has it";
 }
 
@@ -770,7 +770,7 @@ TEST_F(WindowTest, ErrorBoxDisablesTheWindowAndTicksGoOn) {
   });
   SendMessageW(Dialog(), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(Item(IDC_INTERVAL)));
   EXPECT_TRUE(disabled);
-  EXPECT_EQ(caption, Widen(texts::kAppTitle));
+  EXPECT_EQ(caption, Widen(kAppTitle));
   EXPECT_GE(Counted() - before, 2);
   EXPECT_TRUE(IsWindowEnabled(Dialog()));
 }

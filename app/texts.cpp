@@ -1,0 +1,155 @@
+#include "app/texts.h"
+
+#include <array>
+
+#include "backup/backup_name.h"
+
+namespace kestrovane {
+namespace {
+
+struct Entry {
+  Text text;
+  const char* russian;
+  const char* english;
+};
+
+// Every text in both languages, in the order of Text, which the compiler checks below.
+constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
+    {Text::WindowCaption, "Свойства: Kestrovane", "Kestrovane Properties"},
+    {Text::StartAtLoginNotEnabled, "Не удалось включить запуск при входе в систему",
+     "Could not turn on starting at login"},
+    {Text::StartAtLoginNotDisabled, "Не удалось отключить запуск при входе в систему",
+     "Could not turn off starting at login"},
+    {Text::NoFileChosen, "Файл не выбран", "No file chosen"},
+    {Text::VersionNotOpened, "Не удалось открыть копию", "Could not open the copy"},
+    {Text::NotSavedOverTheFile,
+     "Копия не сохранена: это сам файл. Чтобы вернуть его к копии, выберите «Восстановить».",
+     "The copy was not saved: that is the file itself. To bring the file back to the copy, "
+     "choose \u201cRestore\u201d."},
+    {Text::NotSavedOverACopy, "Копия не сохранена: на этом месте другая копия.",
+     "The copy was not saved: another copy is in that place."},
+    {Text::CauseNotFound, "файл не найден", "file not found"},
+    {Text::CauseAccessDenied, "нет доступа", "access denied"},
+    {Text::CauseNoSpace, "нет места на диске", "not enough space on the disk"},
+    {Text::CauseInUse, "файл занят другой программой", "the file is in use by another program"},
+    {Text::CauseNotAFile, "это не обычный файл", "not a regular file"},
+    {Text::CauseChangedDuringCopy, "файл менялся во время копирования",
+     "the file changed while it was copied"},
+    {Text::CauseFailed, "ошибка системы", "system error"},
+    {Text::CauseOpenElsewhere, "файл открыт в другой программе",
+     "the file is open in another program"},
+    {Text::LastCopy, "Последняя копия: %1", "Last copy: %1"},
+    {Text::Unchanged, "Файл не изменился с %1", "File unchanged since %1"},
+    {Text::NotCopied, "Копия не сделана %1: %2", "No copy made %1: %2"},
+    {Text::CopiedOldKept, "Копия сделана %1, %2", "Copy made %1, %2"},
+    {Text::NotRemoved, "не удалось удалить %1: %2", "could not delete %1: %2"},
+    {Text::ClockSetBack, "часы переведены назад, копия с этим временем уже есть",
+     "the clock was set back, a copy with this time exists"},
+    {Text::FolderAway, "Папка для копий недоступна: %1", "Folder for copies unavailable: %1"},
+    {Text::NextCopy, "Следующая копия: %1", "Next copy: %1"},
+    {Text::OldCopiesKept, "Старые копии не удаляются: %1", "Old copies are not deleted: %1"},
+    {Text::CopiesFailing, "Копии не делаются: %1", "Copies are not being made: %1"},
+    {Text::CopiesRecovered, "Копии снова делаются", "Copies are being made again"},
+    {Text::Restored, "Восстановлена копия от %1", "Restored the copy of %1"},
+    {Text::NotRestored, "Не удалось восстановить: %1", "Could not restore: %1"},
+    {Text::VersionGone, "копии больше нет", "the copy is gone"},
+    {Text::FolderAwayShort, "папка для копий недоступна", "the folder for copies is unavailable"},
+    {Text::CurrentNotKept, "текущий файл не сохранён в копию (%1)",
+     "the current file was not kept as a copy (%1)"},
+    {Text::NameForKeptTaken, "имя копии занято", "the copy's name is taken"},
+    {Text::KeptAs, ". Прежний файл сохранён в копии %1",
+     ". The file as it was is kept in the copy %1"},
+    {Text::VersionsTitle, "Копии — %1", "Copies — %1"},
+    {Text::FileNotFoundLine, "%1 — файл не найден", "%1 — file not found"},
+    {Text::RestoreQuestion,
+     "Заменить %1 копией от %2? Текущий файл будет сохранён как новая копия.",
+     "Replace %1 with the copy of %2? The current file will be kept as a new copy."},
+    {Text::VersionNotSaved, "Не удалось сохранить копию: %1", "Could not save the copy: %1"},
+    {Text::OneByte, "байт", "byte"},
+    {Text::FewBytes, "байта", "bytes"},
+    {Text::ManyBytes, "байт", "bytes"},
+    {Text::Kilobytes, "КБ", "KB"},
+    {Text::Megabytes, "МБ", "MB"},
+    {Text::Gigabytes, "ГБ", "GB"},
+    {Text::DecimalMark, ",", "."},
+}};
+
+constexpr bool InOrderAndWhole() {
+  for (std::size_t i = 0; i < kTexts.size(); ++i) {
+    const Entry& entry = kTexts[i];
+    if (std::size_t(entry.text) != i || !entry.russian || !entry.english || !*entry.russian ||
+        !*entry.english) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(InOrderAndWhole(), "every text in its place, in both languages");
+
+void AppendDigits(std::string& out, int value, int digits) {
+  const std::string text = std::to_string(value);
+  if (text.size() < std::size_t(digits)) out.append(std::size_t(digits) - text.size(), '0');
+  out += text;
+}
+
+std::string IsoDate(const LocalDateTime& when) {
+  std::string text;
+  AppendDigits(text, when.year, 4);
+  text += '-';
+  AppendDigits(text, when.month, 2);
+  text += '-';
+  AppendDigits(text, when.day, 2);
+  return text;
+}
+
+std::string ClockTime(const LocalDateTime& when) {
+  std::string text;
+  AppendDigits(text, when.hour, 2);
+  text += ':';
+  AppendDigits(text, when.minute, 2);
+  return text;
+}
+
+}  // namespace
+
+std::string Wording::Moment(const LocalDateTime& when) const {
+  if (language_ == Language::English) {
+    return dates_ ? dates_->ShortDateTime(when) : IsoDate(when) + ' ' + ClockTime(when);
+  }
+  return DateStamp(when) + ' ' + ClockTime(when);
+}
+
+std::string Wording::VersionDate(const LocalDateTime& when, bool daily) const {
+  if (language_ == Language::English) {
+    if (dates_) return daily ? dates_->ShortDate(when) : dates_->ShortDateTime(when);
+    return daily ? IsoDate(when) : IsoDate(when) + ' ' + ClockTime(when);
+  }
+  std::string text;
+  AppendDigits(text, when.day, 2);
+  text += '.';
+  AppendDigits(text, when.month, 2);
+  text += '.';
+  AppendDigits(text, when.year, 4);
+  return daily ? text : text + ' ' + ClockTime(when);
+}
+
+std::string_view Say(Language language, Text text) {
+  const Entry& entry = kTexts.at(std::size_t(text));
+  return language == Language::English ? entry.english : entry.russian;
+}
+
+std::string Fill(std::string_view pattern, std::string_view first, std::string_view second) {
+  std::string out;
+  out.reserve(pattern.size() + first.size() + second.size());
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+      out += pattern[++i] == '1' ? first : second;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace kestrovane
