@@ -14,3 +14,16 @@ install_missing() {
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# make_locales NAME... makes the named UTF-8 locales ("ru_RU", "en_US") that the system lacks, so
+# that programs can be started under them.
+make_locales() {
+  install_missing locales
+  local name as_root=()
+  ((EUID == 0)) || as_root=(sudo)
+  for name in "$@"; do
+    locale -a 2>/dev/null | grep -qix "$name.utf-\?8" && continue
+    echo "== making the locale $name.UTF-8"
+    "${as_root[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+  done
+}
