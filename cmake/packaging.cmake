@@ -48,6 +48,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Besides the libraries: Qt's own Russian texts (qtbase_ru.qm), which its dialogs speak for a
+# Russian user; the program's own are built into it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 # The first line is the short description, the rest the long one (CPack indents its lines; a
 # line with a lone dot separates paragraphs).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "periodic dated copies of one file, from the tray

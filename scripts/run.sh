@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
-install_missing cmake ninja-build g++ qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+# qt6-tools-dev and qt6-l10n-tools compile the Russian texts; qt6-translations-l10n is Qt's own.
+install_missing cmake ninja-build g++ qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
+  libgtest-dev libgmock-dev libbenchmark-dev
 
 cmake --preset qt-release >/dev/null
 cmake --build --preset qt-release --target kestrovane

@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
   dpkg-dev lintian man-db xvfb trayer xdotool x11-utils
 
 echo "== Debian package: build"
@@ -35,6 +36,9 @@ for path in /usr/bin/kestrovane /usr/share/applications/kestrovane.desktop \
   grep -q " \.$path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || { echo "the package's version is not $version"; exit 1; }
+# Qt's own Russian texts, for its dialogs in Russian, come from a package no library pulls in.
+grep -q 'qt6-translations-l10n' <<<"$(dpkg-deb -f "$deb" Depends)" ||
+  { echo "the package does not depend on qt6-translations-l10n"; exit 1; }
 # The copyright file carries LICENSE's terms, in Debian's form: each line indented, "." for an
 # empty one.
 copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kestrovane/copyright)

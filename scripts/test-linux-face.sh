@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
-install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-dejavu-core xvfb \
+install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
+  qt6-translations-l10n fonts-dejavu-core xvfb \
   trayer xdotool x11-utils openbox dbus-daemon imagemagick procps \
   python3 python3-fusepy fuse3 faketime
 

@@ -171,8 +171,10 @@ WriteOutcome SettingsFile::Write(const SettingsValues& values) {
 
 void SettingsFile::Damaged(const std::string& kept) {
   if (notice_.empty()) {
-    notice_ = "Файл настроек был повреждён. Он сохранён как " + kept +
-              ", а прочитанные из него настройки используются.";
+    notice_ = tr("The settings file was damaged. It was kept as %1, and the settings read from it "
+                 "are used.")
+                  .arg(QString::fromStdString(kept))
+                  .toStdString();
   }
 }
 

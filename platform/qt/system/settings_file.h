@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <string>
 
@@ -26,6 +27,8 @@ namespace kestrovane::qt {
 // keeps it beside, as `<file>.broken-<date>`, puts what could be read of it in a fresh file and
 // goes on with that, and the store says so once, through TakeNotice.
 class SettingsFile : public SettingsStore {
+  Q_DECLARE_TR_FUNCTIONS(SettingsFile)
+
  public:
   explicit SettingsFile(QString configHome);
   // The user's configuration folder as the desktop defines it.

@@ -1,11 +1,12 @@
 // The peers' tests run inside one QApplication on Qt's offscreen platform, on a desktop of their
-// own (private_desktop.h).
+// own (private_desktop.h), in Russian unless a test takes the translations away.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include "private_desktop.h"
+#include "ui/face_language.h"
 
 int main(int argc, char** argv) {
   using namespace kestrovane::qt::testing;
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
+    const kestrovane::qt::FaceTranslations russian(kestrovane::Language::Russian);
+    if (!russian.Installed()) return 1;
     OpenedUrls::Catch();
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();

@@ -21,6 +21,7 @@
 #include "system/single_instance.h"
 #include "system/thread_background.h"
 #include "system/xdg_login_start.h"
+#include "ui/face_language.h"
 #include "ui/presenter_wiring.h"
 #include "ui/properties_window.h"
 #include "ui/system_dialogs.h"
@@ -59,9 +60,14 @@ int main(int argc, char** argv) {
   // The window only hides when closed; the program ends from the tray menu.
   QApplication::setQuitOnLastWindowClosed(false);
   qt::SessionEnd sessionEnd;
+  // The language, before any window or text is made: the stored choice, else the system's.
+  qt::SettingsFile store(qt::SettingsFile::DefaultConfigHome());
+  const Language language = ChosenLanguage(store, qt::SystemLanguage());
+  const qt::FaceTranslations translations(language);
+  const qt::QtDateForm dates;
 
   qt::SystemTray tray;
-  qt::PropertiesWindow properties;
+  qt::PropertiesWindow properties(language);
   qt::VersionsWindow versions;
   qt::SystemDialogs dialogs(properties, &versions);
   QtEventLoop loop;
@@ -71,12 +77,11 @@ int main(int argc, char** argv) {
   qt::PosixRestoring restoring(qt::PosixRestoring::DefaultViewFolder());
   // Made after what its work uses, so that it is stopped, and its thread joined, before they go.
   qt::ThreadBackground background;
-  qt::SettingsFile store(qt::SettingsFile::DefaultConfigHome());
   qt::XdgLoginStart loginStart(qt::SettingsFile::DefaultConfigHome(),
                                QCoreApplication::applicationFilePath());
 
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
-               restoring, store, loginStart, "/"});
+               restoring, store, loginStart, "/", language, &dates});
   qt::ConnectToPresenter(tray, properties, versions, app);
   QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
   instance.Hear([&app](const std::string& request) { return app.Answer(request); });
@@ -87,9 +92,12 @@ int main(int argc, char** argv) {
   // Another user's folder where later starts would look: they will not find this one, and the
   // user is told once why a second icon may come.
   if (meetingPlace.isEmpty() && !app.Ended()) {
-    tray.Notify(kAppTitle, "Повторный запуск не найдёт эту программу: папка " +
-                                      qt::SingleInstance::TemporaryFolder().toStdString() +
-                                      " принадлежит не вам.");
+    tray.Notify(kAppTitle, QCoreApplication::translate(
+                               "main",
+                               "A second start will not find this program: the folder %1 "
+                               "belongs to someone else.")
+                               .arg(qt::SingleInstance::TemporaryFolder())
+                               .toStdString());
   }
 
   if (!app.Ended()) QApplication::exec();

@@ -50,12 +50,12 @@ Widget* Make(const char* name, Args&&... args) {
 
 }  // namespace
 
-PropertiesWindow::PropertiesWindow() {
+PropertiesWindow::PropertiesWindow(Language language) {
   setObjectName(QStringLiteral("propertiesWindow"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
-  setWindowTitle(QString::fromUtf8(Say(Language::Russian, Text::WindowCaption).data()));
+  setWindowTitle(QString::fromUtf8(Say(language, Text::WindowCaption).data()));
 }
 
 PropertiesWindow::~PropertiesWindow() = default;
@@ -72,8 +72,8 @@ void PropertiesWindow::Build() {
   controls_->progress->setTextVisible(false);
   controls_->progress->setMaximumHeight(fontMetrics().height() / 2);  // a thin line
   bottomRow->addWidget(controls_->progress, 1);
-  auto* closeButton = Make<QPushButton>("closeButton", QStringLiteral("Закрыть"));
-  closeButton->setToolTip(QStringLiteral("Сохранение настроек"));
+  auto* closeButton = Make<QPushButton>("closeButton", tr("Close"));
+  closeButton->setToolTip(tr("Saves the settings"));
   connect(closeButton, &QPushButton::clicked, this, &PropertiesWindow::hideRequested);
   bottomRow->addWidget(closeButton);
   windowLayout->addLayout(bottomRow);
@@ -91,17 +91,15 @@ void PropertiesWindow::Build() {
 
 QGroupBox* PropertiesWindow::MakeIntervalBox() {
   Controls& c = *controls_;
-  auto* box = Make<QGroupBox>("intervalBox", QStringLiteral("Интервал"));
+  auto* box = Make<QGroupBox>("intervalBox", tr("Interval"));
   auto* boxLayout = new QVBoxLayout(box);
 
   auto* introRow = new QHBoxLayout;
   auto* picture = Make<QLabel>("picture");
   picture->setPixmap(QPixmap(QStringLiteral(":/icons/MAINICON")));
   introRow->addWidget(picture, 0, Qt::AlignTop);
-  auto* description = Make<QLabel>(
-      "description",
-      QStringLiteral(
-          "Здесь задаётся интервал, через который выбранный файл будет резервироваться."));
+  auto* description =
+      Make<QLabel>("description", tr("Sets the interval at which the chosen file is backed up."));
   description->setWordWrap(true);
   // The sentence wraps to the width the controls below it need instead of widening the window
   // to one line.
@@ -121,11 +119,11 @@ QGroupBox* PropertiesWindow::MakeIntervalBox() {
     });
     return button;
   };
-  c.hours = makeUnitButton("hoursRadio", QStringLiteral("Часы"), Unit::Hours);
+  c.hours = makeUnitButton("hoursRadio", tr("Hours"), Unit::Hours);
   boxLayout->addWidget(c.hours, 0, Qt::AlignLeft);  // a click beside its text misses it
 
   auto* sliderRow = new QHBoxLayout;
-  c.minutes = makeUnitButton("minutesRadio", QStringLiteral("Минуты"), Unit::Minutes);
+  c.minutes = makeUnitButton("minutesRadio", tr("Minutes"), Unit::Minutes);
   sliderRow->addWidget(c.minutes);
   c.interval = Make<QSlider>("intervalSlider", Qt::Horizontal);
   c.interval->setRange(1, 60);
@@ -152,7 +150,7 @@ QGroupBox* PropertiesWindow::MakeSourceBox() {
   Controls& c = *controls_;
   auto* box = Make<QGroupBox>("sourceBox");
   auto* grid = new QGridLayout(box);
-  grid->addWidget(Make<QLabel>("sourceLabel", QStringLiteral("Выбранный файл")), 0, 0);
+  grid->addWidget(Make<QLabel>("sourceLabel", tr("Chosen file")), 0, 0);
   c.source = Make<QLineEdit>("sourceEdit");
   // Room for a usual path; the window's width follows from it.
   c.source->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
@@ -160,11 +158,11 @@ QGroupBox* PropertiesWindow::MakeSourceBox() {
   grid->addWidget(c.source, 0, 1);
   auto* browse = Make<QToolButton>("browseButton");
   browse->setIcon(QIcon(QStringLiteral(":/icons/FOLDER")));
-  browse->setToolTip(QStringLiteral("Обзор файлов"));
+  browse->setToolTip(tr("Browse for a file"));
   browse->setFocusPolicy(Qt::NoFocus);  // Tab passes it, as it passes a toolbar's button
   connect(browse, &QToolButton::clicked, this, &PropertiesWindow::browseRequested);
   grid->addWidget(browse, 0, 2);
-  c.dailyOnly = Make<QCheckBox>("dailyOnlyCheck", QStringLiteral("Хранить только суточную копию"));
+  c.dailyOnly = Make<QCheckBox>("dailyOnlyCheck", tr("Keep only a daily copy"));
   connect(c.dailyOnly, &QCheckBox::clicked, this, &PropertiesWindow::dailyOnlyToggled);
   grid->addWidget(c.dailyOnly, 1, 0, 1, 3, Qt::AlignLeft);
   return box;
@@ -172,16 +170,16 @@ QGroupBox* PropertiesWindow::MakeSourceBox() {
 
 QGroupBox* PropertiesWindow::MakeCopiesBox() {
   Controls& c = *controls_;
-  auto* box = Make<QGroupBox>("copiesBox", QStringLiteral("Копии"));
+  auto* box = Make<QGroupBox>("copiesBox", tr("Copies"));
   // One option a row; a later one takes the next row.
   auto* rows = new QVBoxLayout(box);
-  c.skipUnchanged = Make<QCheckBox>("skipUnchangedCheck",
-                                    QStringLiteral("Не копировать, если файл не изменился"));
+  c.skipUnchanged =
+      Make<QCheckBox>("skipUnchangedCheck", tr("Don't copy if the file has not changed"));
   connect(c.skipUnchanged, &QCheckBox::clicked, this, &PropertiesWindow::skipUnchangedToggled);
   rows->addWidget(c.skipUnchanged, 0, Qt::AlignLeft);
 
   auto* keepRow = new QHBoxLayout;
-  auto* keepBefore = Make<QLabel>("keepCopiesLabel", QStringLiteral("Хранить не более"));
+  auto* keepBefore = Make<QLabel>("keepCopiesLabel", tr("Keep no more than"));
   keepRow->addWidget(keepBefore);
   c.keepCopies = Make<QSpinBox>("keepCopiesSpin");
   c.keepCopies->setRange(0, 9999);
@@ -191,25 +189,25 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   keepBefore->setBuddy(c.keepCopies);
   connect(c.keepCopies, &QSpinBox::valueChanged, this, &PropertiesWindow::keepCopiesChanged);
   keepRow->addWidget(c.keepCopies);
-  keepRow->addWidget(Make<QLabel>("keepCopiesUnit", QStringLiteral("копий (0 — все)")));
+  keepRow->addWidget(Make<QLabel>("keepCopiesUnit", tr("copies (0 — all)")));
   keepRow->addStretch(1);
   rows->addLayout(keepRow);
 
-  c.thinCopies = Make<QCheckBox>("thinCopiesCheck", QStringLiteral("Прореживать старые копии"));
-  c.thinCopies->setToolTip(QStringLiteral(
-      "Все копии за сутки, затем по одной в день за месяц, в неделю за год и в месяц — навсегда"));
+  c.thinCopies = Make<QCheckBox>("thinCopiesCheck", tr("Thin out old copies"));
+  c.thinCopies->setToolTip(
+      tr("Every copy of the last day, then one a day for a month, one a week for a year and one "
+         "a month for ever"));
   connect(c.thinCopies, &QCheckBox::clicked, this, &PropertiesWindow::thinCopiesToggled);
   rows->addWidget(c.thinCopies, 0, Qt::AlignLeft);
 
   // The presenter shows what the system did with the user's click, which may differ from it.
-  c.startAtLogin =
-      Make<QCheckBox>("startAtLoginCheck", QStringLiteral("Запускать при входе в систему"));
+  c.startAtLogin = Make<QCheckBox>("startAtLoginCheck", tr("Start when I log in"));
   connect(c.startAtLogin, &QCheckBox::clicked, this, &PropertiesWindow::startAtLoginToggled);
   rows->addWidget(c.startAtLogin, 0, Qt::AlignLeft);
 
   // Last in the group, so that every earlier control keeps its place.
   auto* folderGrid = new QGridLayout;
-  auto* folderLabel = Make<QLabel>("copyFolderLabel", QStringLiteral("Папка для копий:"));
+  auto* folderLabel = Make<QLabel>("copyFolderLabel", tr("Folder for copies:"));
   folderGrid->addWidget(folderLabel, 0, 0);
   c.copyFolder = Make<QLineEdit>("copyFolderEdit");
   folderLabel->setBuddy(c.copyFolder);
@@ -217,11 +215,11 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   folderGrid->addWidget(c.copyFolder, 0, 1);
   auto* browse = Make<QToolButton>("copyFolderButton");
   browse->setText(QStringLiteral("..."));
-  browse->setToolTip(QStringLiteral("Обзор папок"));
+  browse->setToolTip(tr("Browse for a folder"));
   browse->setFocusPolicy(Qt::NoFocus);  // as the file's button
   connect(browse, &QToolButton::clicked, this, &PropertiesWindow::copyFolderBrowseRequested);
   folderGrid->addWidget(browse, 0, 2);
-  auto* hint = Make<QLabel>("copyFolderHint", QStringLiteral("пусто — рядом с файлом"));
+  auto* hint = Make<QLabel>("copyFolderHint", tr("empty — beside the file"));
   hint->setForegroundRole(QPalette::PlaceholderText);  // a hint, quieter than the labels
   folderGrid->addWidget(hint, 1, 1, 1, 2);
   folderGrid->setColumnStretch(1, 1);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/language.h"
 #include "app/views.h"
 
 class QGroupBox;
@@ -23,7 +24,8 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   Q_OBJECT
 
  public:
-  PropertiesWindow();
+  // Its title in `language`; its other texts in the language of the translations installed.
+  explicit PropertiesWindow(Language language = Language::Russian);
   ~PropertiesWindow() override;
 
   void ShowInterval(int count) override;

@@ -18,7 +18,7 @@ std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWit
   QFileDialog dialog(Parent());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);  // a file that does not exist yet may be chosen
-  dialog.setNameFilter(QStringLiteral("Все файлы (*)"));
+  dialog.setNameFilter(tr("All files (*)"));
   if (!startWith.empty()) dialog.selectFile(QString::fromStdString(startWith));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst().toStdString();
@@ -28,8 +28,8 @@ std::optional<std::string> SystemDialogs::ChooseFolder(const std::string& startW
   // Looking at the folder here is no worse than the dialog listing it, which the user asked for.
   const QString start = QString::fromStdString(startWith);
   const QString from = !start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::homePath();
-  const QString chosen = QFileDialog::getExistingDirectory(
-      Parent(), QStringLiteral("Папка для копий"), from, QFileDialog::ShowDirsOnly);
+  const QString chosen = QFileDialog::getExistingDirectory(Parent(), tr("Folder for Copies"), from,
+                                                           QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
 }
@@ -71,8 +71,8 @@ bool SystemDialogs::Confirm(const std::string& question, const std::string& capt
 }
 
 std::optional<std::string> SystemDialogs::ChooseSaveFile(const std::string& startWith) {
-  const QString chosen = QFileDialog::getSaveFileName(Parent(), QStringLiteral("Сохранить как"),
-                                                      QString::fromStdString(startWith));
+  const QString chosen =
+      QFileDialog::getSaveFileName(Parent(), tr("Save As"), QString::fromStdString(startWith));
   if (chosen.isEmpty()) return std::nullopt;
   return chosen.toStdString();
 }

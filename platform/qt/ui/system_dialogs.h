@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include "app/views.h"
 
 class QWidget;
@@ -13,6 +15,8 @@ class PropertiesWindow;
 // window that stays on top would otherwise hide them). Both run their own event
 // loop, so the ticks go on meanwhile. The folder is shown by the desktop's file manager.
 class SystemDialogs : public Dialogs {
+  Q_DECLARE_TR_FUNCTIONS(SystemDialogs)
+
  public:
   explicit SystemDialogs(PropertiesWindow& window, QWidget* versions = nullptr)
       : window_(window), versions_(versions) {}

@@ -24,12 +24,12 @@ SystemTray::SystemTray() {
   const auto addCommand = [this](const QString& text, void (SystemTray::*chosen)()) {
     connect(menu_.addAction(text), &QAction::triggered, this, chosen, Qt::QueuedConnection);
   };
-  addCommand(QStringLiteral("Резервирование"), &SystemTray::backupNowChosen);
-  addCommand(QStringLiteral("Свойства..."), &SystemTray::propertiesChosen);
-  addCommand(QStringLiteral("Открыть папку"), &SystemTray::openFolderChosen);
-  addCommand(QStringLiteral("Копии..."), &SystemTray::versionsChosen);
+  addCommand(tr("Back Up Now"), &SystemTray::backupNowChosen);
+  addCommand(tr("Properties..."), &SystemTray::propertiesChosen);
+  addCommand(tr("Open Folder"), &SystemTray::openFolderChosen);
+  addCommand(tr("Copies..."), &SystemTray::versionsChosen);
   menu_.addSeparator();
-  addCommand(QStringLiteral("Закрыть"), &SystemTray::quitChosen);
+  addCommand(tr("Exit"), &SystemTray::quitChosen);
   icon_.setContextMenu(&menu_);
   connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
     // Qt reports a double click as Trigger, then DoubleClick.

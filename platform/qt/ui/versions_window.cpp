@@ -55,7 +55,7 @@ void VersionsWindow::Build() {
   list->setUniformRowHeights(true);
   list->setAllColumnsShowFocus(true);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Размер"), QString()});
+  list->setHeaderLabels({tr("Date"), tr("Size"), QString()});
   list->headerItem()->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
   list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   list->header()->setStretchLastSection(true);
@@ -74,11 +74,10 @@ void VersionsWindow::Build() {
     buttons->addWidget(button);
     controls_->actions.push_back(button);
   };
-  addButton("openButton", QStringLiteral("Открыть"), &VersionsWindow::openRequested);
-  addButton("showInFolderButton", QStringLiteral("Показать в папке"),
-            &VersionsWindow::showInFolderRequested);
-  addButton("saveAsButton", QStringLiteral("Сохранить как..."), &VersionsWindow::saveAsRequested);
-  addButton("restoreButton", QStringLiteral("Восстановить"), &VersionsWindow::restoreRequested);
+  addButton("openButton", tr("Open"), &VersionsWindow::openRequested);
+  addButton("showInFolderButton", tr("Show in Folder"), &VersionsWindow::showInFolderRequested);
+  addButton("saveAsButton", tr("Save As..."), &VersionsWindow::saveAsRequested);
+  addButton("restoreButton", tr("Restore"), &VersionsWindow::restoreRequested);
   buttons->addStretch();
   layout->addLayout(buttons);
 
@@ -132,7 +131,7 @@ void VersionsWindow::ShowVersions(const std::vector<VersionRow>& rows) {
     item->setText(kSize, QString::fromStdString(row.size));
     item->setData(kSize, kSortRole, static_cast<qlonglong>(row.bytes));
     item->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
-    if (row.asNow) item->setText(kMark, QStringLiteral("как сейчас"));
+    if (row.asNow) item->setText(kMark, tr("same as now"));
     if (name == chosen) keep = item;
   }
   list.setSortingEnabled(true);
