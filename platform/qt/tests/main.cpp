@@ -6,7 +6,6 @@
 #include <QApplication>
 
 #include "private_desktop.h"
-#include "ui/face_language.h"
 
 int main(int argc, char** argv) {
   using namespace kestrovane::qt::testing;
@@ -15,7 +14,7 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
-    const kestrovane::qt::FaceTranslations russian(kestrovane::Language::Russian);
+    const InRussian russian;
     if (!russian.Installed()) return 1;
     OpenedUrls::Catch();
     ::testing::InitGoogleTest(&argc, argv);

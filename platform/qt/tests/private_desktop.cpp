@@ -14,8 +14,29 @@ namespace kestrovane::qt::testing {
 namespace {
 
 pid_t busDaemon = -1;
+InRussian* russian = nullptr;  // the one in force
 
 }  // namespace
+
+InRussian::InRussian() : translations_(std::in_place, Language::Russian) {
+  russian = this;
+}
+
+InRussian::~InRussian() {
+  russian = nullptr;
+}
+
+bool InRussian::Installed() const {
+  return translations_ && translations_->Installed();
+}
+
+InEnglish::InEnglish() {
+  if (russian) russian->translations_.reset();
+}
+
+InEnglish::~InEnglish() {
+  if (russian) russian->translations_.emplace(Language::Russian);
+}
 
 void StartPrivateSessionBus() {
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
