@@ -578,7 +578,8 @@ TEST_F(WindowTest, StartAtLoginBoxShowsAndChangesTheSystemsEntry) {
     return true;
   });
   Click(IDC_START_AT_LOGIN);
-  EXPECT_EQ(message, Widen(std::string(Say(Language::Russian, Text::StartAtLoginNotDisabled)) + "."));
+  EXPECT_EQ(message,
+            Widen(std::string(Say(Language::Russian, Text::StartAtLoginNotDisabled)) + "."));
   EXPECT_TRUE(Checked(IDC_START_AT_LOGIN)) << "still on, as the system has it";
 }
 
