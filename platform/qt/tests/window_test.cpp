@@ -35,6 +35,7 @@
 #include "app/tray_app.h"
 #include "fake/fakes.h"
 #include "private_desktop.h"
+#include "ui/face_language.h"
 #include "ui/presenter_wiring.h"
 #include "ui/properties_window.h"
 #include "ui/system_dialogs.h"
@@ -67,9 +68,11 @@ void WhenModalOpens(std::function<void(QWidget*)> answer) {
 
 class QtFaceTest : public ::testing::Test {
  protected:
+  explicit QtFaceTest(Language spoken = Language::Russian) : language(spoken) {}
   void Start() {
     app = std::make_unique<TrayApp>(Ports{shownTray, window, versions, dialogs, loop, background,
-                                          clock, copier, files, restoring, store, loginStart, "/"});
+                                          clock, copier, files, restoring, store, loginStart, "/",
+                                          language, &dates});
     ConnectToPresenter(tray, window, versions, *app);
     app->Start();
   }
@@ -84,6 +87,9 @@ class QtFaceTest : public ::testing::Test {
     return *widget;
   }
 
+  const Language language;  // the presenter's and the window's title's; the rest follows the
+                            // translations installed
+  QtDateForm dates;
   fake::FakeBackground background;
   fake::FakeClock clock;
   fake::FakeCopier copier;
@@ -94,7 +100,7 @@ class QtFaceTest : public ::testing::Test {
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
   SystemTray tray;           // whose menu and clicks are the real tray's
-  PropertiesWindow window;
+  PropertiesWindow window{language};
   VersionsWindow versions;
   SystemDialogs dialogs{window, &versions};
   std::unique_ptr<TrayApp> app;
@@ -737,6 +743,84 @@ TEST_F(VersionsWindowTest, EscAndTheCloseBoxHideItAndTheOtherWindowsGoOnWorking)
   EXPECT_FALSE(versions.isVisible());
   app->ShowVersions();
   EXPECT_TRUE(versions.isVisible());
+}
+
+// Qt's own dialogs speak the face's language: its buttons come from Qt's translations.
+TEST_F(QtFaceTest, QtsOwnButtonsAndTheChoosersTitlesAreRussian) {
+  Start();
+  QString yes, no, chooser;
+  WhenModalOpens([&](QWidget* box) {
+    auto* question = qobject_cast<QMessageBox*>(box);
+    yes = question->button(QMessageBox::Yes)->text().remove('&');
+    no = question->button(QMessageBox::No)->text().remove('&');
+    box->close();
+  });
+  dialogs.Confirm("?", "Kestrovane");
+  EXPECT_EQ(std::make_pair(yes, no), std::make_pair(QString("Да"), QString("Нет")));
+  WhenModalOpens([&](QWidget* box) {
+    chooser = box->windowTitle();
+    box->close();
+  });
+  dialogs.ChooseFolder("");
+  EXPECT_EQ(chooser, "Папка для копий");
+}
+
+// A user whose language is not Russian: the face's texts are its own English ones, and the
+// presenter's come in English too.
+class EnglishFaceTest : public testing::InEnglish, public QtFaceTest {
+ protected:
+  EnglishFaceTest() : QtFaceTest(Language::English) {}
+};
+
+TEST_F(EnglishFaceTest, TheMenuTheWindowAndQtsButtonsReadInEnglish) {
+  Start();
+  QStringList texts;
+  for (QAction* action : tray.Menu().actions()) texts << action->text();
+  EXPECT_EQ(texts,
+            (QStringList{"Back Up Now", "Properties...", "Open Folder", "Copies...", "", "Exit"}));
+  Open();
+  EXPECT_EQ(window.windowTitle(), "Kestrovane Properties");
+  EXPECT_EQ(Find<QGroupBox>("intervalBox").title(), "Interval");
+  EXPECT_EQ(Find<QRadioButton>("minutesRadio").text(), "Minutes");
+  EXPECT_EQ(Find<QLabel>("keepCopiesUnit").text(), "copies (0 — all)");
+  EXPECT_EQ(Find<QLabel>("copyFolderHint").text(), "empty — beside the file");
+  EXPECT_EQ(Find<QPushButton>("closeButton").text(), "Close");
+  EXPECT_EQ(Find<QToolButton>("browseButton").toolTip(), "Browse for a file");
+
+  QString no;
+  WhenModalOpens([&](QWidget* box) {
+    no = qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->text().remove('&');
+    box->close();
+  });
+  dialogs.Confirm("?", "Kestrovane");
+  EXPECT_EQ(no, "No");
+}
+
+TEST_F(EnglishFaceTest, TheWindowOfCopiesReadsInEnglishWithTheSystemsDates) {
+  clock.now = {2026, 12, 13, 10, 0, 0};
+  store.PutText("Shell", "/home/me/report.doc");
+  files.files = {{"/home/me/report.doc", {300, 50}},
+                 {"/home/me/13.12.26(09-30)report.doc", {300, 50}}};
+  Start();
+  app->ShowVersions();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&versions));
+  auto& list = *versions.findChild<QTreeWidget*>("versionList");
+  ASSERT_TRUE(QTest::qWaitFor([&list] { return list.topLevelItemCount() == 1; }));
+  EXPECT_EQ(versions.windowTitle(), "Copies — report.doc");
+  QStringList headers;
+  for (int c = 0; c < list.columnCount(); ++c) headers << list.headerItem()->text(c);
+  EXPECT_EQ(headers, (QStringList{"Date", "Size", ""}));
+  const QTreeWidgetItem& row = *list.topLevelItem(0);
+  // The moment as the system writes it, not the Russian form nor ISO's.
+  EXPECT_EQ(row.text(0), QLocale::system().toString(QDateTime(QDate(2026, 12, 13), QTime(9, 30)),
+                                                    QLocale::ShortFormat));
+  EXPECT_EQ(row.text(1), "300 bytes");
+  EXPECT_EQ(row.text(2), "same as now");
+  QStringList buttons;
+  for (const char* name : {"openButton", "showInFolderButton", "saveAsButton", "restoreButton"}) {
+    buttons << versions.findChild<QPushButton*>(name)->text();
+  }
+  EXPECT_EQ(buttons, (QStringList{"Open", "Show in Folder", "Save As...", "Restore"}));
 }
 
 }  // namespace
