@@ -13,6 +13,8 @@ install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev qt6
   qt6-translations-l10n fonts-dejavu-core xvfb \
   trayer xdotool x11-utils openbox dbus-daemon imagemagick procps \
   python3 python3-fusepy fuse3 faketime
+# The end-to-end tests run under Russian, and some under English.
+make_locales ru_RU en_US
 
 echo "== Linux face: core and peer tests (offscreen, sanitizers)"
 cmake --preset qt-debug >/dev/null

@@ -13,6 +13,16 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # Qt's own libraries keep some allocations to the end of the process (the sanitized build).
 export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# A Russian user's system, which every test speaks but the ones of another language; the locales
+# come from scripts/test-linux-face.sh (make_locales ru_RU en_US).
+russian=(LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE=ru)
+# shellcheck disable=SC2034  # named by the tests of another language
+english=(LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 LANGUAGE=en)
+for locale_name in ru_RU en_US; do
+  locale -a | grep -qix "$locale_name.utf-\?8" ||
+    { echo "no locale $locale_name.UTF-8: make it with make_locales (scripts/install-missing.sh)"; exit 1; }
+done
+export "${russian[@]}"
 
 # shellcheck source=tests/tools/stalling_fs.sh
 source "$here/../../../tests/tools/stalling_fs.sh"
@@ -76,6 +86,15 @@ stop() {
   return $code
 }
 setting() { sed -n "s/^$1=//p" "$conf"; }
+
+# A visible window of the program's, not a tooltip, with the title `$1`.
+window_titled() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" 2>/dev/null); do
+    is_tooltip "$w" || { echo "$w"; return 0; }
+  done
+  return 1
+}
 
 # The program's windows by what they show: the docked icon (small), the properties window, a
 # notification (beside an XEmbed icon, Qt's own balloon: a tooltip window of the program's).
@@ -1003,6 +1022,49 @@ EOF
   ok "\"Копии...\" lists exactly the own copies; a restore of the second-newest keeps the file as it was first"
 }
 
+# The language of everything shown: the system's, unless the setting Language names one. Read
+# through what X tells of the windows: the properties window's title (the core's text), the save
+# dialog's title (the face's own) and the tip as --status prints it (the core's again).
+test_the_language_is_the_systems_unless_the_setting_names_one() {
+  local case system language title save status
+  # system, Language=, the window's title, the save dialog's, the start of the status
+  local cases=(
+    "english||Kestrovane Properties|Save As|Last copy: "
+    "russian|en|Kestrovane Properties|Save As|Last copy: "
+    "english|ru|Свойства: Kestrovane|Сохранить как|Последняя копия: "
+  )
+  for case in "${cases[@]}"; do
+    IFS='|' read -r system language title save status <<<"$case"
+    setup "language-$system-$language" "Interval=45" "denCopy=0" "Language=$language" \
+      "Shell=$root/language-$system-$language/files/report.txt"
+    echo "the text" >"$dir/files/report.txt"
+    echo "old" >"$dir/files/$(date -d '-1 days' +'%d.%m.%y(10-00)')report.txt"
+    echo "older" >"$dir/files/$(date -d '-2 days' +'%d.%m.%y(10-00)')report.txt"
+    local -n environment=$system
+    env "${environment[@]}" XDG_CONFIG_HOME="$dir/config" "$program" >"$dir/program.log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    wait_for 15 docked_icon || { not_ok language "$case: no icon in the tray"; return; }
+    with_switches --backup-now
+    wait_for 10 backup_exists "$(date +%d.%m.%y)(??-??)report.txt" || { not_ok language "$case: no copy"; return; }
+    with_switches --status
+    grep -qF "$status" "$dir/command.out" || { not_ok language "$case: --status printed $(cat "$dir/command.out")"; return; }
+    with_switches --show
+    wait_for 10 window_titled "$title" || { not_ok language "$case: no window titled $title"; return; }
+    # The menu's fourth item opens the window of copies; its third button is "Save As...".
+    choose_from_menu 4
+    wait_for 10 xdotool search --onlyvisible --pid "$app" --name '^(Copies|Копии) — report.txt$' ||
+      { not_ok language "$case: no window of copies"; return; }
+    # The list is read in the background, and the buttons work once a row is chosen: the second.
+    sleep 1
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --pid "$app" --name '^(Copies|Копии) — report.txt$' | head -1)" \
+      key --clearmodifiers Home Down Tab Tab Tab space
+    wait_for 10 window_titled "$save" || { not_ok language "$case: no save dialog titled $save: $(for w in $(xdotool search --onlyvisible --pid "$app" --name .); do xdotool getwindowname "$w"; done | tr "\n" ,)"; return; }
+    stop
+  done
+  ok "the system's language, or the one the setting Language names, in the windows, the choosers and the tip"
+}
+
 # ONLY=<part of a name> runs only the tests whose names hold it.
 for test in \
   test_docks_and_backs_up_after_the_interval \
@@ -1031,7 +1093,8 @@ for test in \
   test_keep_two_and_skip_unchanged_count_the_copies_in_the_copies_folder \
   test_a_disk_too_small_gets_no_partial_copy_and_says_so \
   test_thinning_leaves_exactly_the_copies_the_rule_keeps \
-  test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file; do
+  test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file \
+  test_the_language_is_the_systems_unless_the_setting_names_one; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop
