@@ -1005,10 +1005,14 @@ EOF
   first=$(head -1 "$dir/opened.log")
   [[ $first == "file://$XDG_RUNTIME_DIR/kestrovane/view/${own[4]}" ]] || { not_ok versions "opened $first"; return; }
 
-  # The second-newest: the top row and one down; "Восстановить" is the fourth button; Yes.
+  # The second-newest: the top row and one down; "Восстановить" is the fourth button; "Да", which
+  # Qt's Russian gives the question, by its key (Д; "y" answers nothing there).
   keys_in_versions Home Down Tab Tab Tab Tab space
   wait_for 5 error_box_over_versions || { not_ok versions "no question"; return; }
   xdotool key y
+  sleep 0.5
+  error_box_over_versions || { not_ok versions "\"y\" answered a Russian question"; return; }
+  xdotool key Cyrillic_de
   wait_for 10 cmp -s "$dir/files/report.txt" "$dir/files/${own[3]}" ||
     { not_ok versions "the file holds: $(cat "$dir/files/report.txt")"; return; }
   local kept
