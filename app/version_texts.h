@@ -13,9 +13,6 @@ namespace kestrovane {
 // The title of the window of a file's versions: "Копии — report.doc".
 std::string VersionsTitle(std::string_view fileName);
 
-// The mark on a version that holds what the file holds now.
-inline constexpr char kAsNowMark[] = "как сейчас";
-
 // "05.03.2024 09:07", or "05.03.2024" for a daily copy: the full year, as a list read by people
 // shows it, not the two digits of the copies' names.
 std::string VersionDate(const LocalDateTime& when, bool daily);

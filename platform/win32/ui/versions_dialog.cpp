@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "app/version_texts.h"
 #include "resource.h"
+#include "resources.h"
 #include "system/utf.h"
 #include "window_proc.h"
 #include "window_text.h"
@@ -60,10 +60,11 @@ int DialogUnitsAcross(HWND dialog, int units) {
 
 }  // namespace
 
-VersionsDialog::VersionsDialog(HINSTANCE instance, HWND owner) {
+VersionsDialog::VersionsDialog(HINSTANCE instance, HWND owner, Language language)
+    : instance_(instance), language_(language) {
   // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
   RegisterClassOnce(instance, kClassName, &DefDlgProcW, L"MAIN", DLGWINDOWEXTRA);
-  Create(instance, IDD_VERSIONS, owner);
+  Create(instance, IDD_VERSIONS, language, owner);
 }
 
 VersionsDialog::~VersionsDialog() {
@@ -83,8 +84,10 @@ bool VersionsDialog::OnInit() {
   const HWND list = List();
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP,
                LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
-  AddColumn(list, kDateColumn, L"Дата", DialogUnitsAcross(window, kDateWidth), LVCFMT_LEFT);
-  AddColumn(list, kSizeColumn, L"Размер", DialogUnitsAcross(window, kSizeWidth), LVCFMT_RIGHT);
+  AddColumn(list, kDateColumn, LoadStringInLanguage(instance_, IDS_DATE_COLUMN, language_),
+            DialogUnitsAcross(window, kDateWidth), LVCFMT_LEFT);
+  AddColumn(list, kSizeColumn, LoadStringInLanguage(instance_, IDS_SIZE_COLUMN, language_),
+            DialogUnitsAcross(window, kSizeWidth), LVCFMT_RIGHT);
   AddColumn(list, kMarkColumn, L"", DialogUnitsAcross(window, kMarkWidth), LVCFMT_LEFT);
   SortBy(kDateColumn, false);
 
@@ -157,7 +160,7 @@ void VersionsDialog::ShowVersions(const std::vector<VersionRow>& rows) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   rows_ = rows;
-  const std::wstring mark = Widen(kAsNowMark);
+  const std::wstring mark = LoadStringInLanguage(instance_, IDS_AS_NOW_MARK, language_);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const std::wstring date = Widen(rows_[i].date);
     LVITEMW item{};
