@@ -9,11 +9,12 @@ cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
 install_missing cmake ninja-build file g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils \
   imagemagick python3 python3-fusepy fuse3
-# The program speaks the language of the user's Windows, which Wine takes from the locale: every
-# test runs under the Russian one, as the program's texts were written for it; the end-to-end
-# tests start it under the English one too.
+# The program speaks the language of the user's Windows, which Wine takes from the locale: the
+# tests run under the Russian one, as the program's texts were written for it, and the
+# end-to-end tests start it under the English one too. The build and the inspection of the .exe
+# keep the tools' own messages, which the scripts read.
 make_locales ru_RU en_US
-export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE=ru_RU
+russian=(env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE=ru_RU)
 
 # This kernel runs no 32-bit programs: the 64-bit loader, called directly, runs the tests.
 wine=/usr/lib/wine/wine64
@@ -63,9 +64,9 @@ for preset in win32 win64-twin win64; do
 done
 
 echo "== tests under Wine"
-ctest --preset win64
+"${russian[@]}" ctest --preset win64
 echo "== end-to-end tests, on the twin of the shipped program"
-bash platform/win32/ui/tests/e2e.sh build/win64-twin/kestrovane.exe build/win64/kvpost.exe
+"${russian[@]}" bash platform/win32/ui/tests/e2e.sh build/win64-twin/kestrovane.exe build/win64/kvpost.exe
 
 exe=build/win32/kestrovane.exe
 fail() { echo "FAIL: $*" >&2; exit 1; }
