@@ -5,18 +5,10 @@
 #include <string_view>
 
 #include "app/texts.h"
-#include "app/version_texts.h"
 #include "backup/backup_name.h"
 
 namespace kestrovane {
 namespace {
-
-// "12.12.26 23:46": the date as the copies' names carry it, the time as people write it.
-std::string Moment(const LocalDateTime& when) {
-  std::string time = TimeStamp(when);
-  time[2] = ':';
-  return DateStamp(when) + ' ' + time;
-}
 
 // The wall clock `seconds` later, counted on the calendar (a change to or from summer time
 // between is not seen).
@@ -36,25 +28,25 @@ LocalDateTime Later(const LocalDateTime& t, std::int64_t seconds) {
           static_cast<int>(time.seconds().count())};
 }
 
-const char* CauseText(CopyResult cause) {
+Text CauseOf(CopyResult cause) {
   switch (cause) {
     case CopyResult::NotFound:
-      return "файл не найден";
+      return Text::CauseNotFound;
     case CopyResult::AccessDenied:
-      return "нет доступа";
+      return Text::CauseAccessDenied;
     case CopyResult::NoSpace:
-      return "нет места на диске";
+      return Text::CauseNoSpace;
     case CopyResult::InUse:
-      return "файл занят другой программой";
+      return Text::CauseInUse;
     case CopyResult::NotAFile:
-      return "это не обычный файл";
+      return Text::CauseNotAFile;
     case CopyResult::ChangedDuringCopy:
-      return "файл менялся во время копирования";
+      return Text::CauseChangedDuringCopy;
     case CopyResult::Copied:
     case CopyResult::Failed:
       break;
   }
-  return "ошибка системы";
+  return Text::CauseFailed;
 }
 
 // Characters, not bytes, of UTF-8 text.
@@ -83,12 +75,17 @@ std::string ShortenedTo(std::string_view text, std::size_t limit) {
          std::string(text.substr(at(length - kept / 2)));
 }
 
+// `pattern` filled with `name`, cut to keep the whole within `limit` characters, and `rest`.
+std::string FilledWithin(std::string_view pattern, std::string_view name, std::string_view rest,
+                         std::size_t limit) {
+  const std::size_t room = limit - std::min(limit, Characters(Fill(pattern, {}, rest)));
+  return Fill(pattern, ShortenedTo(name, room), rest);
+}
+
 // "не удалось удалить 01.01.24(10-00)report.doc: нет доступа", within `limit` characters.
-std::string NotRemoved(const BackupOutcome& outcome, std::size_t limit) {
-  const std::string before = "не удалось удалить ";
-  const std::string after = std::string(": ") + CauseText(outcome.cause);
-  const std::size_t room = limit - std::min(limit, Characters(before) + Characters(after));
-  return before + ShortenedTo(outcome.copy, room) + after;
+std::string NotRemoved(const Wording& words, const BackupOutcome& outcome, std::size_t limit) {
+  return FilledWithin(words.Say(Text::NotRemoved), outcome.copy, words.Say(CauseOf(outcome.cause)),
+                      limit);
 }
 
 // What Windows shows of a tip and of a notification, in characters.
@@ -96,106 +93,106 @@ constexpr std::size_t kTipLimit = 127;
 constexpr std::size_t kNotificationLimit = 255;
 
 // "Папка для копий недоступна: E:\Архив", within `limit` characters.
-std::string FolderAwayText(const BackupOutcome& outcome, std::size_t limit) {
-  const std::string head = "Папка для копий недоступна: ";
-  return head + ShortenedTo(outcome.copy, limit - std::min(limit, Characters(head)));
+std::string FolderAwayText(const Wording& words, const BackupOutcome& outcome, std::size_t limit) {
+  return FilledWithin(words.Say(Text::FolderAway), outcome.copy, {}, limit);
 }
 
 // Why a version could not be put back: the backup's causes, but for a file held open, which the
 // user is about to close, in the words of that moment.
-std::string RestoreCauseText(CopyResult cause) {
-  return cause == CopyResult::InUse ? "файл открыт в другой программе" : CauseText(cause);
+std::string RestoreCauseText(const Wording& words, CopyResult cause) {
+  return words.Say(cause == CopyResult::InUse ? Text::CauseOpenElsewhere : CauseOf(cause));
 }
 
 // The words of a restore's outcome, a name in them cut to keep them within `limit` characters.
-std::string RestoreText(const RestoreOutcome& outcome, std::size_t limit) {
+std::string RestoreText(const Wording& words, const RestoreOutcome& outcome, std::size_t limit) {
   using Kind = RestoreOutcome::Kind;
-  const std::string failed = "Не удалось восстановить: ";
+  const auto failed = [&](std::string_view why) { return Fill(words.Say(Text::NotRestored), why); };
   switch (outcome.kind) {
     case Kind::Restored:
-      return "Восстановлена копия от " + VersionDate(outcome.versionTime, outcome.versionDaily);
+      return Fill(words.Say(Text::Restored),
+                  words.VersionDate(outcome.versionTime, outcome.versionDaily));
     case Kind::VersionGone:
-      return failed + "копии больше нет";
+      return failed(words.Say(Text::VersionGone));
     case Kind::FolderAway:
-      return failed + "папка для копий недоступна";
+      return failed(words.Say(Text::FolderAwayShort));
     case Kind::NotReplaceable:
-      return failed + RestoreCauseText(outcome.cause);
+      return failed(RestoreCauseText(words, outcome.cause));
     case Kind::CurrentNotKept:
-      return failed + "текущий файл не сохранён в копию (" + RestoreCauseText(outcome.cause) + ')';
+      return failed(Fill(words.Say(Text::CurrentNotKept), RestoreCauseText(words, outcome.cause)));
     case Kind::NoNameForKept:
-      return failed + "текущий файл не сохранён в копию (имя копии занято)";
+      return failed(Fill(words.Say(Text::CurrentNotKept), words.Say(Text::NameForKeptTaken)));
     case Kind::NotRestored: {
-      const std::string head = failed + RestoreCauseText(outcome.cause);
+      const std::string head = failed(RestoreCauseText(words, outcome.cause));
       if (outcome.kept.empty()) return head;
       // The file stays as it was, and a new copy of it is in the list: the user learns which.
-      const std::string kept = ". Прежний файл сохранён в копии ";
-      return head + kept +
-             ShortenedTo(outcome.kept,
-                         limit - std::min(limit, Characters(head) + Characters(kept)));
+      return head + FilledWithin(words.Say(Text::KeptAs), outcome.kept, {},
+                                 limit - std::min(limit, Characters(head)));
     }
   }
-  return failed + CauseText(CopyResult::Failed);
+  return failed(words.Say(Text::CauseFailed));
 }
 
 }  // namespace
 
-std::string CopyCauseText(CopyResult cause) {
-  return CauseText(cause);
+std::string CopyCauseText(const Wording& words, CopyResult cause) {
+  return words.Say(CauseOf(cause));
 }
 
-std::string TrayTip(const std::optional<BackupOutcome>& last) {
-  std::string tip = kAppTitle;
+std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& last) {
+  const std::string tip = kAppTitle;
   if (!last) return tip;
-  const std::string when = Moment(last->when);
+  const std::string when = words.Moment(last->when);
+  const std::string notCopied = words.Say(Text::NotCopied);
   switch (last->kind) {
     case BackupOutcome::Kind::Copied:
-      return tip + "\nПоследняя копия: " + when;
+      return tip + '\n' + Fill(words.Say(Text::LastCopy), when);
     case BackupOutcome::Kind::Unchanged:
-      return tip + "\nФайл не изменился с " + when;
+      return tip + '\n' + Fill(words.Say(Text::Unchanged), when);
     case BackupOutcome::Kind::Failed:
-      return tip + "\nКопия не сделана " + when + ": " + CauseText(last->cause);
+      return tip + '\n' + Fill(notCopied, when, words.Say(CauseOf(last->cause)));
     case BackupOutcome::Kind::OldCopyKept: {
-      const std::string head = tip + "\nКопия сделана " + when + ", ";
-      return head + NotRemoved(*last, kTipLimit - Characters(head));
+      const std::string head = tip + '\n' + Fill(words.Say(Text::CopiedOldKept), when);
+      return head + NotRemoved(words, *last, kTipLimit - std::min(kTipLimit, Characters(head)));
     }
     case BackupOutcome::Kind::NoFileChosen:
-      return tip + "\nФайл не выбран";
+      return tip + '\n' + words.Say(Text::NoFileChosen);
     case BackupOutcome::Kind::NameTaken:
-      return tip + "\nКопия не сделана " + when +
-             ": часы переведены назад, копия с этим временем уже есть";
+      return tip + '\n' + Fill(notCopied, when, words.Say(Text::ClockSetBack));
     case BackupOutcome::Kind::FolderAway:
-      return tip + '\n' + FolderAwayText(*last, kTipLimit - Characters(tip) - 1);
+      return tip + '\n' + FolderAwayText(words, *last, kTipLimit - Characters(tip) - 1);
   }
   return tip;
 }
 
-std::string StatusText(const std::optional<BackupOutcome>& last, const LocalDateTime& now,
-                       std::int64_t secondsToNext) {
-  return TrayTip(last) + "\nСледующая копия: " + Moment(Later(now, secondsToNext)) + '\n';
+std::string StatusText(const Wording& words, const std::optional<BackupOutcome>& last,
+                       const LocalDateTime& now, std::int64_t secondsToNext) {
+  return TrayTip(words, last) + '\n' +
+         Fill(words.Say(Text::NextCopy), words.Moment(Later(now, secondsToNext))) + '\n';
 }
 
-std::string FailingMessage(const BackupOutcome& outcome) {
+std::string FailingMessage(const Wording& words, const BackupOutcome& outcome) {
   if (outcome.kind == BackupOutcome::Kind::OldCopyKept) {
-    const std::string head = "Старые копии не удаляются: ";
-    return head + NotRemoved(outcome, kNotificationLimit - Characters(head));
+    const std::string pattern = words.Say(Text::OldCopiesKept);
+    return Fill(pattern,
+                NotRemoved(words, outcome, kNotificationLimit - Characters(Fill(pattern, {}))));
   }
   if (outcome.kind == BackupOutcome::Kind::FolderAway) {
-    return FolderAwayText(outcome, kNotificationLimit);
+    return FolderAwayText(words, outcome, kNotificationLimit);
   }
-  return std::string("Копии не делаются: ") + CauseText(outcome.cause);
+  return Fill(words.Say(Text::CopiesFailing), words.Say(CauseOf(outcome.cause)));
 }
 
-std::string RecoveredMessage() {
-  return "Копии снова делаются";
+std::string RecoveredMessage(const Wording& words) {
+  return words.Say(Text::CopiesRecovered);
 }
 
-std::string RestoreMessage(const RestoreOutcome& outcome) {
-  return RestoreText(outcome, kNotificationLimit);
+std::string RestoreMessage(const Wording& words, const RestoreOutcome& outcome) {
+  return RestoreText(words, outcome, kNotificationLimit);
 }
 
-std::string RestoreTip(const RestoreOutcome& outcome) {
+std::string RestoreTip(const Wording& words, const RestoreOutcome& outcome) {
   const std::string tip = kAppTitle;
-  return tip + '\n' + RestoreText(outcome, kTipLimit - Characters(tip) - 1);
+  return tip + '\n' + RestoreText(words, outcome, kTipLimit - Characters(tip) - 1);
 }
 
 }  // namespace kestrovane

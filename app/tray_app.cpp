@@ -81,7 +81,7 @@ std::string TrayApp::Answer(std::string_view request) {
       const bool failing = last_ && last_->Failing();
       return kestrovane::Answer(
           failing ? kExitFailed : kExitOk,
-          StatusText(last_, clock_.Now(), schedule_.Threshold() - schedule_.Elapsed()));
+          StatusText(words_, last_, clock_.Now(), schedule_.Threshold() - schedule_.Elapsed()));
     }
   }
   return kestrovane::Answer(kExitOk);
@@ -396,14 +396,14 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
   // One notification as copies start failing and one as they work again, none in between.
   const bool wasFailing = last_ && last_->Failing();
   if (outcome.Failing() && !wasFailing) {
-    tray_.Notify(kAppTitle, FailingMessage(outcome));
+    tray_.Notify(kAppTitle, FailingMessage(words_, outcome));
   } else if (wasFailing && !outcome.Failing() &&
              outcome.kind != BackupOutcome::Kind::NoFileChosen) {
-    tray_.Notify(kAppTitle, RecoveredMessage());
+    tray_.Notify(kAppTitle, RecoveredMessage(words_));
   }
   last_ = outcome;
   lastFolderLook_ = clock_.SteadyMilliseconds();
-  tip_ = TrayTip(last_);
+  tip_ = TrayTip(words_, last_);
   if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();
   ShowTray();
   // The list of copies shows the copy just made.
@@ -443,7 +443,7 @@ void TrayApp::LookUpEnded() {
 
 void TrayApp::ShowVersions() {
   if (quitting_) return;
-  versions_.Open(VersionsTitle(SplitPath(job_.source, job_.separators).file));
+  versions_.Open(VersionsTitle(words_, SplitPath(job_.source, job_.separators).file));
   versionsShown_ = true;
   RefreshVersions();
 }
@@ -483,18 +483,18 @@ void TrayApp::RefreshVersions() {
       [this, read, job = job_] {
         const std::string file = SplitPath(job.source, job.separators).file;
         if (read->away) {
-          versions_.ShowFile(FolderAwayLine(job.copyFolder));
+          versions_.ShowFile(FolderAwayLine(words_, job.copyFolder));
           versions_.ShowVersions({});
         } else {
           const auto& current = read->versions.current;
           versions_.ShowFile(VersionsFileLine(
-              file, current ? std::optional(std::uint64_t(current->size)) : std::nullopt,
+              words_, file, current ? std::optional(std::uint64_t(current->size)) : std::nullopt,
               read->modified));
           std::vector<VersionRow> rows;
           rows.reserve(read->versions.versions.size());
           for (const Version& version : read->versions.versions) {
-            rows.push_back({version.name, VersionDate(version.when, version.daily),
-                            SizeText(std::uint64_t(version.stamp.size)), version.stamp.size,
+            rows.push_back({version.name, words_.VersionDate(version.when, version.daily),
+                            SizeText(words_, std::uint64_t(version.stamp.size)), version.stamp.size,
                             version.asNow});
           }
           versions_.ShowVersions(rows);
@@ -552,7 +552,7 @@ void TrayApp::SaveVersionAs(const std::string& name) {
         if (saved->refused) {
           ShowError(words_.Say(*saved->refused));
         } else if (saved->result && *saved->result != CopyResult::Copied) {
-          ShowError(VersionNotSavedMessage(*saved->result));
+          ShowError(VersionNotSavedMessage(words_, *saved->result));
         }
       });
 }
@@ -561,8 +561,9 @@ void TrayApp::RestoreVersion(const std::string& name) {
   const auto [folder, file] = SplitPath(job_.source, job_.separators);
   const auto when = CopyStamp(name, file, clock_.Now());
   if (!when) return;
-  if (!dialogs_.Confirm(RestoreQuestion(file, VersionDate(*when, DailyCopyName(name, file))),
-                        kAppTitle)) {
+  if (!dialogs_.Confirm(
+          RestoreQuestion(words_, file, words_.VersionDate(*when, DailyCopyName(name, file))),
+          kAppTitle)) {
     return;
   }
   auto outcome = std::make_shared<RestoreOutcome>();
@@ -572,12 +573,12 @@ void TrayApp::RestoreVersion(const std::string& name) {
         *outcome = kestrovane::RestoreVersion(job, name, clock, copier, files, restoring, stop);
       },
       [this, outcome] {
-        tip_ = RestoreTip(*outcome);
+        tip_ = RestoreTip(words_, *outcome);
         ShowTray();
         if (outcome->kind == RestoreOutcome::Kind::Restored) {
-          tray_.Notify(kAppTitle, RestoreMessage(*outcome));
+          tray_.Notify(kAppTitle, RestoreMessage(words_, *outcome));
         } else {
-          ShowError(RestoreMessage(*outcome));
+          ShowError(RestoreMessage(words_, *outcome));
         }
         RefreshVersions();
       });

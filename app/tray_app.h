@@ -143,9 +143,9 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents, public Vers
   std::string lastChosenFile_;      // the file dialog starts from it
   bool copyFolderChanged_ = false;  // by the user, since it was stored
   std::optional<BackupOutcome> last_;
-  std::string tip_ = TrayTip(std::nullopt);  // made once per outcome, shown every second
-  bool backingUp_ = false;                   // a copy runs in the background
-  bool backupPending_ = false;               // and another fell due meanwhile
+  std::string tip_ = TrayTip(words_, std::nullopt);  // made once per outcome, shown every second
+  bool backingUp_ = false;                           // a copy runs in the background
+  bool backupPending_ = false;                       // and another fell due meanwhile
   // The work with versions the user asked for while a copy ran, in turn.
   std::deque<std::pair<std::function<void(const StopToken&)>, std::function<void()>>> inTurn_;
   bool lookingUp_ = false;  // a look at the copies' folder runs: "Открыть папку"'s, or whether

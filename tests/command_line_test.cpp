@@ -9,6 +9,8 @@
 #include "tray_app_fixture.h"
 
 namespace kestrovane {
+
+const Wording kRussian;
 namespace {
 
 using testing::HasSubstr;
@@ -186,7 +188,7 @@ TEST(StatusText, NextCopyCrossesMidnightMonthAndLeapDay) {
       {{2026, 6, 1, 10, 0, 0}, 60 * 3600, "03.06.26 22:00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StatusText(std::nullopt, c.now, c.seconds),
+    EXPECT_EQ(StatusText(kRussian, std::nullopt, c.now, c.seconds),
               std::string("Kestrovane\nСледующая копия: ") + c.next + "\n");
   }
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 namespace kestrovane {
+
+const Wording kRussian;
 namespace {
 
 TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
@@ -54,7 +56,7 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\\Архив"},
   };
   for (const auto& c : cases) {
-    const std::string tip = TrayTip(c.last);
+    const std::string tip = TrayTip(kRussian, c.last);
     EXPECT_EQ(tip, c.tip);
     // Windows shows at most 127 characters of a tip: UTF-8 bytes that start a character.
     const auto characters =
@@ -66,14 +68,15 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
 TEST(FailingMessage, TellsWhatFailsAndTheOldCopyThatStayedByName) {
   const LocalDateTime evening{2026, 12, 12, 23, 46, 5};
   using enum BackupOutcome::Kind;
-  EXPECT_EQ(FailingMessage({Failed, evening, CopyResult::NoSpace}),
+  EXPECT_EQ(FailingMessage(kRussian, {Failed, evening, CopyResult::NoSpace}),
             "Копии не делаются: нет места на диске");
-  EXPECT_EQ(FailingMessage({OldCopyKept, evening, CopyResult::AccessDenied, "01.01.24report.doc"}),
+  EXPECT_EQ(FailingMessage(kRussian,
+                           {OldCopyKept, evening, CopyResult::AccessDenied, "01.01.24report.doc"}),
             "Старые копии не удаляются: не удалось удалить 01.01.24report.doc: нет доступа");
-  EXPECT_EQ(FailingMessage({FolderAway, evening, {}, "/media/anna/USB/backup"}),
+  EXPECT_EQ(FailingMessage(kRussian, {FolderAway, evening, {}, "/media/anna/USB/backup"}),
             "Папка для копий недоступна: /media/anna/USB/backup");
   const std::string message =
-      FailingMessage({OldCopyKept, evening, CopyResult::InUse, std::string(400, 'y')});
+      FailingMessage(kRussian, {OldCopyKept, evening, CopyResult::InUse, std::string(400, 'y')});
   EXPECT_TRUE(message.ends_with("y: файл занят другой программой")) << message;
   EXPECT_EQ(std::count_if(message.begin(), message.end(),
                           [](char byte) { return (byte & 0xC0) != 0x80; }),
@@ -113,11 +116,13 @@ TEST(RestoreMessage, TellsTheVersionBroughtBackOrWhyNot) {
        "Не удалось восстановить: нет места на диске. Прежний файл сохранён в копии "
        "13.12.26(10-00)report.doc"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RestoreMessage(c.outcome), c.message);
+  for (const auto& c : cases) EXPECT_EQ(RestoreMessage(kRussian, c.outcome), c.message);
   // A long name of the kept copy loses its middle within what a notification shows.
   const std::string message = RestoreMessage(
+      kRussian,
       {NotRestored, CopyResult::InUse, "13.12.26(10-00)" + std::string(300, 'z') + ".doc"});
   const std::string tip = RestoreTip(
+      kRussian,
       {NotRestored, CopyResult::InUse, "13.12.26(10-00)" + std::string(300, 'z') + ".doc"});
   EXPECT_TRUE(tip.starts_with("Kestrovane\nНе удалось восстановить: файл открыт")) << tip;
   for (const auto& [text, limit] : {std::pair{message, 255}, std::pair{tip, 127}}) {
@@ -126,7 +131,7 @@ TEST(RestoreMessage, TellsTheVersionBroughtBackOrWhyNot) {
         std::count_if(text.begin(), text.end(), [](char byte) { return (byte & 0xC0) != 0x80; }),
         limit);
   }
-  EXPECT_EQ(RestoreTip({Restored, CopyResult::Copied, "", morning}),
+  EXPECT_EQ(RestoreTip(kRussian, {Restored, CopyResult::Copied, "", morning}),
             "Kestrovane\nВосстановлена копия от 05.03.2024 09:07");
 }
 

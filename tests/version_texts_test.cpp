@@ -8,6 +8,8 @@
 #include <limits>
 
 namespace kestrovane {
+
+const Wording kRussian;
 namespace {
 
 TEST(VersionTextsTest, SizesInUnitsOf1024WithOneDecimalBelowTen) {
@@ -40,14 +42,14 @@ TEST(VersionTextsTest, SizesInUnitsOf1024WithOneDecimalBelowTen) {
       {3000 * kGiB, "3000 ГБ"},                // no larger unit
       {std::numeric_limits<std::uint64_t>::max(), "17179869184 ГБ"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(SizeText(kRussian, c.bytes), c.text) << c.bytes;
 }
 
 TEST(VersionTextsTest, DatesWithTheFullYearAndTheTimeUnlessDaily) {
-  EXPECT_EQ(VersionDate({2024, 3, 5, 9, 7, 0}, false), "05.03.2024 09:07");
-  EXPECT_EQ(VersionDate({2024, 3, 5, 0, 0, 0}, true), "05.03.2024");
-  EXPECT_EQ(VersionDate({1999, 12, 31, 23, 59, 59}, false), "31.12.1999 23:59");
-  EXPECT_EQ(VersionsTitle("отчёт.doc"), "Копии — отчёт.doc");
+  EXPECT_EQ(kRussian.VersionDate({2024, 3, 5, 9, 7, 0}, false), "05.03.2024 09:07");
+  EXPECT_EQ(kRussian.VersionDate({2024, 3, 5, 0, 0, 0}, true), "05.03.2024");
+  EXPECT_EQ(kRussian.VersionDate({1999, 12, 31, 23, 59, 59}, false), "31.12.1999 23:59");
+  EXPECT_EQ(VersionsTitle(kRussian, "отчёт.doc"), "Копии — отчёт.doc");
 }
 
 }  // namespace

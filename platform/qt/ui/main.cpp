@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
   // user is told once why a second icon may come.
   if (meetingPlace.isEmpty() && !app.Ended()) {
     tray.Notify(kAppTitle, "Повторный запуск не найдёт эту программу: папка " +
-                                      qt::SingleInstance::TemporaryFolder().toStdString() +
-                                      " принадлежит не вам.");
+                               qt::SingleInstance::TemporaryFolder().toStdString() +
+                               " принадлежит не вам.");
   }
 
   if (!app.Ended()) QApplication::exec();

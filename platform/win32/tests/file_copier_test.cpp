@@ -11,6 +11,7 @@
 
 #include "backup/backup_job.h"
 #include "backup/backup_name.h"
+#include "scratch_folder.h"
 #include "system/folder_files.h"
 #include "system/long_path.h"
 #include "system/scoped_handle.h"
@@ -28,27 +29,6 @@ void PrintTo(CopyResult result, std::ostream* out) {
 namespace win32 {
 namespace {
 
-// Removes a folder with everything in it, read-only files too.
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = folder + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path + L"\\");
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
 // As the backup job calls it: with the stamp of the source as it is now.
 CopyResult CopyNow(FileCopier& copier, const std::string& source, const std::string& target,
                    const StopToken& stop = {}) {
@@ -59,55 +39,11 @@ CopyResult CopyNow(FileCopier&& copier, const std::string& source, const std::st
   return CopyNow(copier, source, target, stop);
 }
 
-// Each test copies inside a fresh folder of its own and looks at every name in it afterwards,
-// so that a temporary file left behind shows.
-class FileCopierTest : public ::testing::Test {
+// Each test copies inside a fresh folder of its own.
+class FileCopierTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-    static int serial = 0;
-    folder_ = std::wstring(temp) + L"kestrovane-copier-" + std::to_wstring(GetCurrentProcessId()) +
-              L"-" + std::to_wstring(++serial) + L"\\";
-    RemoveTree(folder_);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-  }
-  void TearDown() override { RemoveTree(LongPath(folder_)); }
+  FileCopierTest() : ScratchFolderTest(L"copier") {}
 
-  std::string Path(const std::string& name) const { return Narrow(folder_) + name; }
-  void Write(const std::string& name, const std::string& contents) const {
-    ScopedFile file(CreateFileW(Widen(Path(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()),
-                          &written, nullptr));
-  }
-  std::optional<std::string> Read(const std::string& name) const {
-    ScopedFile file(CreateFileW(Widen(Path(name)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
-    if (!file) return std::nullopt;
-    std::string contents(GetFileSize(file.Get(), nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()), &read, nullptr);
-    return contents;
-  }
-  // Every name in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((folder_ + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(Narrow(name));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::wstring folder_;
   FileCopier copier_;
 };
 

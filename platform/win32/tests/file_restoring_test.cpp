@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "system/file_copier.h"
 #include "system/folder_files.h"
 #include "system/scoped_handle.h"
@@ -16,79 +17,15 @@
 namespace kestrovane::win32 {
 namespace {
 
-// Removes a folder with everything in it, read-only files too.
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = folder + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path + L"\\");
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
 // A fresh folder for the files and one for the viewing copies; every name left in them shows.
-class FileRestoringTest : public ::testing::Test {
+class FileRestoringTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH];
-    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-    static int serial = 0;
-    folder_ = std::wstring(temp) + L"kestrovane-restoring-" +
-              std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++serial) + L"\\";
-    RemoveTree(folder_);
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-  }
-  void TearDown() override { RemoveTree(folder_); }
+  FileRestoringTest() : ScratchFolderTest(L"restoring") {}
 
-  std::string Path(const std::string& name) const { return Narrow(folder_) + name; }
-  void Write(const std::string& name, const std::string& contents) const {
-    ScopedFile file(CreateFileW(Widen(Path(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()),
-                          &written, nullptr));
-  }
-  std::optional<std::string> Read(const std::string& path) const {
-    ScopedFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
-    if (!file) return std::nullopt;
-    std::string contents(GetFileSize(file.Get(), nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file.Get(), contents.data(), static_cast<DWORD>(contents.size()), &read, nullptr);
-    return contents;
-  }
-  std::vector<std::string> Names(const std::wstring& folder) const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(Narrow(name));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::vector<std::string> Names() const { return Names(folder_); }
   ScopedFile Hold(const std::string& name, DWORD access, DWORD sharing) const {
     return ScopedFile(CreateFileW(Widen(Path(name)).c_str(), access, sharing, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
   }
-
-  std::wstring folder_;
 };
 
 TEST_F(FileRestoringTest, CopyAsNewMakesANewFileButNeverReplacesOne) {
@@ -117,10 +54,9 @@ TEST_F(FileRestoringTest, CopyAsNewMakesANewFileButNeverReplacesOne) {
     }
     EXPECT_EQ(FileRestoring().CopyAsNew(Path("report.doc"), Path("kept.doc"), seen, {}), c.result);
     const bool copied = c.result == CopyResult::Copied;
-    EXPECT_EQ(Read(Path("kept.doc")), copied ? std::optional<std::string>("now")
-                                      : c.targetThere
-                                          ? std::optional<std::string>("an earlier copy")
-                                          : std::nullopt);
+    EXPECT_EQ(Read("kept.doc"), copied          ? std::optional<std::string>("now")
+                                : c.targetThere ? std::optional<std::string>("an earlier copy")
+                                                : std::nullopt);
     // Nothing but the source and the target: no temporary stays.
     std::vector<std::string> expected{"report.doc"};
     if (copied || c.targetThere) expected.insert(expected.begin(), "kept.doc");
@@ -145,7 +81,7 @@ TEST_F(FileRestoringTest, CopyAsNewLeavesANameTakenMeanwhile) {
   EXPECT_EQ(copier.CopyAsNew(Path("report.doc"), Path("kept.doc"),
                              FolderFiles().Stamp(Path("report.doc")), {}),
             std::nullopt);
-  EXPECT_EQ(Read(Path("kept.doc")), "theirs");
+  EXPECT_EQ(Read("kept.doc"), "theirs");
   EXPECT_EQ(Names(), (std::vector<std::string>{"kept.doc", "report.doc"}));
 }
 
@@ -180,12 +116,12 @@ TEST_F(FileRestoringTest, ViewingCopiesAreReadOnlyAndGoTogether) {
   const auto copy = restoring.CopyForViewing(Path("05.03.24(09-07)report.doc"));
   ASSERT_TRUE(copy);
   EXPECT_EQ(*copy, Narrow(view) + "05.03.24(09-07)report.doc");
-  EXPECT_EQ(Read(*copy), "version");
+  EXPECT_EQ(ReadPath(*copy), "version");
   EXPECT_NE(GetFileAttributesW(Widen(*copy).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   // Opened again after the version changed: the read-only copy before gives way.
   Write("05.03.24(09-07)report.doc", "version, later");
   EXPECT_EQ(restoring.CopyForViewing(Path("05.03.24(09-07)report.doc")), copy);
-  EXPECT_EQ(Read(*copy), "version, later");
+  EXPECT_EQ(ReadPath(*copy), "version, later");
   Write("06.03.24report.doc", "daily");
   ASSERT_TRUE(restoring.CopyForViewing(Path("06.03.24report.doc")));
   EXPECT_EQ(restoring.CopyForViewing(Path("missing.doc")), std::nullopt);
@@ -194,7 +130,7 @@ TEST_F(FileRestoringTest, ViewingCopiesAreReadOnlyAndGoTogether) {
 
   restoring.RemoveViewingCopies();
   EXPECT_TRUE(Names(view).empty());
-  EXPECT_EQ(Read(Path("05.03.24(09-07)report.doc")), "version, later") << "the version stays";
+  EXPECT_EQ(Read("05.03.24(09-07)report.doc"), "version, later") << "the version stays";
 }
 
 TEST_F(FileRestoringTest, ReplaceableUnlessAnotherHandleSharesNoWriting) {
