@@ -114,6 +114,15 @@ BOOL CALLBACK PrintText(HWND control, LPARAM) {
   return TRUE;
 }
 
+int Hold(const char* path, const char* seconds) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  Sleep(static_cast<DWORD>(Number(seconds) * 1000));
+  CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

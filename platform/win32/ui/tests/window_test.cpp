@@ -1161,6 +1161,7 @@ class EnglishVersionsWindowTest : public VersionsWindowTest {
 };
 
 TEST_F(EnglishVersionsWindowTest, ColumnsMarkAndButtonsReadInEnglish) {
+  EXPECT_EQ(WindowText(Window()), L"Copies — отчёт.doc") << "the presenter's words reach it";
   EXPECT_EQ(Columns(), (std::vector<std::wstring>{L"Date", L"Size"}));
   EXPECT_EQ(Cell(0, 2), L"same as now");
   EXPECT_EQ(WindowText(Button(IDC_VERSION_RESTORE)), L"Restore");
