@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "resource.h"
 #include "resources.h"
 #include "system/utf.h"
@@ -33,6 +35,8 @@ constexpr int kActions[] = {IDC_VERSION_OPEN, IDC_VERSION_FOLDER, IDC_VERSION_SA
 constexpr int kDateWidth = 84;
 constexpr int kSizeWidth = 60;
 constexpr int kMarkWidth = 60;
+// Pixels a cell keeps on either side of its text.
+constexpr int kCellMargins = 16;
 
 void AddColumn(HWND list, int column, const std::wstring& text, int width, int format) {
   LVCOLUMNW item{};
@@ -161,8 +165,12 @@ void VersionsDialog::ShowVersions(const std::vector<VersionRow>& rows) {
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   rows_ = rows;
   const std::wstring mark = LoadStringInLanguage(instance_, IDS_AS_NOW_MARK, language_);
+  int widestDate = 0;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const std::wstring date = Widen(rows_[i].date);
+    widestDate = std::max(widestDate,
+                          static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                        reinterpret_cast<LPARAM>(date.c_str()))));
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = static_cast<int>(i);
@@ -172,6 +180,11 @@ void VersionsDialog::ShowVersions(const std::vector<VersionRow>& rows) {
         static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     SetCell(list, row, kSizeColumn, Widen(rows_[i].size));
     if (rows_[i].asNow) SetCell(list, row, kMarkColumn, mark);
+  }
+  // A date in the system's own form may be longer than the designed column ("12/12/2026
+  // 11:46 PM"): the column widens to the longest, and never narrows below the design.
+  if (widestDate + kCellMargins > SendMessageW(list, LVM_GETCOLUMNWIDTH, kDateColumn, 0)) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, kDateColumn, MAKELPARAM(widestDate + kCellMargins, 0));
   }
   SortBy(sortColumn_, ascending_);
   for (std::size_t i = 0; i < rows_.size() && !chosen.empty(); ++i) {

@@ -154,7 +154,7 @@ class WindowTest : public testing::Test {
     fakes.restoring.files = &fakes.files;
     app = std::make_unique<TrayApp>(Ports{
         tray, properties, versions, dialogs, fakes.loop, fakes.background, clock, fakes.copier,
-        fakes.files, fakes.restoring, fakes.store, fakes.loginStart, "\\:", language});
+        fakes.files, fakes.restoring, fakes.store, fakes.loginStart, "\\:", language, dateForm});
     application.Attach(*app);
     properties.Attach(*app);
     versions.Attach(*app);
@@ -204,6 +204,7 @@ class WindowTest : public testing::Test {
   }
 
   const Language language = Language::Russian;
+  const DateForm* dateForm = nullptr;  // the system's form of moments for English; none: ISO 8601
   fake::FakePorts fakes;
   ClockWithoutWaits clock;
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -1155,9 +1156,21 @@ TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
                                               L"Copies...", L"", L"Exit"}));
 }
 
+// A system whose short form of a moment is long, as some write it.
+class LongDateForm final : public DateForm {
+ public:
+  std::string ShortDate(const LocalDateTime& when) const override {
+    return "Wednesday, " + std::to_string(when.day) + " of the month " + std::to_string(when.month);
+  }
+  std::string ShortDateTime(const LocalDateTime& when) const override {
+    return ShortDate(when) + ", at " + std::to_string(when.hour) + " hours";
+  }
+};
+
 class EnglishVersionsWindowTest : public VersionsWindowTest {
  protected:
-  EnglishVersionsWindowTest() : VersionsWindowTest(Language::English) {}
+  EnglishVersionsWindowTest() : VersionsWindowTest(Language::English) { dateForm = &longDates; }
+  LongDateForm longDates;
 };
 
 TEST_F(EnglishVersionsWindowTest, ColumnsMarkAndButtonsReadInEnglish) {
@@ -1165,6 +1178,17 @@ TEST_F(EnglishVersionsWindowTest, ColumnsMarkAndButtonsReadInEnglish) {
   EXPECT_EQ(Columns(), (std::vector<std::wstring>{L"Date", L"Size"}));
   EXPECT_EQ(Cell(0, 2), L"same as now");
   EXPECT_EQ(WindowText(Button(IDC_VERSION_RESTORE)), L"Restore");
+}
+
+TEST_F(EnglishVersionsWindowTest, TheDateColumnTakesTheSystemsLongerDates) {
+  const int width = static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0));
+  ASSERT_EQ(Rows(), 3);
+  for (const std::wstring& date : Dates()) {
+    EXPECT_TRUE(date.starts_with(L"Wednesday")) << Narrow(date);
+    EXPECT_GT(width, static_cast<int>(SendMessageW(List(), LVM_GETSTRINGWIDTHW, 0,
+                                                   reinterpret_cast<LPARAM>(date.c_str()))))
+        << Narrow(date);
+  }
 }
 
 }  // namespace
