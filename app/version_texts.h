@@ -14,9 +14,6 @@ namespace kestrovane {
 // The title of the window of a file's versions: "Копии — report.doc".
 std::string VersionsTitle(const Wording& words, std::string_view fileName);
 
-// The mark on a version that holds what the file holds now.
-inline constexpr char kAsNowMark[] = "как сейчас";
-
 // A size as file managers write it, in units of 1024: "12 байт", "830 КБ", "1,4 МБ", "5 ГБ"
 // ("1.4 MB" in English). Below 10 of a unit one decimal, left out where it is 0; from 10 on whole
 // numbers; rounded to the nearest, and a size that rounds to 1024 of a unit is shown in the

@@ -9,6 +9,12 @@ cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
 install_missing cmake ninja-build file g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils \
   imagemagick python3 python3-fusepy fuse3
+# The program speaks the language of the user's Windows, which Wine takes from the locale: the
+# tests run under the Russian one, as the program's texts were written for it, and the
+# end-to-end tests start it under the English one too. The build and the inspection of the .exe
+# keep the tools' own messages, which the scripts read.
+make_locales ru_RU en_US
+russian=(env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE=ru_RU)
 
 # This kernel runs no 32-bit programs: the 64-bit loader, called directly, runs the tests.
 wine=/usr/lib/wine/wine64
@@ -45,9 +51,11 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   "$wineserver" -w
 fi
 # The properties window is laid out in dialog units of MS Sans Serif, as on Windows. The prefix
-# names the font's file but looks for it in its own Fonts folder, where Debian's Wine does not
-# put it.
-cp -u /usr/share/wine/fonts/sserife.fon "$WINEPREFIX/drive_c/windows/Fonts/"
+# names the font's files but looks for them in its own Fonts folder, where Debian's Wine does not
+# put them: the Western one, and the Cyrillic one that a Russian Windows (and Wine under a
+# Russian locale) takes.
+cp -u /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/sserifer.fon \
+  "$WINEPREFIX/drive_c/windows/Fonts/"
 
 echo "== build: win32 (the shipped program), win64-twin (its 64-bit twin), win64 (the tests)"
 for preset in win32 win64-twin win64; do
@@ -56,9 +64,9 @@ for preset in win32 win64-twin win64; do
 done
 
 echo "== tests under Wine"
-ctest --preset win64
+"${russian[@]}" ctest --preset win64
 echo "== end-to-end tests, on the twin of the shipped program"
-bash platform/win32/ui/tests/e2e.sh build/win64-twin/kestrovane.exe build/win64/kvpost.exe
+"${russian[@]}" bash platform/win32/ui/tests/e2e.sh build/win64-twin/kestrovane.exe build/win64/kvpost.exe
 
 exe=build/win32/kestrovane.exe
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -75,9 +83,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
   first_icon=$(awk '/Entry: ID: 0x00000e/{g=1} g && /Entry: name:/{print $NF=="" ? "" : $0; exit}' <<<"$headers" |
                sed -E 's/.*\]: ([^,]*),.*/\1/')
   [[ $first_icon == APPICON ]] || fail "the first icon group is '$first_icon', not APPICON"
-  if grep -E 'Entry: ID: 0x[0-9a-f]+, Value: 0x[0-9a-f]{6}$' <<<"$headers" | grep -qv 'ID: 0x000419'; then
-    fail "a resource that is not Russian (0x0419)"
+  # Russian (0x0419) and English (0x0409) only; both blocks are checked against each other by the
+  # unit tests.
+  if grep -E 'Entry: ID: 0x[0-9a-f]+, Value: 0x[0-9a-f]{6}$' <<<"$headers" | grep -qvE 'ID: 0x0004(19|09)'; then
+    fail "a resource in a language other than Russian (0x0419) and English (0x0409)"
   fi
+  grep -qE 'Entry: ID: 0x000409, Value' <<<"$headers" || fail "no English resources"
 
   allowed=' kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll comdlg32.dll comctl32.dll ole32.dll msvcrt.dll '
   imports=$(awk '/DLL Name:/{dll=tolower($3)} /^\t[0-9a-f]+\t +[0-9]+ +[A-Za-z_]/{print dll, $3}' <<<"$headers")

@@ -12,6 +12,7 @@
 #include "system/local_clock.h"
 #include "system/scoped_handle.h"
 #include "system/shell_tray.h"
+#include "system/system_date_form.h"
 #include "system/utf.h"
 
 namespace kestrovane::win32 {
@@ -123,6 +124,24 @@ TEST(LocalClockTest, AWaitLastsItsTimeUnlessStopped) {
 
 // The record Windows XP's shell takes: 936 bytes with 32-bit handles (the static assertion in
 // shell_tray.cpp), 952 with 64; texts in UTF-16, whatever the code page.
+// The moment in the user's own short forms: whole texts, no terminating zero, no seconds.
+TEST(SystemDateFormTest, WritesTheUsersShortDateAndTimeOfDay) {
+  const SystemDateForm form;
+  const LocalDateTime when{2026, 12, 12, 23, 46, 59};
+  const std::string date = form.ShortDate(when);
+  const std::string moment = form.ShortDateTime(when);
+  EXPECT_NE(date.find("12"), std::string::npos) << date;
+  EXPECT_NE(date.find("26"), std::string::npos) << date;
+  EXPECT_TRUE(moment.starts_with(date + " ")) << moment;
+  EXPECT_NE(moment.find("46"), std::string::npos) << moment;
+  EXPECT_EQ(moment.find("59"), std::string::npos) << moment;
+  EXPECT_EQ(moment.find('\0'), std::string::npos) << moment;
+  // The test command runs this under a Russian locale, whose short forms are these.
+  if (PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_RUSSIAN) {
+    EXPECT_EQ(moment, "12.12.2026 23:46");
+  }
+}
+
 TEST(ShellTrayTest, TheRecordIsTheUnicodeOneOfWindowsXP) {
   static_assert(kTrayRecordSize == (sizeof(void*) == 4 ? 936 : 952));
   const auto window = reinterpret_cast<HWND>(0x1234);

@@ -1,6 +1,7 @@
 #include "app_window.h"
 
 #include "resource.h"
+#include "resources.h"
 #include "scoped.h"
 #include "single_instance.h"
 #include "system/shell_tray.h"
@@ -15,8 +16,8 @@ constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 1000;
 
 // The tray menu at `at`, owned by `owner`; the command chosen, or 0.
-UINT ChooseFromTrayMenu(HINSTANCE instance, HWND owner, POINT at) {
-  const ScopedMenu menu{LoadMenuW(instance, MAKEINTRESOURCEW(IDM_TRAY))};
+UINT ChooseFromTrayMenu(HINSTANCE instance, Language language, HWND owner, POINT at) {
+  const ScopedMenu menu{LoadMenuInLanguage(instance, IDM_TRAY, language)};
   if (!menu) return 0;
   // Windows documents this pair for notification-area menus: without the window in the
   // foreground the menu does not close when the user clicks elsewhere, and without the null
@@ -31,8 +32,9 @@ UINT ChooseFromTrayMenu(HINSTANCE instance, HWND owner, POINT at) {
 
 }  // namespace
 
-AppWindow::AppWindow(HINSTANCE instance)
+AppWindow::AppWindow(HINSTANCE instance, Language language)
     : instance_(instance),
+      language_(language),
       routes_{{
           // A registered number that could not be had is 0, which no message has.
           {kTrayCallbackMessage, &AppWindow::OnTrayIcon, true},
@@ -129,7 +131,7 @@ LRESULT AppWindow::OnTrayIcon(const Message& m) {
   GetCursorPos(&at);
   // The menu goes with the properties window, which has the foreground with it and takes the
   // keyboard back once it closes, whether shown or not.
-  switch (ChooseFromTrayMenu(instance_, main_ ? main_ : m.window, at)) {
+  switch (ChooseFromTrayMenu(instance_, language_, main_ ? main_ : m.window, at)) {
     case IDM_BACKUP_NOW:
       events_->BackupNow();
       break;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "app/language.h"
 #include "app/views.h"
 #include "system/scoped_handle.h"
 #include "window_proc.h"
@@ -19,7 +20,8 @@ namespace kestrovane::win32 {
 // ticks once a second, and the end of the session reaches it.
 class AppWindow {
  public:
-  explicit AppWindow(HINSTANCE instance);
+  // The tray menu comes in `language`.
+  explicit AppWindow(HINSTANCE instance, Language language = Language::Russian);
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
@@ -75,6 +77,7 @@ class AppWindow {
   void ActivatePopup();
 
   HINSTANCE instance_;
+  Language language_;
   std::array<Route, 11> routes_;
   ProgramEvents* events_ = nullptr;
   HWND main_ = nullptr;

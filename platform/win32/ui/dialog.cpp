@@ -1,5 +1,7 @@
 #include "dialog.h"
 
+#include "resources.h"
+
 namespace kestrovane::win32 {
 namespace {
 
@@ -22,9 +24,9 @@ void SetControlsFont(HWND dialog, HFONT font) {
   if (font) EnumChildWindows(dialog, &SetFont, reinterpret_cast<LPARAM>(font));
 }
 
-void Dialog::Create(HINSTANCE instance, int id, HWND owner) {
-  CreateDialogParamW(instance, MAKEINTRESOURCEW(id), owner, &Procedure,
-                     reinterpret_cast<LPARAM>(this));
+void Dialog::Create(HINSTANCE instance, int id, Language language, HWND owner) {
+  CreateDialogInLanguage(instance, static_cast<UINT>(id), language, owner, &Procedure,
+                         reinterpret_cast<LPARAM>(this));
 }
 
 void Dialog::Destroy() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/language.h"
 #include "system/scoped_handle.h"
 
 namespace kestrovane::win32 {
@@ -27,8 +28,9 @@ class Dialog {
 
  protected:
   Dialog() = default;
-  // The dialog of template `id`, owned by `owner`; OnInit runs before this returns.
-  void Create(HINSTANCE instance, int id, HWND owner);
+  // The dialog of template `id` in `language`, owned by `owner`; OnInit runs before this
+  // returns.
+  void Create(HINSTANCE instance, int id, Language language, HWND owner);
   // The window goes, and no message reaches this object any more. A dialog whose members the
   // window uses (its font, its pictures) calls this in its own destructor, before they go.
   void Destroy();

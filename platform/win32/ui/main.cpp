@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/language.h"
 #include "app/texts.h"
 #include "app/tray_app.h"
 #include "app_window.h"
 #include "console_output.h"
 #include "properties_dialog.h"
 #include "resource.h"
+#include "resources.h"
 #include "single_instance.h"
 #include "system/file_copier.h"
 #include "system/file_restoring.h"
@@ -23,6 +25,7 @@
 #include "system/registry_store.h"
 #include "system/run_key_login_start.h"
 #include "system/shell_tray.h"
+#include "system/system_date_form.h"
 #include "system/thread_background.h"
 #include "system/utf.h"
 #include "system_dialogs.h"
@@ -80,11 +83,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                    ICC_LISTVIEW_CLASSES;
   InitCommonControlsEx(&controls);
 
-  win32::AppWindow application(instance);
-  win32::PropertiesDialog properties(instance, application);
-  win32::VersionsDialog versions(instance, application.Hwnd());
+  // The language every window is made in: the stored choice, else the user's Windows.
+  win32::RegistryStore store;
+  const Language language = ChosenLanguage(store, win32::SystemLanguage());
+  const win32::SystemDateForm dates;
+
+  win32::AppWindow application(instance, language);
+  win32::PropertiesDialog properties(instance, application, language);
+  win32::VersionsDialog versions(instance, application.Hwnd(), language);
   win32::ShellTray tray(instance, application.Hwnd());
-  win32::SystemDialogs dialogs(properties.Hwnd());
+  win32::SystemDialogs dialogs(properties.Hwnd(), instance, language);
   MessageLoop loop;
   // The copy in the background uses the clock, the copier and the files: the background goes
   // first, stopping it.
@@ -93,11 +101,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::FolderFiles files;
   win32::FileRestoring restoring;
   win32::ThreadBackground background(instance);
-  win32::RegistryStore store;
   win32::RunKeyLoginStart loginStart;
 
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
-               restoring, store, loginStart, win32::kPathSeparators});
+               restoring, store, loginStart, win32::kPathSeparators, language, &dates});
   application.Attach(app);
   properties.Attach(app);
   versions.Attach(app);

@@ -3,9 +3,11 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "resource.h"
+#include "resources.h"
 #include "scoped.h"
 #include "system/utf.h"
 #include "window_proc.h"
@@ -74,14 +76,13 @@ ScopedBitmap LoadFolderPicture(HINSTANCE instance) {
   return picture;
 }
 
-void AddHint(HWND tooltip, HWND dialog, HINSTANCE instance, int control, UINT text) {
+void AddHint(HWND tooltip, HWND dialog, const std::wstring& text, int control) {
   TOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the common controls
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = dialog;
   tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, control));
-  tool.hinst = instance;
-  tool.lpszText = MAKEINTRESOURCEW(text);  // the tooltip loads the string itself
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());  // the tooltip keeps a copy
   SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
@@ -104,11 +105,11 @@ bool StartsMinimized() {
 
 }  // namespace
 
-PropertiesDialog::PropertiesDialog(HINSTANCE instance, AppWindow& application)
-    : instance_(instance), application_(application) {
+PropertiesDialog::PropertiesDialog(HINSTANCE instance, AppWindow& application, Language language)
+    : instance_(instance), language_(language), application_(application) {
   // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
   RegisterClassOnce(instance, kClassName, &DefDlgProcW, L"MAIN", DLGWINDOWEXTRA);
-  Create(instance, IDD_PROPERTIES, application.Hwnd());
+  Create(instance, IDD_PROPERTIES, language, application.Hwnd());
   application.SetMainWindow(Hwnd());
 }
 
@@ -148,9 +149,12 @@ bool PropertiesDialog::OnInit() {
                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
                                  instance_, nullptr));
-  AddHint(tooltip_.Get(), window, instance_, IDCANCEL, IDS_CLOSE_HINT);
-  AddHint(tooltip_.Get(), window, instance_, IDC_BROWSE, IDS_BROWSE_HINT);
-  AddHint(tooltip_.Get(), window, instance_, IDC_THIN_COPIES, IDS_THIN_COPIES_HINT);
+  const std::pair<int, UINT> hints[] = {{IDCANCEL, IDS_CLOSE_HINT},
+                                        {IDC_BROWSE, IDS_BROWSE_HINT},
+                                        {IDC_THIN_COPIES, IDS_THIN_COPIES_HINT}};
+  for (const auto& [control, hint] : hints) {
+    AddHint(tooltip_.Get(), window, LoadStringInLanguage(instance_, hint, language_), control);
+  }
   // No focus yet: setting it would activate the hidden window, and its first showing would then
   // find it active already and never draw it so.
   return false;

@@ -15,7 +15,9 @@ namespace kestrovane::win32 {
 // application window. It shows what the program tells it and tells what the user does.
 class PropertiesDialog final : public Dialog, public PropertiesView {
  public:
-  PropertiesDialog(HINSTANCE instance, AppWindow& application);
+  // Its texts in `language`.
+  PropertiesDialog(HINSTANCE instance, AppWindow& application,
+                   Language language = Language::Russian);
   ~PropertiesDialog() override;
 
   // From now on the user's actions go to `events`, until Detach, which comes before `events`
@@ -54,6 +56,7 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   }
 
   HINSTANCE instance_;
+  Language language_;
   AppWindow& application_;
   PropertiesEvents* events_ = nullptr;
   // Released after the window that uses them.

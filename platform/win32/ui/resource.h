@@ -51,6 +51,12 @@
 #define IDS_CLOSE_HINT 300
 #define IDS_BROWSE_HINT 301
 #define IDS_THIN_COPIES_HINT 302
+// The texts of the face's code: the list's columns, the mark of a copy that holds what the file
+// holds now, the choosers' filter.
+#define IDS_DATE_COLUMN 303
+#define IDS_SIZE_COLUMN 304
+#define IDS_AS_NOW_MARK 305
+#define IDS_ALL_FILES 306
 
 // The tray menu and its commands.
 #define IDM_TRAY 200

@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "resource.h"
+#include "resources.h"
 #include "system/utf.h"
 
 namespace kestrovane::win32 {
@@ -96,6 +98,11 @@ DWORD WINAPI OpenExplorer(void* parameter) {
 
 }  // namespace
 
+SystemDialogs::SystemDialogs(HWND owner, HINSTANCE instance, Language language)
+    : owner_(owner),
+      filter_(LoadStringInLanguage(instance, IDS_ALL_FILES, language) + std::wstring(1, L'\0') +
+              L"*.*" + std::wstring(2, L'\0')) {}
+
 std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWith) {
   std::wstring name = Widen(startWith);  // the start name, cut to the buffer
   name.resize(kLongestName, L'\0');
@@ -104,7 +111,7 @@ std::optional<std::string> SystemDialogs::ChooseFile(const std::string& startWit
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner_;
-  dialog.lpstrFilter = L"Все файлы\0*.*\0";  // the literal's own zero ends the list
+  dialog.lpstrFilter = filter_.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
@@ -212,7 +219,7 @@ std::optional<std::string> SystemDialogs::ChooseSaveFile(const std::string& star
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner_;
-  dialog.lpstrFilter = L"Все файлы\0*.*\0";
+  dialog.lpstrFilter = filter_.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/language.h"
 #include "app/views.h"
 
 namespace kestrovane::win32 {
@@ -20,8 +21,9 @@ std::optional<std::wstring> ExplorerParameters(const std::string& folder,
 // message loops, which go on delivering the timer's ticks.
 class SystemDialogs final : public Dialogs {
  public:
-  // The open dialog is owned by `owner`, which it disables while it is open.
-  explicit SystemDialogs(HWND owner) : owner_(owner) {}
+  // The open dialog is owned by `owner`, which it disables while it is open. The choosers'
+  // filter reads in `language`, from the string table of `instance`.
+  SystemDialogs(HWND owner, HINSTANCE instance, Language language);
 
   std::optional<std::string> ChooseFile(const std::string& startWith) override;
   // The shell's folder browser (the one Windows XP has too), opened at `startWith` or, when that
@@ -40,6 +42,7 @@ class SystemDialogs final : public Dialogs {
 
  private:
   HWND owner_;
+  std::wstring filter_;  // "All files", "*.*", each ended by a zero, and the list's own zero
 };
 
 }  // namespace kestrovane::win32

@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
-#include "app/version_texts.h"
+#include <algorithm>
+
 #include "resource.h"
+#include "resources.h"
 #include "system/utf.h"
 #include "window_proc.h"
 #include "window_text.h"
@@ -33,6 +35,8 @@ constexpr int kActions[] = {IDC_VERSION_OPEN, IDC_VERSION_FOLDER, IDC_VERSION_SA
 constexpr int kDateWidth = 84;
 constexpr int kSizeWidth = 60;
 constexpr int kMarkWidth = 60;
+// Pixels a cell keeps on either side of its text.
+constexpr int kCellMargins = 16;
 
 void AddColumn(HWND list, int column, const std::wstring& text, int width, int format) {
   LVCOLUMNW item{};
@@ -60,10 +64,11 @@ int DialogUnitsAcross(HWND dialog, int units) {
 
 }  // namespace
 
-VersionsDialog::VersionsDialog(HINSTANCE instance, HWND owner) {
+VersionsDialog::VersionsDialog(HINSTANCE instance, HWND owner, Language language)
+    : instance_(instance), language_(language) {
   // The template's CLASS names this class; DefDlgProc makes its windows dialogs.
   RegisterClassOnce(instance, kClassName, &DefDlgProcW, L"MAIN", DLGWINDOWEXTRA);
-  Create(instance, IDD_VERSIONS, owner);
+  Create(instance, IDD_VERSIONS, language, owner);
 }
 
 VersionsDialog::~VersionsDialog() {
@@ -83,8 +88,10 @@ bool VersionsDialog::OnInit() {
   const HWND list = List();
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP,
                LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
-  AddColumn(list, kDateColumn, L"Дата", DialogUnitsAcross(window, kDateWidth), LVCFMT_LEFT);
-  AddColumn(list, kSizeColumn, L"Размер", DialogUnitsAcross(window, kSizeWidth), LVCFMT_RIGHT);
+  AddColumn(list, kDateColumn, LoadStringInLanguage(instance_, IDS_DATE_COLUMN, language_),
+            DialogUnitsAcross(window, kDateWidth), LVCFMT_LEFT);
+  AddColumn(list, kSizeColumn, LoadStringInLanguage(instance_, IDS_SIZE_COLUMN, language_),
+            DialogUnitsAcross(window, kSizeWidth), LVCFMT_RIGHT);
   AddColumn(list, kMarkColumn, L"", DialogUnitsAcross(window, kMarkWidth), LVCFMT_LEFT);
   SortBy(kDateColumn, false);
 
@@ -157,9 +164,13 @@ void VersionsDialog::ShowVersions(const std::vector<VersionRow>& rows) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   rows_ = rows;
-  const std::wstring mark = Widen(kAsNowMark);
+  const std::wstring mark = LoadStringInLanguage(instance_, IDS_AS_NOW_MARK, language_);
+  int widestDate = 0;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const std::wstring date = Widen(rows_[i].date);
+    widestDate = std::max(widestDate,
+                          static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                        reinterpret_cast<LPARAM>(date.c_str()))));
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = static_cast<int>(i);
@@ -169,6 +180,11 @@ void VersionsDialog::ShowVersions(const std::vector<VersionRow>& rows) {
         static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     SetCell(list, row, kSizeColumn, Widen(rows_[i].size));
     if (rows_[i].asNow) SetCell(list, row, kMarkColumn, mark);
+  }
+  // A date in the system's own form may be longer than the designed column ("12/12/2026
+  // 11:46 PM"): the column widens to the longest, and never narrows below the design.
+  if (widestDate + kCellMargins > SendMessageW(list, LVM_GETCOLUMNWIDTH, kDateColumn, 0)) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, kDateColumn, MAKELPARAM(widestDate + kCellMargins, 0));
   }
   SortBy(sortColumn_, ascending_);
   for (std::size_t i = 0; i < rows_.size() && !chosen.empty(); ++i) {

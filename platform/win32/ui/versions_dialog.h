@@ -20,7 +20,8 @@ class VersionsDialog final : public Dialog, public VersionsView {
   // The list's columns.
   enum Column { kDateColumn = 0, kSizeColumn = 1, kMarkColumn = 2 };
 
-  VersionsDialog(HINSTANCE instance, HWND owner);
+  // Its texts in `language`.
+  VersionsDialog(HINSTANCE instance, HWND owner, Language language = Language::Russian);
   ~VersionsDialog() override;
 
   // From now on the user's actions go to `events`, until Detach, which comes before `events`
@@ -57,6 +58,8 @@ class VersionsDialog final : public Dialog, public VersionsView {
   static int CALLBACK Compare(LPARAM first, LPARAM second, LPARAM self);
 
   VersionsEvents* events_ = nullptr;
+  HINSTANCE instance_;
+  Language language_;
   ScopedFont font_;
   std::vector<VersionRow> rows_;
   int sortColumn_ = kDateColumn;

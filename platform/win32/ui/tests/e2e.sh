@@ -109,6 +109,13 @@ start_slowed() {
   app=$!
   started
 }
+# As start, under another locale than the suite's, which Wine takes the user's language from:
+# start_in LOCALE
+start_in() {
+  LANG=$1 LC_ALL=$1 LANGUAGE=${1%%.*} "$W" "$exe" &
+  app=$!
+  started
+}
 # As a shortcut whose start state is "minimised" starts it.
 start_minimised() {
   "$W" start /min /wait /unix "$exe" &
@@ -905,6 +912,33 @@ else
 fi
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
+
+# The program's language: the user's Windows' (Wine's locale) unless the stored Language says
+# otherwise. Each case: the locale, the stored Language (none when empty), and the window's
+# caption and file label then.
+language_cases=(
+  "en_US.UTF-8||Kestrovane Properties|Chosen file"
+  "ru_RU.UTF-8||Свойства: Kestrovane|Выбранный файл"
+  "ru_RU.UTF-8|en|Kestrovane Properties|Chosen file"
+  "en_US.UTF-8|ru|Свойства: Kestrovane|Выбранный файл"
+)
+for language_case in "${language_cases[@]}"; do
+  IFS='|' read -r locale language caption label <<<"$language_case"
+  fresh "under $locale, Language ${language:-unset}: the window reads \"$caption\""
+  preset Shell 'C:\file.txt'
+  [[ -z $language ]] || preset Language "$language"
+  if start_in "$locale"; then
+    kv post TApplication 0x400 1 0x203
+    if poll 10 visible TForm1; then
+      expect "the caption is \"$caption\"" test "$(kv_says caption TForm1)" = "$caption"
+      expect "the file's label is \"$label\"" grep -qxF "$label" <(kv_says text TForm1)
+    else
+      not_ok "the window did not show"
+    fi
+  else
+    not_ok "the program did not start"
+  fi
+done
 
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -13,6 +13,7 @@
 //   kvpost keysto CLASS ID KEY...     posts key presses to the window's control ID
 //   kvpost text CLASS                 prints the texts of the window's controls, one a line, in
 //                                     UTF-8
+//   kvpost caption CLASS              prints the window's own text, its title, in UTF-8
 //   kvpost hold PATH SECONDS          holds the file open for reading, sharing no writing, as
 //                                     an office program holds its document, then ends
 //   kvpost dacl KEY [SDDL]            prints the access list of HKEY_CURRENT_USER\KEY, or sets it
@@ -99,14 +100,17 @@ void PostKeys(HWND window, int count, char** keys) {
   }
 }
 
-BOOL CALLBACK PrintText(HWND control, LPARAM) {
-  wchar_t text[1024] = {};
-  const int length = GetWindowTextW(control, text, 1024);
+void PrintLine(const wchar_t* text, int length) {
   char utf8[4096] = {};
   const int bytes =
       WideCharToMultiByte(CP_UTF8, 0, text, length, utf8, sizeof utf8, nullptr, nullptr);
   std::fwrite(utf8, 1, static_cast<std::size_t>(bytes), stdout);
   std::fputc('\n', stdout);
+}
+
+BOOL CALLBACK PrintText(HWND control, LPARAM) {
+  wchar_t text[1024] = {};
+  PrintLine(text, GetWindowTextW(control, text, 1024));
   return TRUE;
 }
 
@@ -124,7 +128,8 @@ int Hold(const char* path, const char* seconds) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs(
-        "usage: kvpost visible|exists|iconic|post|keys|rect|count|checked|center|rows|keysto|text "
+        "usage: kvpost visible|exists|iconic|post|keys|rect|count|checked|center|rows|keysto|text|"
+        "caption "
         "CLASS ...\n"
         "       kvpost hold PATH SECONDS\n"
         "       kvpost dacl KEY [SDDL]\n",
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
   const HWND window =
       Find(argv[2], command == "visible" || command == "keys" || command == "rect" ||
                         command == "checked" || command == "center" || command == "rows" ||
-                        command == "keysto" || command == "text");
+                        command == "keysto" || command == "text" || command == "caption");
   if (!window) return 2;
   if (command == "visible" || command == "exists") return 0;
   if (command == "iconic") return IsIconic(window) ? 0 : 1;
@@ -172,6 +177,11 @@ int main(int argc, char** argv) {
   }
   if (command == "text") {
     EnumChildWindows(window, &PrintText, 0);
+    return 0;
+  }
+  if (command == "caption") {
+    wchar_t text[1024] = {};
+    PrintLine(text, GetWindowTextW(window, text, 1024));
     return 0;
   }
   if (command == "checked" && argc == 4) {

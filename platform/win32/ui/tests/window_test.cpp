@@ -101,7 +101,8 @@ bool ShellHasIcon(HWND window) {
 // The system's dialogs, but Explorer only noted: the tests start none.
 class DialogsWithoutExplorer final : public Dialogs {
  public:
-  explicit DialogsWithoutExplorer(HWND owner) : system_(owner) {}
+  explicit DialogsWithoutExplorer(HWND owner, Language language = Language::Russian)
+      : system_(owner, GetModuleHandleW(nullptr), language) {}
   std::optional<std::string> ChooseFile(const std::string& startWith) override {
     return system_.ChooseFile(startWith);
   }
@@ -145,11 +146,15 @@ class ClockWithoutWaits final : public Clock {
 
 class WindowTest : public testing::Test {
  protected:
+  WindowTest() = default;
+  // The windows made in `language`, and the presenter speaking it.
+  explicit WindowTest(Language spoken) : language(spoken) {}
+
   void Start() {
     fakes.restoring.files = &fakes.files;
-    app = std::make_unique<TrayApp>(Ports{tray, properties, versions, dialogs, fakes.loop,
-                                          fakes.background, clock, fakes.copier, fakes.files,
-                                          fakes.restoring, fakes.store, fakes.loginStart, "\\:"});
+    app = std::make_unique<TrayApp>(Ports{
+        tray, properties, versions, dialogs, fakes.loop, fakes.background, clock, fakes.copier,
+        fakes.files, fakes.restoring, fakes.store, fakes.loginStart, "\\:", language, dateForm});
     application.Attach(*app);
     properties.Attach(*app);
     versions.Attach(*app);
@@ -198,14 +203,16 @@ class WindowTest : public testing::Test {
     };
   }
 
+  const Language language = Language::Russian;
+  const DateForm* dateForm = nullptr;  // the system's form of moments for English; none: ISO 8601
   fake::FakePorts fakes;
   ClockWithoutWaits clock;
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  AppWindow application{instance};
-  PropertiesDialog properties{instance, application};
-  VersionsDialog versions{instance, application.Hwnd()};
+  AppWindow application{instance, language};
+  PropertiesDialog properties{instance, application, language};
+  VersionsDialog versions{instance, application.Hwnd(), language};
   ShellTray tray{instance, application.Hwnd()};
-  DialogsWithoutExplorer dialogs{properties.Hwnd()};
+  DialogsWithoutExplorer dialogs{properties.Hwnd(), language};
   std::unique_ptr<TrayApp> app;
 };
 
@@ -907,6 +914,9 @@ TEST(ExplorerParametersTest, SelectsTheFileOrOpensTheFolder) {
 // file, the newest holding what the file holds now, and a decoy of another file.
 class VersionsWindowTest : public WindowTest {
  protected:
+  VersionsWindowTest() = default;
+  explicit VersionsWindowTest(Language spoken) : WindowTest(spoken) {}
+
   void SetUp() override {
     Store("Shell", "C:\\Данные\\отчёт.doc");
     fakes.files.files["C:\\Данные\\отчёт.doc"] = {300, 7};
@@ -930,6 +940,20 @@ class VersionsWindowTest : public WindowTest {
     SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                  reinterpret_cast<LPARAM>(&item));
     return text;
+  }
+  std::vector<std::wstring> Columns() const {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
+    std::vector<std::wstring> columns;
+    for (int i = 0; i < 2; ++i) {
+      wchar_t text[64] = {};
+      HDITEMW item{};
+      item.mask = HDI_TEXT;
+      item.pszText = text;
+      item.cchTextMax = 64;
+      SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      columns.push_back(text);
+    }
+    return columns;
   }
   // The dates down the list, as shown.
   std::vector<std::wstring> Dates() const {
@@ -979,18 +1003,7 @@ TEST_F(VersionsWindowTest, ListsTheCopiesNewestFirstWithTheirColumnsAndButtons) 
   EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
   EXPECT_TRUE(WindowText(GetDlgItem(Window(), IDC_VERSIONS_FILE)).starts_with(L"отчёт.doc"));
 
-  const auto header = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
-  std::vector<std::wstring> columns;
-  for (int i = 0; i < 2; ++i) {
-    wchar_t text[64] = {};
-    HDITEMW item{};
-    item.mask = HDI_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    columns.push_back(text);
-  }
-  EXPECT_EQ(columns, (std::vector<std::wstring>{L"Дата", L"Размер"}));
+  EXPECT_EQ(Columns(), (std::vector<std::wstring>{L"Дата", L"Размер"}));
 
   EXPECT_EQ(Dates(), (std::vector<std::wstring>{L"06.03.2024 10:00", L"05.03.2024 09:52",
                                                 L"05.03.2024 09:07"}))
@@ -1099,6 +1112,83 @@ TEST_F(VersionsWindowTest, GrowsWithTheWindowButNeverBelowItsDesign) {
   MINMAXINFO limits{};
   SendMessageW(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, before.right - before.left);
+}
+
+// The same windows and menu made in English: the presenter's caption, the templates' texts and
+// the face's own.
+class EnglishWindowTest : public WindowTest {
+ protected:
+  EnglishWindowTest() : WindowTest(Language::English) {}
+};
+
+TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
+  Start();
+  EXPECT_EQ(WindowText(Dialog()), L"Kestrovane Properties");
+  const std::pair<int, const wchar_t*> texts[] = {{IDCANCEL, L"Close"},
+                                                  {IDC_INTERVAL_GROUP, L"Interval"},
+                                                  {IDC_SOURCE_LABEL, L"Chosen file"},
+                                                  {IDC_DAILY_ONLY, L"Keep only the daily copy"}};
+  for (const auto& [id, text] : texts) EXPECT_EQ(WindowText(Item(id)), text);
+  // A label takes its text's width in the font of the window: the longer English ones still end
+  // before their box.
+  for (const auto& [label, box] :
+       {std::pair{IDC_SOURCE_LABEL, IDC_SOURCE}, std::pair{IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES},
+        std::pair{IDC_COPY_FOLDER_LABEL, IDC_COPY_FOLDER}}) {
+    EXPECT_LE(PlaceOf(Item(label)).right, PlaceOf(Item(box)).left)
+        << Narrow(WindowText(Item(label)));
+  }
+
+  std::vector<std::wstring> items;
+  LaterAction read(300ms, [&items] {
+    const HWND menu = VisibleTopLevel(L"#32768");
+    if (!menu) return false;
+    const auto shown = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < GetMenuItemCount(shown); ++i) {
+      wchar_t text[64] = {};
+      GetMenuStringW(shown, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+      items.push_back(text);
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    return true;
+  });
+  TrayMouse(WM_RBUTTONDOWN);
+  EXPECT_EQ(items, (std::vector<std::wstring>{L"Back up now", L"Properties...", L"Open folder",
+                                              L"Copies...", L"", L"Exit"}));
+}
+
+// A system whose short form of a moment is long, as some write it.
+class LongDateForm final : public DateForm {
+ public:
+  std::string ShortDate(const LocalDateTime& when) const override {
+    return "Wednesday, " + std::to_string(when.day) + " of the month " + std::to_string(when.month);
+  }
+  std::string ShortDateTime(const LocalDateTime& when) const override {
+    return ShortDate(when) + ", at " + std::to_string(when.hour) + " hours";
+  }
+};
+
+class EnglishVersionsWindowTest : public VersionsWindowTest {
+ protected:
+  EnglishVersionsWindowTest() : VersionsWindowTest(Language::English) { dateForm = &longDates; }
+  LongDateForm longDates;
+};
+
+TEST_F(EnglishVersionsWindowTest, ColumnsMarkAndButtonsReadInEnglish) {
+  EXPECT_EQ(WindowText(Window()), L"Copies — отчёт.doc") << "the presenter's words reach it";
+  EXPECT_EQ(Columns(), (std::vector<std::wstring>{L"Date", L"Size"}));
+  EXPECT_EQ(Cell(0, 2), L"same as now");
+  EXPECT_EQ(WindowText(Button(IDC_VERSION_RESTORE)), L"Restore");
+}
+
+TEST_F(EnglishVersionsWindowTest, TheDateColumnTakesTheSystemsLongerDates) {
+  const int width = static_cast<int>(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0));
+  ASSERT_EQ(Rows(), 3);
+  for (const std::wstring& date : Dates()) {
+    EXPECT_TRUE(date.starts_with(L"Wednesday")) << Narrow(date);
+    EXPECT_GT(width, static_cast<int>(SendMessageW(List(), LVM_GETSTRINGWIDTHW, 0,
+                                                   reinterpret_cast<LPARAM>(date.c_str()))))
+        << Narrow(date);
+  }
 }
 
 }  // namespace
