@@ -38,7 +38,7 @@
         <translation>Интервал</translation>
     </message>
     <message>
-        <source>Sets the interval at which the chosen file is backed up.</source>
+        <source>Set here how often the chosen file is copied.</source>
         <translation>Здесь задаётся интервал, через который выбранный файл будет резервироваться.</translation>
     </message>
     <message>
@@ -58,7 +58,7 @@
         <translation>Обзор файлов</translation>
     </message>
     <message>
-        <source>Keep only a daily copy</source>
+        <source>Keep only the daily copy</source>
         <translation>Хранить только суточную копию</translation>
     </message>
     <message>
@@ -66,11 +66,11 @@
         <translation>Копии</translation>
     </message>
     <message>
-        <source>Don&apos;t copy if the file has not changed</source>
+        <source>Do not copy if the file has not changed</source>
         <translation>Не копировать, если файл не изменился</translation>
     </message>
     <message>
-        <source>Keep no more than</source>
+        <source>Keep at most</source>
         <translation>Хранить не более</translation>
     </message>
     <message>
@@ -86,7 +86,7 @@
         <translation>Все копии за сутки, затем по одной в день за месяц, в неделю за год и в месяц — навсегда</translation>
     </message>
     <message>
-        <source>Start when I log in</source>
+        <source>Start at login</source>
         <translation>Запускать при входе в систему</translation>
     </message>
     <message>

@@ -99,7 +99,7 @@ QGroupBox* PropertiesWindow::MakeIntervalBox() {
   picture->setPixmap(QPixmap(QStringLiteral(":/icons/MAINICON")));
   introRow->addWidget(picture, 0, Qt::AlignTop);
   auto* description =
-      Make<QLabel>("description", tr("Sets the interval at which the chosen file is backed up."));
+      Make<QLabel>("description", tr("Set here how often the chosen file is copied."));
   description->setWordWrap(true);
   // The sentence wraps to the width the controls below it need instead of widening the window
   // to one line.
@@ -162,7 +162,7 @@ QGroupBox* PropertiesWindow::MakeSourceBox() {
   browse->setFocusPolicy(Qt::NoFocus);  // Tab passes it, as it passes a toolbar's button
   connect(browse, &QToolButton::clicked, this, &PropertiesWindow::browseRequested);
   grid->addWidget(browse, 0, 2);
-  c.dailyOnly = Make<QCheckBox>("dailyOnlyCheck", tr("Keep only a daily copy"));
+  c.dailyOnly = Make<QCheckBox>("dailyOnlyCheck", tr("Keep only the daily copy"));
   connect(c.dailyOnly, &QCheckBox::clicked, this, &PropertiesWindow::dailyOnlyToggled);
   grid->addWidget(c.dailyOnly, 1, 0, 1, 3, Qt::AlignLeft);
   return box;
@@ -174,12 +174,12 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   // One option a row; a later one takes the next row.
   auto* rows = new QVBoxLayout(box);
   c.skipUnchanged =
-      Make<QCheckBox>("skipUnchangedCheck", tr("Don't copy if the file has not changed"));
+      Make<QCheckBox>("skipUnchangedCheck", tr("Do not copy if the file has not changed"));
   connect(c.skipUnchanged, &QCheckBox::clicked, this, &PropertiesWindow::skipUnchangedToggled);
   rows->addWidget(c.skipUnchanged, 0, Qt::AlignLeft);
 
   auto* keepRow = new QHBoxLayout;
-  auto* keepBefore = Make<QLabel>("keepCopiesLabel", tr("Keep no more than"));
+  auto* keepBefore = Make<QLabel>("keepCopiesLabel", tr("Keep at most"));
   keepRow->addWidget(keepBefore);
   c.keepCopies = Make<QSpinBox>("keepCopiesSpin");
   c.keepCopies->setRange(0, 9999);
@@ -201,7 +201,7 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   rows->addWidget(c.thinCopies, 0, Qt::AlignLeft);
 
   // The presenter shows what the system did with the user's click, which may differ from it.
-  c.startAtLogin = Make<QCheckBox>("startAtLoginCheck", tr("Start when I log in"));
+  c.startAtLogin = Make<QCheckBox>("startAtLoginCheck", tr("Start at login"));
   connect(c.startAtLogin, &QCheckBox::clicked, this, &PropertiesWindow::startAtLoginToggled);
   rows->addWidget(c.startAtLogin, 0, Qt::AlignLeft);
 

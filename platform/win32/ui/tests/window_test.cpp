@@ -1152,7 +1152,7 @@ TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
     return true;
   });
   TrayMouse(WM_RBUTTONDOWN);
-  EXPECT_EQ(items, (std::vector<std::wstring>{L"Back up now", L"Properties...", L"Open folder",
+  EXPECT_EQ(items, (std::vector<std::wstring>{L"Back Up Now", L"Properties...", L"Open Folder",
                                               L"Copies...", L"", L"Exit"}));
 }
 
