@@ -87,7 +87,8 @@ lines=$(grep -c '' "$readme")
 [[ $(grep -c $'\r$' "$readme") == "$lines" ]] || fail "README.txt has lines without CRLF"
 [[ $(tr -cd '\r' <"$readme" | wc -c) == "$lines" ]] || fail "README.txt has a lone CR"
 for text in "Kestrovane $version" kestrovane.exe 'Резервирование' 'Свойства...' 'Открыть папку' 'Закрыть' \
-  'Запускать при входе в систему' 'HKEY_CURRENT_USER\Software\Tavrel\Kestrovane' LICENSE.txt; do
+  'Запускать при входе в систему' 'HKEY_CURRENT_USER\Software\Tavrel\Kestrovane' LICENSE.txt \
+  'Back Up Now' 'Properties...' 'Start at login' 'Exit'; do
   grep -qF "$text" "$readme" || fail "README.txt does not mention '$text'"
 done
 ok "the zip holds kestrovane.exe byte for byte, README.txt in UTF-8 with a BOM and CRLF, and LICENSE.txt"
