@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "app/texts.h"
-#include "backup/backup_name.h"
 
 namespace kestrovane {
 namespace {
