@@ -19,22 +19,20 @@ export WINEPREFIX="$PWD/build/wine-screenshots" WINEDEBUG=-all WINEDLLOVERRIDES=
 export XDG_RUNTIME_DIR="/tmp/runtime-$EUID"
 [[ -d $XDG_RUNTIME_DIR ]] || mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-xvfb_pid='' openbox_pid='' display_file=$(mktemp)
+root=$(mktemp -d /tmp/kestrovane-wshots.XXXXXX)
+pids=()
 cleanup() {
   "$server" -k 2>/dev/null || true
-  if [[ -n $openbox_pid ]]; then kill "$openbox_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -f "$display_file"
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$root"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.1; done
-DISPLAY=":$(head -n1 "$display_file")"
-export DISPLAY
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+start_xvfb || exit 1
 openbox >/dev/null 2>&1 &
-openbox_pid=$!
+pids+=($!)
 
 for preset in win64-twin win64; do cmake --preset $preset >/dev/null; done
 cmake --build --preset win64-twin
@@ -50,7 +48,7 @@ cp -u /usr/share/wine/fonts/sserife.fon /usr/share/wine/fonts/sserifer.fon \
   "$WINEPREFIX/drive_c/windows/Fonts/"
 
 kv() { "$W" "$post" "$@" 2>/dev/null; }
-wait_for() {  # wait_for kvpost-COMMAND CLASS: up to 15 s
+wait_window() {  # wait_window kvpost-COMMAND CLASS: up to 15 s
   for _ in $(seq 50); do kv "$1" "$2" && return 0; sleep 0.3; done
   echo "no window $2" >&2
   return 1
@@ -95,19 +93,19 @@ shoot() {
   preset denCopy 0
 
   LANG=$locale LC_ALL=$locale LANGUAGE=${locale%%.*} "$W" "$exe" &
-  wait_for exists TForm1
+  wait_window exists TForm1
   sleep 2
   kv post TApplication 0x400 1 0x203  # a double click on the tray icon
-  wait_for visible TForm1
+  wait_window visible TForm1
   sleep 2
   window=$(largest Kestrovane)
   import -frame -window "$window" "docs/windows-properties$suffix.png"
   kv post TForm1 0x10 0 0  # its close box
   sleep 1
   kv post TApplication 0x400 1 0x204  # the tray menu's "Копии..."
-  wait_for visible '#32768'
+  wait_window visible '#32768'
   kv keys '#32768' down down down down return
-  wait_for visible KestrovaneVersions
+  wait_window visible KestrovaneVersions
   sleep 2
   kv keysto KestrovaneVersions 132 home down  # the second-newest copy chosen
   sleep 1
