@@ -57,10 +57,10 @@ shoot() {
     >"$config/Tavrel/Kestrovane.conf"
   head -c 1468006 /dev/urandom >"$docs/$name"
   # days ago, time of day, size; the newest holds the file as it is now
-  local spec days hm size copy newest=1
-  for spec in "0 16:25 0" "0 14:43 1363148" "0 11:43 1363148" "1 16:43 1153433" "1 13:43 1153433" \
+  local entry days hm size copy newest=1
+  for entry in "0 16:25 0" "0 14:43 1363148" "0 11:43 1363148" "1 16:43 1153433" "1 13:43 1153433" \
     "2 16:43 982016" "4 16:43 655360" "9 16:43 411648"; do
-    read -r days hm size <<<"$spec"
+    read -r days hm size <<<"$entry"
     copy="$docs/$(date -d "-$days days" +%d.%m.%y)(${hm/:/-})$name"
     if ((newest)); then cp "$docs/$name" "$copy"; else head -c "$size" /dev/urandom >"$copy"; fi
     touch -d "$(date -d "-$days days" +%F) $hm" "$copy"
