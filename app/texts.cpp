@@ -22,6 +22,8 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
      "Could not turn off starting at login"},
     {Text::NoFileChosen, "Файл не выбран", "No file chosen"},
     {Text::VersionNotOpened, "Не удалось открыть копию", "Could not open the copy"},
+    {Text::VersionNotCopiedForViewing, "Не удалось открыть копию: %1",
+     "Could not open the copy: %1"},
     {Text::NotSavedOverTheFile,
      "Копия не сохранена: это сам файл. Чтобы вернуть его к копии, выберите «Восстановить».",
      "The copy was not saved: that is the file itself. To bring the file back to the copy, "

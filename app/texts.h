@@ -19,6 +19,7 @@ enum class Text {
   StartAtLoginNotDisabled,
   NoFileChosen,
   VersionNotOpened,
+  VersionNotCopiedForViewing,  // "Не удалось открыть копию: %1", the cause
   NotSavedOverTheFile,
   NotSavedOverACopy,
   // Why a copy was not made.

@@ -105,6 +105,11 @@ void TrayApp::ShowError(const std::string& message) {
   dialogs_.ShowError(ErrorBoxText(message), title_);
 }
 
+void TrayApp::ShowVersionsError(const std::string& message) {
+  // The box stands over the window of copies: its caption names that window, not another.
+  dialogs_.ShowError(ErrorBoxText(message), versionsShown_ ? versionsTitle_ : title_);
+}
+
 void TrayApp::SetTitle(const std::string& title) {
   if (title == title_) return;
   title_ = title;
@@ -443,7 +448,8 @@ void TrayApp::LookUpEnded() {
 
 void TrayApp::ShowVersions() {
   if (quitting_) return;
-  versions_.Open(VersionsTitle(words_, SplitPath(job_.source, job_.separators).file));
+  versionsTitle_ = VersionsTitle(words_, SplitPath(job_.source, job_.separators).file);
+  versions_.Open(versionsTitle_);
   versionsShown_ = true;
   RefreshVersions();
 }
@@ -505,12 +511,15 @@ void TrayApp::RefreshVersions() {
 
 void TrayApp::OpenVersion(const std::string& name) {
   const std::string version = job_.Destination().path + name;
-  auto viewing = std::make_shared<std::optional<std::string>>();
+  auto viewing = std::make_shared<ViewingCopy>();
   RunInTurn([version, viewing, &restoring = restoring_](
                 const StopToken&) { *viewing = restoring.CopyForViewing(version); },
             [this, viewing] {
-              if (!*viewing || !dialogs_.OpenDocument(**viewing)) {
-                ShowError(words_.Say(Text::VersionNotOpened));
+              if (!*viewing) {
+                ShowVersionsError(Fill(words_.Say(Text::VersionNotCopiedForViewing),
+                                       CopyCauseText(words_, viewing->cause)));
+              } else if (!dialogs_.OpenDocument(viewing->path)) {
+                ShowVersionsError(words_.Say(Text::VersionNotOpened));
               }
             });
 }
@@ -550,9 +559,9 @@ void TrayApp::SaveVersionAs(const std::string& name) {
       },
       [this, saved] {
         if (saved->refused) {
-          ShowError(words_.Say(*saved->refused));
+          ShowVersionsError(words_.Say(*saved->refused));
         } else if (saved->result && *saved->result != CopyResult::Copied) {
-          ShowError(VersionNotSavedMessage(words_, *saved->result));
+          ShowVersionsError(VersionNotSavedMessage(words_, *saved->result));
         }
       });
 }
@@ -578,7 +587,7 @@ void TrayApp::RestoreVersion(const std::string& name) {
         if (outcome->kind == RestoreOutcome::Kind::Restored) {
           tray_.Notify(kAppTitle, RestoreMessage(words_, *outcome));
         } else {
-          ShowError(RestoreMessage(words_, *outcome));
+          ShowVersionsError(RestoreMessage(words_, *outcome));
         }
         RefreshVersions();
       });

@@ -96,6 +96,7 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents, public Vers
   template <class Event>
   void Guarded(Event&& event);
   void ShowError(const std::string& message);
+  void ShowVersionsError(const std::string& message);  // over the window of copies
   void ShowStoreNotice();
   void SetTitle(const std::string& title);
   // Everything the properties window shows but the start at login, as the program has it now.
@@ -153,6 +154,7 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents, public Vers
   std::int64_t lastFolderLook_ = 0;  // when the folder away was last looked for
   bool propertiesShown_ = false;
   bool versionsShown_ = false;
+  std::string versionsTitle_;     // the window of copies' title while it is open
   bool versionsPending_ = false;  // the list was asked for while another look-up ran
   bool quitting_ = false;
   bool ended_ = false;

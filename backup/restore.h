@@ -11,6 +11,14 @@
 
 namespace kestrovane {
 
+// A read-only copy of a version made for the user to look at: its path, or why none was made.
+struct ViewingCopy {
+  std::string path;                       // empty when none was made
+  CopyResult cause = CopyResult::Copied;  // why not, when none was made
+  explicit operator bool() const { return !path.empty(); }
+  friend bool operator==(const ViewingCopy&, const ViewingCopy&) = default;
+};
+
 // What putting a version back needs of the system beyond the copier. Called away from the
 // windows' thread.
 class Restoring {
@@ -25,9 +33,9 @@ class Restoring {
                                               const std::optional<FileStamp>& seen,
                                               const StopToken& stop) = 0;
   // A read-only copy of the file at `version` for the user to look at, in the program's own
-  // temporary folder (made when missing) under the version's own name; its path, or nothing
-  // when it could not be made. An edit can then never change a backup.
-  virtual std::optional<std::string> CopyForViewing(const std::string& version) = 0;
+  // folder (made when missing, private to the user) under the version's own name, or why it
+  // could not be made. An edit can then never change a backup.
+  virtual ViewingCopy CopyForViewing(const std::string& version) = 0;
   // Removes every copy made for viewing: at the end, and at the next start after a crash.
   virtual void RemoveViewingCopies() = 0;
   // Whether `a` and `b` name one file (through a link, another spelling, letter case where the

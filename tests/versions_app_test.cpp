@@ -207,6 +207,7 @@ TEST_F(VersionsAppTest, SaveAsNeverWritesOverTheFileNorACopy) {
 TEST_F(VersionsAppTest, AVersionOpensAsAReadOnlyCopyRemovedAtTheEndAndAtTheNextStart) {
   Start();
   EXPECT_EQ(ports.restoring.viewingRemoved, 1);  // left by a crash
+  app->ShowVersions();
   app->OpenVersion(kOlder);
   EXPECT_THAT(ports.dialogs.opened, ElementsAre(std::string("T:\\view\\") + kOlder));
   app->ShowVersionInFolder(kOlder);
@@ -217,8 +218,11 @@ TEST_F(VersionsAppTest, AVersionOpensAsAReadOnlyCopyRemovedAtTheEndAndAtTheNextS
   ports.dialogs.openWorks = true;
   ports.restoring.viewable = false;
   app->OpenVersion(kOlder);
-  EXPECT_THAT(ports.dialogs.errors, ElementsAre(Pair("Не удалось открыть копию.", "Kestrovane"),
-                                                Pair("Не удалось открыть копию.", "Kestrovane")));
+  // Each box says why, captioned as the window of copies it stands over.
+  const std::string title = "Копии — report.doc";
+  EXPECT_THAT(ports.dialogs.errors,
+              ElementsAre(Pair("Не удалось открыть копию.", title),
+                          Pair("Не удалось открыть копию: нет доступа.", title)));
   app->Quit();
   EXPECT_EQ(ports.restoring.viewingRemoved, 2);
 }

@@ -154,11 +154,12 @@ class FakeRestoring : public Restoring {
     if (outcome == CopyResult::Copied) files->files[target] = files->files[source];
     return outcome;
   }
-  std::optional<std::string> CopyForViewing(const std::string& version) override {
-    if (!files->files.contains(version) || !viewable) return std::nullopt;
+  ViewingCopy CopyForViewing(const std::string& version) override {
+    if (!files->files.contains(version)) return {{}, CopyResult::NotFound};
+    if (!viewable) return {{}, CopyResult::AccessDenied};
     const std::string copy = "T:\\view\\" + version.substr(version.find_last_of("\\/") + 1);
     viewing.push_back(copy);
-    return copy;
+    return {copy};
   }
   void RemoveViewingCopies() override {
     viewing.clear();

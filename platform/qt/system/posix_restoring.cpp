@@ -68,21 +68,23 @@ bool PosixRestoring::MakeViewFolder() const {
   return OwnPrivateFolder(parent) && OwnPrivateFolder(viewFolder_);
 }
 
-std::optional<std::string> PosixRestoring::CopyForViewing(const std::string& version) {
-  if (!MakeViewFolder()) return std::nullopt;
+ViewingCopy PosixRestoring::CopyForViewing(const std::string& version) {
+  if (!MakeViewFolder()) return {{}, CopyResult::AccessDenied};
   struct stat seen {};
-  if (::stat(version.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return std::nullopt;
+  if (::stat(version.c_str(), &seen) != 0) return {{}, CopyResult::NotFound};
+  if (!S_ISREG(seen.st_mode)) return {{}, CopyResult::NotAFile};
   // A copy viewed before is replaced in one step by the fresh one.
   const std::string copy = viewFolder_ + '/' + NameOf(version);
-  if (copier_.Copy(version, copy, StampOf(seen), StopToken()) != CopyResult::Copied) {
-    return std::nullopt;
+  if (const CopyResult result = copier_.Copy(version, copy, StampOf(seen), StopToken());
+      result != CopyResult::Copied) {
+    return {{}, result};
   }
   // Read-only, so that the program the user opens it with cannot save over what is a backup.
   if (::chmod(copy.c_str(), 0444) != 0) {
     ::unlink(copy.c_str());
-    return std::nullopt;
+    return {{}, CopyResult::Failed};
   }
-  return copy;
+  return {copy};
 }
 
 void PosixRestoring::RemoveViewingCopies() {

@@ -24,7 +24,7 @@ class PosixRestoring : public Restoring {
   std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
                                       const std::optional<FileStamp>& seen,
                                       const StopToken& stop) override;
-  std::optional<std::string> CopyForViewing(const std::string& version) override;
+  ViewingCopy CopyForViewing(const std::string& version) override;
   void RemoveViewingCopies() override;
   bool SameFile(const std::string& a, const std::string& b) override;
   std::optional<LocalDateTime> ModifiedAt(const std::string& path) override;

@@ -163,10 +163,10 @@ TEST_F(RestoringTest, CopiesForViewingAreReadOnlyInAPrivateFolderUntilRemoved) {
   Write(version, "the version");
   const auto copy = restoring.CopyForViewing(version);
   ASSERT_TRUE(copy);
-  EXPECT_EQ(*copy, dir + "/runtime/view/13.12.26(10-00)report.doc");
-  EXPECT_EQ(Read(*copy), "the version");
+  EXPECT_EQ(copy.path, dir + "/runtime/view/13.12.26(10-00)report.doc");
+  EXPECT_EQ(Read(copy.path), "the version");
   struct stat seen {};
-  ASSERT_EQ(::stat(copy->c_str(), &seen), 0);
+  ASSERT_EQ(::stat(copy.path.c_str(), &seen), 0);
   EXPECT_EQ(seen.st_mode & 07777, 0444u);
   for (const std::string& folder : {dir + "/runtime", dir + "/runtime/view"}) {
     ASSERT_EQ(::stat(folder.c_str(), &seen), 0);
@@ -176,7 +176,7 @@ TEST_F(RestoringTest, CopiesForViewingAreReadOnlyInAPrivateFolderUntilRemoved) {
   // Viewed again after a change (a version does not change, but a daily copy does): afresh.
   Write(version, "the daily copy later");
   ASSERT_EQ(restoring.CopyForViewing(version), copy);
-  EXPECT_EQ(Read(*copy), "the daily copy later");
+  EXPECT_EQ(Read(copy.path), "the daily copy later");
   Write(Path("other"), "b");
   ASSERT_TRUE(restoring.CopyForViewing(Path("other")));
   EXPECT_FALSE(restoring.CopyForViewing(Path("missing")));

@@ -73,8 +73,8 @@ std::optional<CopyResult> FileRestoring::CopyAsNew(const std::string& source,
   return FileCopier().CopyAsNew(source, target, seen, stop);
 }
 
-std::optional<std::string> FileRestoring::CopyForViewing(const std::string& version) {
-  if (viewFolder_.empty()) return std::nullopt;
+ViewingCopy FileRestoring::CopyForViewing(const std::string& version) {
+  if (viewFolder_.empty()) return {{}, CopyResult::Failed};
   // Both levels, the program's folder first; one that is there already is fine.
   const std::wstring parent =
       viewFolder_.substr(0, viewFolder_.find_last_of(L'\\', viewFolder_.size() - 2) + 1);
@@ -82,18 +82,19 @@ std::optional<std::string> FileRestoring::CopyForViewing(const std::string& vers
   CreateDirectoryW(LongPath(viewFolder_).c_str(), nullptr);
   const std::string target = Narrow(viewFolder_) + FileName(version);
   const std::optional<FileStamp> stamp = FolderFiles().Stamp(version);
-  if (!stamp) return std::nullopt;
+  if (!stamp) return {{}, CopyResult::NotFound};
   // An earlier copy of the same version, read-only, is replaced by the copier.
-  if (FileCopier().Copy(version, target, stamp, StopToken()) != CopyResult::Copied) {
-    return std::nullopt;
+  if (const CopyResult result = FileCopier().Copy(version, target, stamp, StopToken());
+      result != CopyResult::Copied) {
+    return {{}, result};
   }
   const std::wstring wideTarget = SystemPath(target);
   const DWORD attributes = GetFileAttributesW(wideTarget.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       !SetFileAttributesW(wideTarget.c_str(), attributes | FILE_ATTRIBUTE_READONLY)) {
-    return std::nullopt;
+    return {{}, CopyResult::Failed};
   }
-  return target;
+  return {target};
 }
 
 void FileRestoring::RemoveViewingCopies() {

@@ -22,7 +22,7 @@ class FileRestoring final : public Restoring {
                                       const std::optional<FileStamp>& seen,
                                       const StopToken& stop) override;
   // Read-only, so that a viewer's "save" can never change a backup.
-  std::optional<std::string> CopyForViewing(const std::string& version) override;
+  ViewingCopy CopyForViewing(const std::string& version) override;
   void RemoveViewingCopies() override;
   // The same volume's serial number and the same file index.
   bool SameFile(const std::string& a, const std::string& b) override;

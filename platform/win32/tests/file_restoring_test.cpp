@@ -115,16 +115,16 @@ TEST_F(FileRestoringTest, ViewingCopiesAreReadOnlyAndGoTogether) {
   Write("05.03.24(09-07)report.doc", "version");
   const auto copy = restoring.CopyForViewing(Path("05.03.24(09-07)report.doc"));
   ASSERT_TRUE(copy);
-  EXPECT_EQ(*copy, Narrow(view) + "05.03.24(09-07)report.doc");
-  EXPECT_EQ(ReadPath(*copy), "version");
-  EXPECT_NE(GetFileAttributesW(Widen(*copy).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(copy.path, Narrow(view) + "05.03.24(09-07)report.doc");
+  EXPECT_EQ(ReadPath(copy.path), "version");
+  EXPECT_NE(GetFileAttributesW(Widen(copy.path).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   // Opened again after the version changed: the read-only copy before gives way.
   Write("05.03.24(09-07)report.doc", "version, later");
   EXPECT_EQ(restoring.CopyForViewing(Path("05.03.24(09-07)report.doc")), copy);
-  EXPECT_EQ(ReadPath(*copy), "version, later");
+  EXPECT_EQ(ReadPath(copy.path), "version, later");
   Write("06.03.24report.doc", "daily");
   ASSERT_TRUE(restoring.CopyForViewing(Path("06.03.24report.doc")));
-  EXPECT_EQ(restoring.CopyForViewing(Path("missing.doc")), std::nullopt);
+  EXPECT_EQ(restoring.CopyForViewing(Path("missing.doc")).cause, CopyResult::NotFound);
   EXPECT_EQ(Names(view),
             (std::vector<std::string>{"05.03.24(09-07)report.doc", "06.03.24report.doc"}));
 
