@@ -48,7 +48,11 @@ bool RoomForCopy(const DiskSpace& space, std::uint64_t size);
 // compares the target volume's room with the file's size by RoomForCopy and gives NoSpace,
 // writing nothing, when it is short; a copy the file system makes by sharing the file's blocks (a
 // clone, on the same Btrfs or XFS volume) needs no room and is tried first. A stop asked for
-// through `stop` ends the copy soon, as a failure that leaves nothing behind.
+// through `stop` ends the copy soon, as a failure that leaves nothing behind. A copy under a new
+// name gets the file's own access rules; a file replaced keeps its own (its permissions, owner,
+// attributes and the like), so that a restore changes the file's content and nothing else. A
+// temporary of ours left behind by a copy that could not finish (a kill, a disk unplugged) is
+// removed by the next copy into the same folder.
 class Copier {
  public:
   virtual ~Copier() = default;
