@@ -1,8 +1,11 @@
 #include "system/file_copier.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -30,20 +33,89 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 // Temporary files are named "~kst<process id>-<serial>.tmp".
 constexpr std::wstring_view kTemporaryPrefix = L"~kst";
 constexpr std::wstring_view kTemporarySuffix = L".tmp";
+// A file replaced by a copy is set aside as "~kst<process id>-<serial>.old" until the copy has
+// its place.
+constexpr std::wstring_view kSetAsideSuffix = L".old";
 
-// Creates a file of a new name in `folder`; the name is the process id and a serial number, so
-// that leftovers of a process that died on the way are stepped over, never reused. The file is
-// shared for deletion alone, so that it can be renamed while its handle stays open.
-ScopedFile CreateTemporary(const std::wstring& folder, DWORD attributes, std::wstring& name) {
+// A file's own access rules: the entries of its DACL that it did not inherit from its folder,
+// or the whole DACL when it inherits nothing (protected). A file created with them gets them,
+// and the folder's inheritable entries besides unless they are protected: as the file has.
+class OwnAccessRules {
+ public:
+  OwnAccessRules(const OwnAccessRules&) = delete;
+  OwnAccessRules& operator=(const OwnAccessRules&) = delete;
+
+  // Read through `file` (opened with READ_CONTROL); none when the file has none of its own, or
+  // they cannot be read: a new file then takes its folder's, as any new file does.
+  explicit OwnAccessRules(HANDLE file) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR read = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                        nullptr, &read) != ERROR_SUCCESS) {
+      return;
+    }
+    const std::unique_ptr<void, decltype(&LocalFree)> owned(read, &LocalFree);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    // No DACL at all lets everyone in: no rule a copy should take over.
+    if (dacl == nullptr || !GetSecurityDescriptorControl(read, &control, &revision)) return;
+    const bool isProtected = (control & SE_DACL_PROTECTED) != 0;
+    acl_.resize(dacl->AclSize);
+    const auto own = reinterpret_cast<PACL>(acl_.data());
+    if (!InitializeAcl(own, dacl->AclSize, dacl->AclRevision)) return;
+    bool any = isProtected;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      void* ace = nullptr;
+      if (!GetAce(dacl, i, &ace)) return;
+      const auto* header = static_cast<const ACE_HEADER*>(ace);
+      if (!isProtected && (header->AceFlags & INHERITED_ACE) != 0) continue;
+      if (!AddAce(own, dacl->AclRevision, MAXDWORD, ace, header->AceSize)) return;
+      any = true;
+    }
+    if (!any || !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, own, FALSE) ||
+        (isProtected &&
+         !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))) {
+      return;
+    }
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+    valid_ = true;
+  }
+
+  // What CreateFileW takes: none for the folder's rules.
+  SECURITY_ATTRIBUTES* Attributes() { return valid_ ? &attributes_ : nullptr; }
+
+ private:
+  std::vector<BYTE> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool valid_ = false;
+};
+
+// A name of ours in `folder` that nothing has yet: the process id and a serial number, so that
+// leftovers of a process that died on the way are stepped over, never reused.
+std::wstring NextTemporaryName(const std::wstring& folder, std::wstring_view suffix) {
   static unsigned serial = 0;
+  // std::to_wstring would link in the C run-time's whole printf.
+  std::wstring name = folder;
+  name += kTemporaryPrefix;
+  name += Widen(std::to_string(GetCurrentProcessId())) + L"-" + Widen(std::to_string(++serial));
+  name += suffix;
+  return name;
+}
+
+// Creates a file of a new name in `folder`, with the access rules `security` gives (none: the
+// folder's). The file is shared for deletion alone, so that it can be renamed while its handle
+// stays open.
+ScopedFile CreateTemporary(const std::wstring& folder, DWORD attributes,
+                           SECURITY_ATTRIBUTES* security, std::wstring& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // std::to_wstring would link in the C run-time's whole printf.
-    name = folder;
-    name += kTemporaryPrefix;
-    name += Widen(std::to_string(GetCurrentProcessId())) + L"-" + Widen(std::to_string(++serial));
-    name += kTemporarySuffix;
-    ScopedFile file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr));
+    name = NextTemporaryName(folder, kTemporarySuffix);
+    ScopedFile file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, security,
+                                CREATE_NEW, attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
@@ -110,14 +182,25 @@ FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return win32::StampOf(info.nFileSizeHigh, info.nFileSizeLow, info.ftLastWriteTime);
 }
 
-// The source from its start into `to`. `seen` is the source as it was then; it comes to
-// ChangedDuringCopy when the source is not so any more after it was read. A raised `stop` ends it
-// between two chunks, as a failure.
-CopyResult CopyContents(HANDLE from, HANDLE to, const FileStamp& seen, const StopToken& stop,
+// How often a copy looks that its temporary file is still where it made it, in milliseconds.
+constexpr DWORD kFolderLookInterval = 500;
+
+// The source from its start into `to`, the temporary file `temporary`. `seen` is the source as it
+// was then; it comes to ChangedDuringCopy when the source is not so any more after it was read. A
+// raised `stop` ends it between two chunks, as a failure. A folder that goes away (a disk
+// unplugged, a share gone, the folder renamed) ends it too: writes to a file that no name reaches
+// any more may go on succeeding to the end of a large copy.
+CopyResult CopyContents(HANDLE from, HANDLE to, const std::wstring& temporary,
+                        const FileStamp& seen, const StopToken& stop,
                         FileCopier::ChunkObserver* observer) {
   std::vector<char> buffer(64 * 1024);
+  DWORD lookedAt = GetTickCount();
   for (unsigned chunk = 0;; ++chunk) {
     if (stop.StopRequested()) return CopyResult::Failed;
+    if (GetTickCount() - lookedAt >= kFolderLookInterval) {
+      if (GetFileAttributesW(temporary.c_str()) == INVALID_FILE_ATTRIBUTES) return LastFailure();
+      lookedAt = GetTickCount();
+    }
     DWORD read = 0;
     if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
       return LastFailure();
@@ -133,28 +216,54 @@ CopyResult CopyContents(HANDLE from, HANDLE to, const FileStamp& seen, const Sto
   return StampOf(after) == seen ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
 }
 
-// Puts the finished copy in the target's place. Windows refuses to replace a read-only file,
-// and an earlier copy of a read-only file is one: that file alone loses the attribute just
-// before, and gets it back if the replace fails all the same. GetLastError tells why it failed.
-bool ReplaceTarget(const std::wstring& temporary, const std::wstring& target,
-                   FileCopier::Move move) {
+// Puts the finished copy in the target's place. A file there keeps its access rules,
+// attributes, creation time and streams (ReplaceFileW), set aside under a name of ours until the
+// copy has its place; where the file system refuses that, the copy is moved over it. Windows
+// replaces no read-only file, and an earlier copy of a read-only file is one: that file alone
+// loses the attribute just before, and gets it back after, or if the replace fails all the same.
+// GetLastError tells why it failed.
+bool ReplaceTarget(const std::wstring& folder, const std::wstring& temporary,
+                   const std::wstring& target, FileCopier::Move move) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
-  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES &&
-                        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
-                            FILE_ATTRIBUTE_READONLY;
+  const bool isFile =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  const bool readOnly = isFile && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (readOnly) {
     const DWORD writable = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
     SetFileAttributesW(target.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
   }
-  if (move(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
+  const auto given = [&](bool done) {
+    if (readOnly) {
+      const DWORD error = GetLastError();
+      SetFileAttributesW(target.c_str(), attributes);
+      SetLastError(error);
+    }
+    return done;
+  };
+  if (isFile) {
+    // Not a temporary's name: the next copy never takes it for a leftover, as it may for a
+    // moment hold the file's only contents.
+    const std::wstring aside = NextTemporaryName(folder, kSetAsideSuffix);
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), aside.c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      DeleteFileW(aside.c_str());
+      return given(true);
+    }
+    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // The file is aside and its name free: the copy takes it, or the file comes back.
+      if (move(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(aside.c_str());
+        return true;
+      }
+      const DWORD error = GetLastError();
+      MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+      SetLastError(error);
+      return given(false);
+    }
+    // Any other failure leaves both names as they were.
   }
-  if (readOnly) {
-    const DWORD error = GetLastError();
-    SetFileAttributesW(target.c_str(), attributes);
-    SetLastError(error);
-  }
-  return false;
+  return given(
+      move(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
 }
 
 }  // namespace
@@ -219,12 +328,21 @@ CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& ta
       space && !RoomForCopy(*space, static_cast<std::uint64_t>(StampOf(info).size))) {
     return CopyResult::NoSpace;
   }
+  // A copy under a new name takes the file's own access rules; one that replaces a file, that
+  // file's, so that a restore changes nothing but what the file holds.
+  ScopedFile replaced(replace ? CreateFileW(wideTarget.c_str(), READ_CONTROL,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr)
+                              : INVALID_HANDLE_VALUE);
+  OwnAccessRules rules(replaced ? replaced.Get() : from.Get());
+  replaced.Reset();
   std::wstring temporary;
   CopyResult result = CopyResult::Copied;
   {
-    ScopedFile to = CreateTemporary(folder, info.dwFileAttributes & kKeptAttributes, temporary);
+    ScopedFile to = CreateTemporary(folder, info.dwFileAttributes & kKeptAttributes,
+                                    rules.Attributes(), temporary);
     if (!to) return LastFailure();
-    result = CopyContents(from.Get(), to.Get(), *seen, stop, observer_);
+    result = CopyContents(from.Get(), to.Get(), temporary, *seen, stop, observer_);
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.
     if (result == CopyResult::Copied &&
@@ -232,16 +350,25 @@ CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& ta
          !FlushFileBuffers(to.Get()))) {
       result = LastFailure();
     }
-    // Renamed while still open, so that another instance never takes it for a leftover.
-    if (result == CopyResult::Copied) {
+    if (result == CopyResult::Copied && !replace) {
+      // Renamed while still open, so that another instance never takes it for a leftover.
       // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that came to be there
       // meanwhile, where a look before would leave a moment in which to lose that file.
-      if (replace ? ReplaceTarget(temporary, wideTarget, move_)
-                  : move_(temporary.c_str(), wideTarget.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (move_(temporary.c_str(), wideTarget.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return CopyResult::Copied;
       }
       const DWORD error = GetLastError();
-      taken = !replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+      taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+      result = LastFailure();
+    } else if (result == CopyResult::Copied) {
+      // ReplaceFileW opens the copy itself, which the handle that wrote it refuses; one that
+      // shares everything keeps it from another instance meanwhile, which removes no leftover
+      // that someone has open.
+      const ScopedFile keep(CreateFileW(temporary.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+      to.Reset();
+      if (ReplaceTarget(folder, temporary, wideTarget, move_)) return CopyResult::Copied;
       result = LastFailure();
     }
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <optional>
@@ -731,6 +734,130 @@ TEST_F(FolderFilesTest, LinksAndFoldersNamedLikeCopiesAreNoFilesAndStay) {
   EXPECT_TRUE(RunUnix(L"Z:\\bin\\rm \"" + unixFolder + L"04.03.24report.doc\" \"" + unixFolder +
                           L"03.03.24report.doc\"",
                       [&] { return !gone(); }));
+}
+
+// Sets the DACL of `path` from its text form (SDDL); "P" after "D:" protects it.
+bool SetDacl(const std::string& path, const wchar_t* text) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, &descriptor,
+                                                            nullptr)) {
+    return false;
+  }
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  std::wstring wide = Widen(path);
+  const DWORD result = SetNamedSecurityInfoW(
+      wide.data(), SE_FILE_OBJECT,
+      DACL_SECURITY_INFORMATION |
+          ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                              : UNPROTECTED_DACL_SECURITY_INFORMATION),
+      nullptr, nullptr, dacl, nullptr);
+  LocalFree(descriptor);
+  return result == ERROR_SUCCESS;
+}
+
+// The DACL of `path` in its text form; empty when it cannot be read.
+std::wstring DaclOf(const std::string& path) {
+  std::wstring wide = Widen(path);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return {};
+  }
+  wchar_t* text = nullptr;
+  std::wstring dacl;
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    dacl = text;
+    LocalFree(text);
+  }
+  LocalFree(descriptor);
+  return dacl;
+}
+
+// The user this test runs as, in the text form of SIDs.
+std::wstring CurrentUser() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  const ScopedHandle owned(token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  wchar_t* text = nullptr;
+  if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size) ||
+      !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+    return {};
+  }
+  std::wstring user = text;
+  LocalFree(text);
+  return user;
+}
+
+// A file that only its user (and the system) may open: its copies are so too, not as open as
+// the folder, and a restore leaves it so, whatever the version restored allowed. Under Wine the
+// rules are the file's Unix mode, and a restore used to open it to everyone.
+TEST_F(FileCopierTest, CopiesTakeTheFilesOwnAccessRulesAndAReplacedFileKeepsItsOwn) {
+  const std::wstring user = CurrentUser();
+  ASSERT_NE(user, L"");
+  Write("report.doc", "version 1");
+  const auto everyone = [this] {
+    return DaclOf(Path("report.doc")).find(L";WD)") != std::wstring::npos;
+  };
+  // Wine keeps no rule but those the mode tells, and the mode only the Unix side sets exactly.
+  if (const std::wstring unixFolder = UnixPath(folder_); !unixFolder.empty()) {
+    ASSERT_TRUE(RunUnix(L"Z:\\bin\\chmod 600 \"" + unixFolder + L"report.doc\"",
+                        [&] { return !everyone(); }));
+  } else {
+    const std::wstring own = L"D:P(A;;FA;;;SY)(A;;FA;;;" + user + L")";
+    ASSERT_TRUE(SetDacl(Path("report.doc"), own.c_str()));
+  }
+  const std::wstring rules = DaclOf(Path("report.doc"));
+  ASSERT_FALSE(everyone()) << Narrow(rules);
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24(09-07)report.doc")),
+            CopyResult::Copied);
+  EXPECT_EQ(DaclOf(Path("05.03.24(09-07)report.doc")), rules);
+
+  // Restored from a version that everyone may read, read-only or not.
+  Write("05.03.24(10-07)report.doc", "");
+  const std::wstring open = DaclOf(Path("05.03.24(10-07)report.doc"));
+  ASSERT_NE(open, rules);
+  for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_READONLY}}) {
+    SCOPED_TRACE(attributes);
+    ASSERT_TRUE(SetFileAttributesW(Widen(Path("report.doc")).c_str(), attributes));
+    Write("05.03.24(10-07)report.doc", attributes == FILE_ATTRIBUTE_NORMAL ? "v2" : "v3");
+    EXPECT_EQ(CopyNow(copier_, Path("05.03.24(10-07)report.doc"), Path("report.doc")),
+              CopyResult::Copied);
+    EXPECT_EQ(Read("report.doc"), Read("05.03.24(10-07)report.doc"));
+    EXPECT_EQ(GetFileAttributesW(Widen(Path("report.doc")).c_str()) & FILE_ATTRIBUTE_READONLY,
+              attributes & FILE_ATTRIBUTE_READONLY);
+    // Under Wine the attribute is the mode's writing bit, and so part of the rules.
+    ASSERT_TRUE(SetFileAttributesW(Widen(Path("report.doc")).c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(DaclOf(Path("report.doc")), rules);
+  }
+  EXPECT_EQ(DaclOf(Path("05.03.24(10-07)report.doc")), open) << "the version as it was";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24(09-07)report.doc",
+                                               "05.03.24(10-07)report.doc", "report.doc"}));
+}
+
+// What a file inherited from its folder is the copy's folder's to decide: only the file's own
+// entries go along. Wine keeps no inherited entry on a file (its rules are the Unix mode).
+TEST_F(FileCopierTest, ACopyTakesNoEntryTheFileInherited) {
+  Write("report.doc", "version 1");
+  ASSERT_TRUE(SetDacl(Path("report.doc"), L"D:(A;;FA;;;WD)(A;;FR;;;BG)(A;ID;FR;;;BU)"));
+  if (DaclOf(Path("report.doc")).find(L";BU)") == std::wstring::npos) {
+    GTEST_SKIP() << "this system keeps no inherited entry on a file";
+  }
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("05.03.24(09-07)report.doc")),
+            CopyResult::Copied);
+  const std::wstring copied = DaclOf(Path("05.03.24(09-07)report.doc"));
+  EXPECT_NE(copied.find(L"(A;;FR;;;BG)"), std::wstring::npos) << Narrow(copied);
+  EXPECT_EQ(copied.find(L";BU)"), std::wstring::npos) << Narrow(copied);
+  EXPECT_EQ(copied.find(L"D:P"), std::wstring::npos) << Narrow(copied);
 }
 
 }  // namespace
