@@ -1,6 +1,8 @@
 #include "system/file_restoring.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include <utility>
 
@@ -14,14 +16,51 @@
 namespace kestrovane::win32 {
 namespace {
 
-// The user's temporary folder with "Kestrovane\view\" after it; empty when Windows tells none.
+// The user's own local application data with "Kestrovane\view\" after it: a folder no other
+// user may write to, unlike a temporary folder some setups share. Empty when Windows tells none.
 std::wstring DefaultViewFolder() {
-  wchar_t temporary[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-  if (length == 0 || length > MAX_PATH) return {};
-  std::wstring folder(temporary, length);
+  wchar_t local[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local)) ||
+      local[0] == L'\0') {
+    return {};
+  }
+  std::wstring folder = local;
   if (folder.back() != L'\\') folder += L'\\';
   return folder + L"Kestrovane\\view\\";
+}
+
+// `folder` without its final backslash, as the functions that look at one name take it.
+std::wstring WithoutSeparator(std::wstring folder) {
+  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+// Whether the name `path` is a folder itself: not a junction or a link to one elsewhere.
+bool IsPlainFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(WithoutSeparator(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+// The viewing copies' folder `folder` (a long path ending in a backslash), opened, when it and
+// the folder it is in are folders themselves: a junction or a link there would have the copies
+// written, and everything removed, in a folder of someone else's choosing. While the handle is
+// open nobody can rename or remove the folder, nor the one it is in.
+ScopedFile OpenTrustedFolder(const std::wstring& folder) {
+  const std::wstring path = WithoutSeparator(folder);
+  const std::wstring parent = path.substr(0, path.find_last_of(L'\\') + 1);
+  if (!IsPlainFolder(parent) || !IsPlainFolder(path)) return ScopedFile();
+  ScopedFile held(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  // Looked at once more through the handle: the name may have become a link since.
+  if (!held || !GetFileInformationByHandle(held.Get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !IsPlainFolder(path)) {
+    return ScopedFile();
+  }
+  return held;
 }
 
 // The name after the last separator.
@@ -80,9 +119,11 @@ ViewingCopy FileRestoring::CopyForViewing(const std::string& version) {
       viewFolder_.substr(0, viewFolder_.find_last_of(L'\\', viewFolder_.size() - 2) + 1);
   CreateDirectoryW(LongPath(parent).c_str(), nullptr);
   CreateDirectoryW(LongPath(viewFolder_).c_str(), nullptr);
-  const std::string target = Narrow(viewFolder_) + FileName(version);
   const std::optional<FileStamp> stamp = FolderFiles().Stamp(version);
   if (!stamp) return {{}, CopyResult::NotFound};
+  const ScopedFile folder = OpenTrustedFolder(LongPath(viewFolder_));
+  if (!folder) return {{}, CopyResult::AccessDenied};
+  const std::string target = Narrow(viewFolder_) + FileName(version);
   // An earlier copy of the same version, read-only, is replaced by the copier.
   if (const CopyResult result = FileCopier().Copy(version, target, stamp, StopToken());
       result != CopyResult::Copied) {
@@ -100,14 +141,22 @@ ViewingCopy FileRestoring::CopyForViewing(const std::string& version) {
 void FileRestoring::RemoveViewingCopies() {
   if (viewFolder_.empty()) return;
   const std::wstring folder = LongPath(viewFolder_);
+  const ScopedFile held = OpenTrustedFolder(folder);
+  if (!held) return;
   WIN32_FIND_DATAW found{};
   const ScopedFind search(FindFirstFileW((folder + L"*").c_str(), &found));
   if (!search) return;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    // Only files: what is in a folder there, and what a link points to, was never ours.
+    constexpr DWORD kNotOurs = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((found.dwFileAttributes & kNotOurs) != 0) continue;
     const std::wstring path = folder + found.cFileName;
-    // Windows deletes no read-only file, and every viewing copy is one.
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Windows deletes no read-only file, and every viewing copy is one. Only those are changed:
+    // a link that shows as a file hands the change on to what it points to.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      const DWORD writable = found.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+      SetFileAttributesW(path.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL);
+    }
     DeleteFileW(path.c_str());
   } while (FindNextFileW(search.Get(), &found));
 }

@@ -10,8 +10,9 @@ namespace kestrovane::win32 {
 // What putting a version back asks of Windows. Paths are UTF-8, and of any length.
 class FileRestoring final : public Restoring {
  public:
-  // Viewing copies go to `viewFolder` (ending in a backslash); by default the user's temporary
-  // folder's "Kestrovane\view\".
+  // Viewing copies go to `viewFolder` (ending in a backslash); by default the user's local
+  // application data's "Kestrovane\view\". Neither that folder nor the one it is in may be a
+  // junction or a link: no copy is made there then (AccessDenied), and none removed.
   FileRestoring();
   explicit FileRestoring(std::wstring viewFolder) : viewFolder_(std::move(viewFolder)) {}
 

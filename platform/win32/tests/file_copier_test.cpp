@@ -666,40 +666,6 @@ TEST_F(FolderFilesTest, StampsNamesAndRemovals) {
             (std::vector<std::string>{"05.03.24report.doc", "report.doc", "Σχέδιο 報告.doc"}));
 }
 
-// Starts a program of the Unix system under Wine, which starts native programs as it starts its
-// own, and waits until `done` holds (Wine tells neither the end of such a program nor its exit
-// code); false when it could not be started or `done` never held within five seconds.
-template <typename Done>
-bool RunUnix(std::wstring commandLine, Done done) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (int i = 0; i < 100; ++i, Sleep(50)) {
-    if (done()) return true;
-  }
-  return false;
-}
-
-// The Unix path Wine gives a Windows one; empty when not under Wine.
-std::wstring UnixPath(const std::wstring& path) {
-  using UnixFileName = char*(CDECL*)(const wchar_t*);
-  const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unixFileName == nullptr) return {};
-  char* name = unixFileName(path.c_str());
-  if (name == nullptr) return {};
-  std::wstring wide = Widen(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  if (!wide.empty() && wide.back() != L'/') wide += L'/';
-  return wide;
-}
-
 // Under Wine, a link the user made on the Unix side shows through Z: as the file it points to,
 // attributes and all; removing it the usual way removes that file.
 TEST_F(FolderFilesTest, LinksAndFoldersNamedLikeCopiesAreNoFilesAndStay) {

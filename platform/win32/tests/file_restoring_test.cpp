@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,14 @@
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
-namespace kestrovane::win32 {
+namespace kestrovane {
+
+// A failure names the copy's path and cause, not forty bytes.
+void PrintTo(const ViewingCopy& copy, std::ostream* out) {
+  *out << "{\"" << copy.path << "\", cause " << static_cast<int>(copy.cause) << "}";
+}
+
+namespace win32 {
 namespace {
 
 // A fresh folder for the files and one for the viewing copies; every name left in them shows.
@@ -128,9 +138,79 @@ TEST_F(FileRestoringTest, ViewingCopiesAreReadOnlyAndGoTogether) {
   EXPECT_EQ(Names(view),
             (std::vector<std::string>{"05.03.24(09-07)report.doc", "06.03.24report.doc"}));
 
+  // Only files go: not a folder, nor what is in it.
+  ASSERT_TRUE(CreateDirectoryW((view + L"kept").c_str(), nullptr));
+  Write("Kestrovane\\view\\kept\\inside.doc", "kept");
   restoring.RemoveViewingCopies();
-  EXPECT_TRUE(Names(view).empty());
+  EXPECT_EQ(Names(view), (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(Read("Kestrovane\\view\\kept\\inside.doc"), "kept");
   EXPECT_EQ(Read("05.03.24(09-07)report.doc"), "version, later") << "the version stays";
+}
+
+TEST_F(FileRestoringTest, TheViewingCopiesGoToTheUsersOwnApplicationData) {
+  wchar_t local[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, local),
+            S_OK);
+  EXPECT_EQ(FileRestoring().ViewFolder(), std::wstring(local) + L"\\Kestrovane\\view\\");
+}
+
+// A view folder, or the program's folder it is in, that is a link to another folder (a junction
+// on Windows) is nobody's viewing copies: nothing is removed there, and no copy is made there.
+// Under Wine a Unix link to a folder shows as a reparse point.
+TEST_F(FileRestoringTest, AViewFolderThatLinksElsewhereIsNeitherEmptiedNorFilled) {
+  const std::wstring unixFolder = UnixPath(folder_);
+  if (unixFolder.empty()) GTEST_SKIP() << "the links are made from the Unix side of Wine";
+  struct Case {
+    const char* what;
+    const wchar_t* documents;  // the folder holding the user's documents
+    const wchar_t* link;       // the link to the folder linked to
+    const wchar_t* linked;
+  } const cases[] = {
+      {"the view folder", L"documents\\", L"app/view", L"../documents"},
+      {"the program's folder", L"elsewhere\\view\\", L"app", L"elsewhere"},
+  };
+  Write("05.03.24(09-07)report.doc", "version");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(CreateDirectoryW((folder_ + L"documents").c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryW((folder_ + L"elsewhere").c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryW((folder_ + L"elsewhere\\view").c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    if (std::wstring(c.link).find(L'/') != std::wstring::npos) {
+      ASSERT_TRUE(CreateDirectoryW((folder_ + L"app").c_str(), nullptr));
+    }
+    const std::wstring letter = folder_ + c.documents + L"letter.doc";
+    Write(Narrow(std::wstring(c.documents)) + "letter.doc", "mine");
+    ASSERT_TRUE(SetFileAttributesW(letter.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::wstring view = folder_ + L"app\\view\\";
+    ASSERT_TRUE(RunUnix(
+        L"Z:\\bin\\ln -s " + std::wstring(c.linked) + L" \"" + unixFolder + c.link + L"\"", [&] {
+          return GetFileAttributesW((view + L"letter.doc").c_str()) != INVALID_FILE_ATTRIBUTES;
+        }));
+    ASSERT_NE((GetFileAttributesW((folder_ + L"app\\view").c_str()) |
+               GetFileAttributesW((folder_ + L"app").c_str())) &
+                  FILE_ATTRIBUTE_REPARSE_POINT,
+              0u)
+        << "a link shows as a reparse point";
+
+    FileRestoring restoring(view);
+    restoring.RemoveViewingCopies();
+    EXPECT_EQ(Names(folder_ + c.documents), (std::vector<std::string>{"letter.doc"}));
+    EXPECT_EQ(ReadPath(Narrow(letter)), "mine");
+    EXPECT_NE(GetFileAttributesW(letter.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(restoring.CopyForViewing(Path("05.03.24(09-07)report.doc")),
+              (ViewingCopy{{}, CopyResult::AccessDenied}));
+    EXPECT_EQ(Names(folder_ + c.documents), (std::vector<std::string>{"letter.doc"}));
+    // The link goes, never what it points to; the scratch folder's removal would follow it.
+    ASSERT_TRUE(RunUnix(L"Z:\\bin\\rm \"" + unixFolder + c.link + L"\"", [&] {
+      return GetFileAttributesW((view + L"letter.doc").c_str()) == INVALID_FILE_ATTRIBUTES;
+    }));
+    RemoveDirectoryW((folder_ + L"app").c_str());
+    SetFileAttributesW(letter.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(letter.c_str());
+  }
 }
 
 TEST_F(FileRestoringTest, ReplaceableUnlessAnotherHandleSharesNoWriting) {
@@ -184,4 +264,5 @@ TEST_F(FileRestoringTest, ModifiedAtTellsTheLocalTime) {
 }
 
 }  // namespace
-}  // namespace kestrovane::win32
+}  // namespace win32
+}  // namespace kestrovane

@@ -14,7 +14,7 @@
 
 namespace kestrovane::win32 {
 
-// Removes a folder with everything in it, read-only files too.
+// Removes a folder with everything in it, read-only files too; never what a link in it points to.
 inline void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
@@ -23,6 +23,10 @@ inline void RemoveTree(const std::wstring& folder) {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       const std::wstring path = folder + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveDirectoryW(path.c_str());
+        continue;
+      }
       SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveTree(path + L"\\");
@@ -33,6 +37,40 @@ inline void RemoveTree(const std::wstring& folder) {
     FindClose(search);
   }
   RemoveDirectoryW(folder.c_str());
+}
+
+// Starts a program of the Unix system under Wine, which starts native programs as it starts its
+// own, and waits until `done` holds (Wine tells neither the end of such a program nor its exit
+// code); false when it could not be started or `done` never held within five seconds.
+template <typename Done>
+bool RunUnix(std::wstring commandLine, Done done) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int i = 0; i < 100; ++i, Sleep(50)) {
+    if (done()) return true;
+  }
+  return false;
+}
+
+// The Unix path Wine gives a Windows one; empty when not under Wine.
+inline std::wstring UnixPath(const std::wstring& path) {
+  using UnixFileName = char*(CDECL*)(const wchar_t*);
+  const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixFileName == nullptr) return {};
+  char* name = unixFileName(path.c_str());
+  if (name == nullptr) return {};
+  std::wstring wide = Widen(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  if (!wide.empty() && wide.back() != L'/') wide += L'/';
+  return wide;
 }
 
 // Each test works inside a fresh folder of its own and looks at every name in it afterwards, so
