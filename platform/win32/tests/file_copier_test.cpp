@@ -287,6 +287,43 @@ TEST_F(FileCopierTest, LeftoversOfKilledCopiesGoBeforeTheNextCopyAndNothingElseD
   EXPECT_EQ(Read("05.03.24report.doc"), "new");
 }
 
+// A folder that goes away during a copy (a disk unplugged, a share gone) ends the copy soon,
+// not after its last chunk: the system may go on taking the writes to a file no name reaches
+// any more, as Linux does under Wine. Its temporary file, out of reach then, is a leftover that
+// the next copy into the folder removes once the folder is back. Windows renames no folder with
+// a file open in it: a test under Wine.
+TEST_F(FileCopierTest, AFolderGoneDuringTheCopyEndsItAndTheNextCopyRemovesItsLeftover) {
+  struct AwayAfterTheSecondChunk final : FileCopier::ChunkObserver {
+    std::wstring folder;
+    std::wstring away;
+    bool moved = false;
+    unsigned chunks = 0;
+    void ChunkWritten(unsigned chunk) override {
+      ++chunks;
+      if (chunk == 1) moved = MoveFileW(folder.c_str(), away.c_str());
+      Sleep(50);
+    }
+  } observer;
+  observer.folder = folder_ + L"copies";
+  observer.away = folder_ + L"away";
+  ASSERT_TRUE(CreateDirectoryW(observer.folder.c_str(), nullptr));
+  constexpr unsigned kChunks = 64;  // of 64 KiB, 50 ms each
+  Write("report.doc", std::string(kChunks * 64 * 1024, 'x'));
+  const CopyResult result =
+      CopyNow(FileCopier(&observer), Path("report.doc"), Path("copies\\05.03.24report.doc"));
+  if (!observer.moved) GTEST_SKIP() << "this system renames no folder with a file open in it";
+  EXPECT_EQ(result, CopyResult::NotFound);
+  EXPECT_LT(observer.chunks, kChunks) << "ended before its last chunk";
+
+  ASSERT_TRUE(MoveFileW(observer.away.c_str(), observer.folder.c_str()));
+  const std::vector<std::string> left = Names(observer.folder + L"\\");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with("~kst")) << left[0];
+  EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("copies\\05.03.24report.doc")),
+            CopyResult::Copied);
+  EXPECT_EQ(Names(observer.folder + L"\\"), (std::vector<std::string>{"05.03.24report.doc"}));
+}
+
 // A write that began before the copier opened the source has already set the time it shows; only
 // the stamp that the backup job saw stay put tells it, to the last 100 ns.
 TEST_F(FileCopierTest, ASourceNotAsTheJobSawItIsNotCopied) {
