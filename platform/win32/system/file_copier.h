@@ -29,8 +29,17 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 // changed one gives no copy but ChangedDuringCopy. The source is opened sharing everything, so
 // that the program that has it open goes on reading, writing, renaming or deleting it meanwhile.
 //
+// A copy under a new name gets the file's own access rules (the entries of its DACL it did not
+// inherit, or the whole DACL when it inherits none) and its folder's inheritable ones besides,
+// as the file has; a file that takes all its rules from its folder gives its copies their
+// folder's. A file replaced (a restore, the day's copy made again) keeps its own rules,
+// attributes, creation time and streams: ReplaceFileW puts the copy in its place, and where the
+// file system refuses that, the copy moves over it with the file's rules.
+//
 // A copy can be stopped from another thread: it ends between two chunks as a failed copy does,
-// its temporary file gone and an earlier copy of the same name as it was.
+// its temporary file gone and an earlier copy of the same name as it was. One whose folder went
+// away meanwhile (a disk unplugged) ends within half a second; its temporary, out of reach then,
+// is removed by the next copy into the folder once it is back.
 class FileCopier final : public Copier {
  public:
   // Told after each chunk of a copy is written, on the copying thread: the tests change the

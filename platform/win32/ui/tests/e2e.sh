@@ -25,6 +25,8 @@ run_key_access=""
 # The small disk of the copies' folder cases, mounted while they run, and Wine's drive letter for it.
 small_disk=""
 small_drive="$WINEPREFIX/dosdevices/t:"
+# The disk unplugged during a copy: its image and where it is mounted while its case runs.
+unplug=""
 
 restore_run_key() {
   [[ -n $run_key_access ]] || return 0
@@ -44,6 +46,10 @@ cleanup() {
   restore_run_key
   "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   "$server" -k 2>/dev/null || true
+  if [[ -n $unplug ]]; then
+    umount "$unplug/mnt" 2>/dev/null || true
+    rm -rf "$unplug"
+  fi
   rm -rf "$scratch" "$tools"
 }
 trap cleanup EXIT
@@ -759,6 +765,59 @@ else
   echo "skipped: the small disk's cases mount a tmpfs, which needs root"
 fi
 
+# A copies' disk unplugged during a copy, and put back: an ext4 image mounted through a loop
+# device, taken away (a lazy unmount, as the program still writes there) while a slowed copy
+# runs. The copy cannot remove its temporary from a disk that is gone; the next copy removes it
+# once the disk is back.
+if ((EUID == 0)) && unplug=$(mktemp -d /tmp/kestrovane-e2e-unplug.XXXXXX) &&
+   truncate -s 64M "$unplug/disk.img" && mkfs.ext4 -q "$unplug/disk.img" && mkdir "$unplug/mnt" &&
+   mount -o loop "$unplug/disk.img" "$unplug/mnt"; then
+  fresh "a copies' disk unplugged during a copy: told away at once; back, one copy and no temporary left"
+  copies="$unplug/mnt/Архив"
+  mkdir "$copies"
+  source_file="$scratch/big.bin"
+  head -c 8M /dev/urandom >"$source_file" # 128 chunks of 100 ms
+  preset Interval 60
+  preset denCopy 0
+  preset CopyFolder "$(windows_path "$copies")"
+  preset Shell "$(windows_path "$source_file")"
+  start_slowed 100
+  temporary_there() { compgen -G "$copies/~kst*.tmp" >/dev/null; }
+  if poll 20 tray_icon_docked && test "$(code_of --backup-now)" = 0 && poll 15 temporary_there; then
+    umount -l "$unplug/mnt"
+    unplugged_at=$SECONDS
+    if poll 10 folder_away_told; then
+      ok "the folder is told away $((SECONDS - unplugged_at)) s after the disk went"
+    else
+      not_ok "the folder away was not told within 10 s: $(tr -d '\r' <"$scratch/said" 2>/dev/null)"
+    fi
+    expect "the icon warns" poll 10 warning_icon
+    # The kernel frees the disk once the program has closed its temporary there.
+    released() { [[ -z $(losetup -j "$unplug/disk.img") ]]; }
+    if poll 20 released && mount -o loop "$unplug/disk.img" "$unplug/mnt"; then
+      expect "the disk came back with the temporary the copy could not remove" temporary_there
+      back_at=$SECONDS
+      copied_back() { (($(count_copies_in "$copies" big.bin) >= 1)); }
+      if poll 65 copied_back; then
+        ok "a copy $((SECONDS - back_at)) s after the disk came back"
+        expect "exactly one, holding the file" \
+          cmp -s "$source_file" "$(copies_in "$copies" big.bin)"
+        expect "and no temporary left: $(everything_in "$copies")" \
+          test "$(everything_in "$copies")" = "$(basename "$(copies_in "$copies" big.bin)") "
+        expect "the icon is the program's own again" poll 10 own_icon
+      else
+        not_ok "no copy within a minute of the disk coming back: $(everything_in "$copies")"
+      fi
+    else
+      not_ok "the disk could not be put back"
+    fi
+  else
+    not_ok "no copy started on the disk"
+  fi
+else
+  echo "skipped: the unplugged disk's case mounts an image through a loop device, which needs root"
+fi
+
 # --- A mount that stops answering ---
 # Ended: gone, or only a thread the kernel keeps inside the stuck file system left of it.
 ended_or_held() { [[ ! -e /proc/$app/status ]] || grep -q '^State:[[:space:]]*Z' "/proc/$app/status"; }
@@ -893,6 +952,28 @@ if open_versions; then
   fi
 else
   not_ok "the window of the copies did not open"
+fi
+
+# Wine keeps a file's access rules as its Unix mode, and maps the user's own entry to the user's
+# and the group's bits alike: what others may do is what it keeps exactly.
+fresh "a file only its user may read: the copy kept before a restore, and the file restored, are no one else's"
+prepare_versions
+chmod 600 "$source_file"
+start
+others_none() { (((8#$(stat -c %a "$1") & 8#007) == 0)); }
+if open_versions && poll 10 lists_every_copy && restore_second_newest; then
+  restored() { cmp -s "$source_file" "$scratch/02.01.24(10-00)report.txt"; }
+  if poll 15 restored; then
+    expect "the file is no one else's after the restore (mode $(stat -c %a "$source_file"))" \
+      others_none "$source_file"
+    kept_copy=$(copies_of report.txt | grep -v -e '/0[123]\.01\.24' | head -1)
+    expect "the copy kept of it first is no one else's either (mode $(stat -c %a "$kept_copy"))" \
+      others_none "$kept_copy"
+  else
+    not_ok "the file was not restored"
+  fi
+else
+  not_ok "the window of the copies did not open, or asked nothing"
 fi
 
 fresh "restoring a file another program holds open against writing says why and changes nothing"
