@@ -361,12 +361,9 @@ CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& ta
       taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
       result = LastFailure();
     } else if (result == CopyResult::Copied) {
-      // ReplaceFileW opens the copy itself, which the handle that wrote it refuses; one that
-      // shares everything keeps it from another instance meanwhile, which removes no leftover
-      // that someone has open.
-      const ScopedFile keep(CreateFileW(temporary.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr));
+      // ReplaceFileW opens the copy itself, which the handle that wrote it refuses. Another
+      // instance that takes it for a leftover in the moment between fails this copy, and the
+      // file stays as it was.
       to.Reset();
       if (ReplaceTarget(folder, temporary, wideTarget, move_)) return CopyResult::Copied;
       result = LastFailure();
