@@ -1,11 +1,8 @@
 #include "system/file_copier.h"
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <aclapi.h>
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -48,17 +45,21 @@ class OwnAccessRules {
   // Read through `file` (opened with READ_CONTROL); none when the file has none of its own, or
   // they cannot be read: a new file then takes its folder's, as any new file does.
   explicit OwnAccessRules(HANDLE file) {
+    DWORD size = 0;
+    GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<BYTE> read(size);
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
     PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR read = nullptr;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                        nullptr, &read) != ERROR_SUCCESS) {
-      return;
-    }
-    const std::unique_ptr<void, decltype(&LocalFree)> owned(read, &LocalFree);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     // No DACL at all lets everyone in: no rule a copy should take over.
-    if (dacl == nullptr || !GetSecurityDescriptorControl(read, &control, &revision)) return;
+    if (size == 0 ||
+        !GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, read.data(), size, &size) ||
+        !GetSecurityDescriptorDacl(read.data(), &present, &dacl, &defaulted) || !present ||
+        dacl == nullptr || !GetSecurityDescriptorControl(read.data(), &control, &revision)) {
+      return;
+    }
     const bool isProtected = (control & SE_DACL_PROTECTED) != 0;
     acl_.resize(dacl->AclSize);
     const auto own = reinterpret_cast<PACL>(acl_.data());
