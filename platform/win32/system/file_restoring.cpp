@@ -45,12 +45,13 @@ bool IsPlainFolder(const std::wstring& path) {
 // The viewing copies' folder `folder` (a long path ending in a backslash), opened, when it and
 // the folder it is in are folders themselves: a junction or a link there would have the copies
 // written, and everything removed, in a folder of someone else's choosing. While the handle is
-// open nobody can rename or remove the folder, nor the one it is in.
+// open nobody can rename or remove the folder, nor the one it is in: it lists the folder (only
+// a handle with such access counts in the sharing) and shares no deleting.
 ScopedFile OpenTrustedFolder(const std::wstring& folder) {
   const std::wstring path = WithoutSeparator(folder);
   const std::wstring parent = path.substr(0, path.find_last_of(L'\\') + 1);
   if (!IsPlainFolder(parent) || !IsPlainFolder(path)) return ScopedFile();
-  ScopedFile held(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  ScopedFile held(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
