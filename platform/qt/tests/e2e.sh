@@ -796,8 +796,10 @@ plant_foreign_folder() {
   runuser -u "$1" -- mkdir -m 0777 "$dir/tmp/kestrovane-$(id -u)"
   runuser -u "$1" -- ln -s "$dir/documents" "$dir/tmp/kestrovane-$(id -u)/view"
 }
+# Its pid is the program's own, as the tests find its windows by it.
 start_without_runtime() {
-  without_runtime "$program" >"$dir/program.log" 2>&1 &
+  TMPDIR=$dir/tmp XDG_RUNTIME_DIR='' XDG_CACHE_HOME=${cache:-$dir/cache} XDG_CONFIG_HOME=$dir/config \
+    "$program" >"$dir/program.log" 2>&1 &
   app=$!
   pids+=("$app")
 }
