@@ -211,10 +211,20 @@ TEST_F(CopierTest, AReplacedFileKeepsItsAccessRulesAndANewCopyGetsTheSourcesBits
   const std::string acl = AclWithReader(65534);
   const bool acls =
       ::lsetxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
-  // The group a file gets in a folder without setgid is the user's; one of another group keeps it.
+  // The group a file gets in a folder without setgid is the user's; one of another group keeps it,
+  // and as root its owner too.
   const bool root = ::geteuid() == 0;
   if (root) {
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  } else {
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+      if (groups[i] != ::getegid()) {
+        ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), groups[i]), 0);
+        break;
+      }
+    }
   }
   struct stat before {};
   ASSERT_EQ(::stat(file.c_str(), &before), 0);

@@ -253,9 +253,10 @@ TEST_F(RestoringTest, AViewFolderSwappedForALinkMeanwhileLeadsNowhere) {
   std::thread swapper([&] {
     while (!done) ::renameat2(AT_FDCWD, view.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
   });
-  for (int round = 0; round < 300; ++round) {
+  // The gap between a look and a use is narrow: many rounds, so that a swap falls into it.
+  for (int round = 0; round < 5000; ++round) {
     restoring.RemoveViewingCopies();
-    static_cast<void>(restoring.CopyForViewing(Path("version")));
+    if (round % 50 == 0) static_cast<void>(restoring.CopyForViewing(Path("version")));
   }
   done = true;
   swapper.join();
