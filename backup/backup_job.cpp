@@ -157,7 +157,13 @@ std::vector<std::string> BackupJob::Doomed(Files& files, const std::string& fold
 
 bool BackupJob::MadeRoom(Files& files, const std::string& folder, const std::string& name,
                          const LocalDateTime& now) const {
-  const std::vector<std::string> doomed = Doomed(files, folder, name, now);
+  std::vector<std::string> doomed = Doomed(files, folder, name, now);
+  // The newest copy there is stays until the new one is whole: a copy that fails after the room
+  // was made (another program took it) must never leave no copy at all.
+  const std::string file = SplitPath(source, separators).file;
+  const std::vector<std::string> existing =
+      OwnCopiesOldestFirst(CopiesIn(files, folder, file, now), file, now);
+  if (!existing.empty()) std::erase(doomed, existing.back());
   const auto space = files.Space(folder);
   const auto stamp = files.Stamp(source);
   if (doomed.empty() || !space || !stamp) return false;

@@ -83,8 +83,8 @@ struct BackupJob {
   std::vector<std::string> Doomed(Files& files, const std::string& folder, const std::string& name,
                                   const LocalDateTime& now) const;
   // When the disk is short of room for the copy named `name` in `folder`, and the copies that
-  // would go after it free enough, removes them (those only): a full disk must not
-  // stop a history that is bounded anyway. True when they went.
+  // would go after it free enough without the newest copy there is, removes them (those only): a
+  // full disk must not stop a history that is bounded anyway. True when they went.
   bool MadeRoom(Files& files, const std::string& folder, const std::string& name,
                 const LocalDateTime& now) const;
 };

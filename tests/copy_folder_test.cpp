@@ -190,6 +190,29 @@ TEST_F(CopiesFolderJobTest, ADiskShortOfRoomGetsRoomOnlyFromTheCopiesTheCountWou
   }
 }
 
+TEST_F(CopiesFolderJobTest, TheNewestCopyStaysUntilANewOneIsWhole) {
+  // Keep 1 on a full disk: room only the newest copy could free is never made from it.
+  const std::string older = "E:\\Архив\\01.03.24(10-00)report.doc";
+  const std::string newest = "E:\\Архив\\02.03.24(10-00)report.doc";
+  files.folders = {"E:\\Архив\\"};
+  files.files[newest] = {40 * kMiB, 1};
+  files.space = DiskSpace{0, 1024 * kMiB};
+  copier.results = {CopyResult::NoSpace};
+  EXPECT_EQ(Run("E:\\Архив", 1), (BackupOutcome{Kind::Failed, clock.now, CopyResult::NoSpace}));
+  EXPECT_THAT(files.removed, IsEmpty());
+  EXPECT_EQ(copier.copies.size(), 1u);
+
+  // Room made from an older copy, then taken by another program before the copy: the newest is
+  // still there.
+  files.files[older] = {40 * kMiB, 1};
+  copier.copies.clear();
+  copier.results = {CopyResult::NoSpace, CopyResult::NoSpace};
+  EXPECT_EQ(Run("E:\\Архив", 1).cause, CopyResult::NoSpace);
+  EXPECT_THAT(files.removed, ElementsAre(older));
+  EXPECT_TRUE(files.files.contains(newest));
+  EXPECT_EQ(copier.copies.size(), 2u);
+}
+
 TEST_F(CopiesFolderJobTest, RoomTheCountCannotMakeRemovesNothing) {
   files.folders = {"E:\\Архив\\"};
   files.files["E:\\Архив\\01.03.24(10-00)report.doc"] = {1, 1};
