@@ -101,6 +101,7 @@ docked_icon() {
 # $dir/command.out.
 with_switches() { XDG_CONFIG_HOME=$dir/config timeout 10 "$program" "$@" >"$dir/command.out" 2>&1; }
 status_says() { with_switches --status; grep -qF "$1" "$dir/command.out"; }
+status_says_in_any_case() { with_switches --status; grep -qiF "$1" "$dir/command.out"; }
 status() { tr '\n' ' ' <"$dir/command.out"; }
 # The names in the folder $1, one a line, sorted.
 names_in() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort; }
@@ -300,7 +301,8 @@ test_a_disk_pulled_out_during_a_copy_is_away_and_gets_one_copy_when_back() {
   wait_for 10 more_used_than "$dir/disk" $((used + 4 * mib)) ||
     { not_ok pulled "no copy under way"; return; }
   umount -l "$dir/disk" || { not_ok pulled "could not unmount"; return; }
-  wait_for 30 status_says "Папка для копий недоступна" || { not_ok pulled "--status: $(status)"; return; }
+  # Told as the tip's first line or as the cause of a copy not made.
+  wait_for 30 status_says_in_any_case "папка для копий недоступна" || { not_ok pulled "--status: $(status)"; return; }
   grep -qF "файл не найден" "$dir/command.out" && { not_ok pulled "--status: $(status)"; return; }
   # The image is free once the program has let go of the unmounted disk; only then it is mounted
   # again, or two mounts would write one image.
