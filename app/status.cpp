@@ -142,16 +142,20 @@ std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& la
   if (!last) return tip;
   const std::string when = words.Moment(last->when);
   const std::string notCopied = words.Say(Text::NotCopied);
+  // The user who wonders why old copies stay learns it, in the tip's last line.
+  const std::string postponed =
+      last->thinningPostponed ? '\n' + words.Say(Text::ThinningPostponed) : std::string();
   switch (last->kind) {
     case BackupOutcome::Kind::Copied:
-      return tip + '\n' + Fill(words.Say(Text::LastCopy), when);
+      return tip + '\n' + Fill(words.Say(Text::LastCopy), when) + postponed;
     case BackupOutcome::Kind::Unchanged:
       return tip + '\n' + Fill(words.Say(Text::Unchanged), when);
     case BackupOutcome::Kind::Failed:
       return tip + '\n' + Fill(notCopied, when, words.Say(CauseOf(last->cause)));
     case BackupOutcome::Kind::OldCopyKept: {
       const std::string head = tip + '\n' + Fill(words.Say(Text::CopiedOldKept), when);
-      return head + NotRemoved(words, *last, kTipLimit - std::min(kTipLimit, Characters(head)));
+      const std::size_t used = Characters(head) + Characters(postponed);
+      return head + NotRemoved(words, *last, kTipLimit - std::min(kTipLimit, used)) + postponed;
     }
     case BackupOutcome::Kind::NoFileChosen:
       return tip + '\n' + words.Say(Text::NoFileChosen);

@@ -391,9 +391,14 @@ void TrayApp::Backup() {
   // A failed copy, like a made one, is tried again one full interval later.
   schedule_.Restart(clock_.SteadyMilliseconds());
   auto outcome = std::make_shared<BackupOutcome>();
-  background_.Run([job = job_, outcome, &clock = clock_, &copier = copier_, &files = files_](
-                      const StopToken& stop) { *outcome = job.Run(clock, copier, files, stop); },
-                  [this, outcome] { BackupDone(*outcome); });
+  BackupJob job = job_;
+  job.intervalSeconds = schedule_.Threshold();
+  background_.Run(
+      [job = std::move(job), outcome, &clock = clock_, &copier = copier_, &files = files_,
+       &restoring = restoring_](const StopToken& stop) {
+        *outcome = job.Run(clock, copier, files, stop, restoring.ModifiedAt(job.source));
+      },
+      [this, outcome] { BackupDone(*outcome); });
 }
 
 void TrayApp::BackupDone(const BackupOutcome& outcome) {

@@ -44,8 +44,15 @@ TEST(CopiesFolderTest, EachKindOfSettingNamesItsFolder) {
        "\\\\nas\\backup\\отчёты\\"},
       {"C:\\Data\\report.doc", "E:", "\\/:", K::Given, "E:"},
       {"/home/anna/report.odt", "/media/anna/USB/backup", "/", K::Given, "/media/anna/USB/backup/"},
-      // A relative path with a folder part is taken as given, from the program's folder.
-      {"/home/anna/report.odt", "old/copies", "/", K::Given, "old/copies/"},
+      // A relative path with a folder part is given from the file's folder, never the program's.
+      {"/home/anna/report.odt", "old/copies", "/", K::Given, "/home/anna/old/copies/"},
+      {"/home/anna/report.odt", "./sub", "/", K::Given, "/home/anna/./sub/"},
+      {"/home/anna/report.odt", "../x", "/", K::Given, "/home/anna/../x/"},
+      {"C:\\Data\\report.doc", "..\\Архив", "\\/:", K::Given, "C:\\Data\\..\\Архив\\"},
+      {"C:\\Data\\report.doc", "\\Архив", "\\/:", K::Given, "\\Архив\\"},  // this drive's root
+      // Blanks alone are no folder.
+      {"/home/anna/report.odt", " ", "/", K::Beside, "/home/anna/"},
+      {"C:\\Data\\report.doc", " \t ", "\\/:", K::Beside, "C:\\Data\\"},
       // A backslash is a character of a name on Linux: a bare name there.
       {"/home/anna/report.odt", "a\\b", "/", K::Inside, "/home/anna/a\\b/"},
   };
@@ -113,6 +120,19 @@ TEST_F(CopiesFolderJobTest, AGivenFolderThatIsAwayGetsNothingWrittenAnywhere) {
   files.folders.insert("E:\\Архив\\");
   EXPECT_EQ(Run("E:\\Архив").kind, Kind::Copied);
   EXPECT_THAT(Targets(), ElementsAre("E:\\Архив\\05.03.24(09-07)report.doc"));
+}
+
+TEST_F(CopiesFolderJobTest, AFolderThatGoesAwayDuringTheCopyIsToldAsAway) {
+  files.folders.insert("E:\\Архив\\");
+  copier.duringCopy = [&] { files.folders.clear(); };  // the drive unplugged
+  copier.results = {CopyResult::NotFound};
+  EXPECT_EQ(Run("E:\\Архив"),
+            (BackupOutcome{Kind::FolderAway, clock.now, CopyResult::Copied, "E:\\Архив"}));
+  // A copy that fails while the folder stays is a failure for its own cause.
+  files.folders.insert("E:\\Архив\\");
+  copier.duringCopy = nullptr;
+  copier.results = {CopyResult::AccessDenied};
+  EXPECT_EQ(Run("E:\\Архив").kind, Kind::Failed);
 }
 
 TEST_F(CopiesFolderJobTest, ABareNameIsMadeInsideTheFilesFolderOnce) {
@@ -188,6 +208,29 @@ TEST_F(CopiesFolderJobTest, ADiskShortOfRoomGetsRoomOnlyFromTheCopiesTheCountWou
     EXPECT_EQ(files.removed, c.removed);
     EXPECT_EQ(copier.copies.size(), c.kind == Kind::Copied ? 2u : 1u);
   }
+}
+
+TEST_F(CopiesFolderJobTest, TheNewestCopyStaysUntilANewOneIsWhole) {
+  // Keep 1 on a full disk: room only the newest copy could free is never made from it.
+  const std::string older = "E:\\Архив\\01.03.24(10-00)report.doc";
+  const std::string newest = "E:\\Архив\\02.03.24(10-00)report.doc";
+  files.folders = {"E:\\Архив\\"};
+  files.files[newest] = {40 * kMiB, 1};
+  files.space = DiskSpace{0, 1024 * kMiB};
+  copier.results = {CopyResult::NoSpace};
+  EXPECT_EQ(Run("E:\\Архив", 1), (BackupOutcome{Kind::Failed, clock.now, CopyResult::NoSpace}));
+  EXPECT_THAT(files.removed, IsEmpty());
+  EXPECT_EQ(copier.copies.size(), 1u);
+
+  // Room made from an older copy, then taken by another program before the copy: the newest is
+  // still there.
+  files.files[older] = {40 * kMiB, 1};
+  copier.copies.clear();
+  copier.results = {CopyResult::NoSpace, CopyResult::NoSpace};
+  EXPECT_EQ(Run("E:\\Архив", 1).cause, CopyResult::NoSpace);
+  EXPECT_THAT(files.removed, ElementsAre(older));
+  EXPECT_TRUE(files.files.contains(newest));
+  EXPECT_EQ(copier.copies.size(), 2u);
 }
 
 TEST_F(CopiesFolderJobTest, RoomTheCountCannotMakeRemovesNothing) {
