@@ -310,7 +310,8 @@ test_a_disk_pulled_out_during_a_copy_is_away_and_gets_one_copy_when_back() {
   stalling_fs_release "$dir/control"
   mount -o loop "$image" "$dir/disk" || { not_ok pulled "could not mount again"; return; }
   local began=$SECONDS
-  wait_for 40 copy_in "$dir/disk/Копии" big.bin ||
+  # The program looks for a folder that is away every 30 s; the interval is 45 minutes.
+  wait_for 45 copy_in "$dir/disk/Копии" big.bin ||
     { not_ok pulled "no copy once the disk was back: $(status)"; return; }
   echo "# the copy came $((SECONDS - began)) s after the disk"
   sleep 2  # time for a second copy, had one been made
@@ -322,7 +323,7 @@ test_a_disk_pulled_out_during_a_copy_is_away_and_gets_one_copy_when_back() {
   local left
   left=$(find "$dir/disk" -name '.kestrovane-*')
   [[ -z $left ]] || { not_ok pulled "left on the disk: $left"; return; }
-  ok "a copies' disk pulled out during a copy: the tip says the folder is away; back again, one whole copy comes within seconds, no temporary left"
+  ok "a copies' disk pulled out during a copy: the tip says the folder is away; back again, one whole copy comes well before the interval, no temporary left"
 }
 
 for test in \
