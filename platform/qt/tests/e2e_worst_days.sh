@@ -132,8 +132,8 @@ make_history() {
     echo "$name"
   done | LC_ALL=C sort
 }
-# Starts the program with its clock set by faketime's $1, asks for one copy and waits for its
-# tip; the files' times stay real.
+# Starts the program with its clock set by faketime's $1 and asks for one copy; the files' times
+# and the steady clock the schedule counts by stay real.
 one_cycle_with_clock() {
   NO_FAKE_STAT=1 FAKETIME=$1 FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD=$faketime_library \
     ASAN_OPTIONS=verify_asan_link_order=0 start
