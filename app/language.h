@@ -11,8 +11,9 @@ namespace kestrovane {
 // The language of everything the program shows. The copies' names never change with it.
 enum class Language { Russian, English };
 
-// The stored choice, "ru" or "en", wins; otherwise Russian for a user whose interface language is
-// Russian ("ru", "ru-RU", "ru_RU.UTF-8"), English for everyone else.
+// The stored choice, "ru" or "en" (in any case, and as "ru_RU", "ru-RU", "en_US" and the like),
+// wins; otherwise Russian for a user whose interface language is Russian ("ru", "ru-RU",
+// "ru_RU.UTF-8"), English for everyone else.
 Language ChosenLanguage(std::string_view stored, std::string_view systemLanguage);
 
 // The same, with the choice read from the setting "Language", which is only ever written by hand:

@@ -1,31 +1,12 @@
 #include "app/status.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string_view>
 
 #include "app/texts.h"
 
 namespace kestrovane {
 namespace {
-
-// The wall clock `seconds` later, counted on the calendar (a change to or from summer time
-// between is not seen).
-LocalDateTime Later(const LocalDateTime& t, std::int64_t seconds) {
-  using namespace std::chrono;
-  const sys_days day{year{t.year} / t.month / t.day};
-  const sys_seconds at = day + hours{t.hour} + minutes{t.minute} + std::chrono::seconds{t.second} +
-                         std::chrono::seconds{seconds};
-  const sys_days laterDay = floor<days>(at);
-  const year_month_day date{laterDay};
-  const hh_mm_ss time{at - laterDay};
-  return {int(date.year()),
-          static_cast<int>(unsigned(date.month())),
-          static_cast<int>(unsigned(date.day())),
-          static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()),
-          static_cast<int>(time.seconds().count())};
-}
 
 Text CauseOf(CopyResult cause) {
   switch (cause) {
@@ -142,16 +123,20 @@ std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& la
   if (!last) return tip;
   const std::string when = words.Moment(last->when);
   const std::string notCopied = words.Say(Text::NotCopied);
+  // The user who wonders why old copies stay learns it, in the tip's last line.
+  const std::string postponed =
+      last->thinningPostponed ? '\n' + words.Say(Text::ThinningPostponed) : std::string();
   switch (last->kind) {
     case BackupOutcome::Kind::Copied:
-      return tip + '\n' + Fill(words.Say(Text::LastCopy), when);
+      return tip + '\n' + Fill(words.Say(Text::LastCopy), when) + postponed;
     case BackupOutcome::Kind::Unchanged:
       return tip + '\n' + Fill(words.Say(Text::Unchanged), when);
     case BackupOutcome::Kind::Failed:
       return tip + '\n' + Fill(notCopied, when, words.Say(CauseOf(last->cause)));
     case BackupOutcome::Kind::OldCopyKept: {
       const std::string head = tip + '\n' + Fill(words.Say(Text::CopiedOldKept), when);
-      return head + NotRemoved(words, *last, kTipLimit - std::min(kTipLimit, Characters(head)));
+      const std::size_t used = Characters(head) + Characters(postponed);
+      return head + NotRemoved(words, *last, kTipLimit - std::min(kTipLimit, used)) + postponed;
     }
     case BackupOutcome::Kind::NoFileChosen:
       return tip + '\n' + words.Say(Text::NoFileChosen);

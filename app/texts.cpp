@@ -49,6 +49,8 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
      "the clock was set back, a copy with this time exists"},
     {Text::FolderAway, "Папка для копий недоступна: %1", "Folder for copies unavailable: %1"},
     {Text::NextCopy, "Следующая копия: %1", "Next copy: %1"},
+    {Text::ThinningPostponed, "Прореживание отложено: часы не сходятся с копиями",
+     "Thinning postponed: the clock disagrees with the copies"},
     {Text::OldCopiesKept, "Старые копии не удаляются: %1", "Old copies are not deleted: %1"},
     {Text::CopiesFailing, "Копии не делаются: %1", "Copies are not being made: %1"},
     {Text::CopiesRecovered, "Копии снова делаются", "Copies are being made again"},

@@ -32,14 +32,15 @@ enum class Text {
   CauseFailed,
   CauseOpenElsewhere,  // the file a version is put back in place of is open
   // The tip and the notifications; %1, %2 stand for what is filled in.
-  LastCopy,         // "Последняя копия: %1"
-  Unchanged,        // "Файл не изменился с %1"
-  NotCopied,        // "Копия не сделана %1: %2"
-  CopiedOldKept,    // "Копия сделана %1, %2"
-  NotRemoved,       // "не удалось удалить %1: %2"
-  ClockSetBack,     // the cause of a copy whose name the clock set back gave again
-  FolderAway,       // "Папка для копий недоступна: %1"
-  NextCopy,         // "Следующая копия: %1"
+  LastCopy,       // "Последняя копия: %1"
+  Unchanged,      // "Файл не изменился с %1"
+  NotCopied,      // "Копия не сделана %1: %2"
+  CopiedOldKept,  // "Копия сделана %1, %2"
+  NotRemoved,     // "не удалось удалить %1: %2"
+  ClockSetBack,   // the cause of a copy whose name the clock set back gave again
+  FolderAway,     // "Папка для копий недоступна: %1"
+  NextCopy,       // "Следующая копия: %1"
+  ThinningPostponed,  // "Прореживание отложено: часы не сходятся с копиями"
   OldCopiesKept,    // "Старые копии не удаляются: %1"
   CopiesFailing,    // "Копии не делаются: %1"
   CopiesRecovered,  // "Копии снова делаются"

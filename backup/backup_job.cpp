@@ -28,6 +28,15 @@ constexpr int kMostQuietSpells = 10;
 // try fail too.
 constexpr int kMostCopies = 2;
 
+// How far the clock may be past the newest copy and the file's own time before thinning waits.
+// Two intervals, as one copy may have failed; and a day at least, which is what a clock ahead by
+// less can thin early (copies of the last day), so that a computer off for the night does not
+// hold it back each morning.
+std::int64_t SlackMinutes(std::int64_t intervalSeconds) {
+  constexpr std::int64_t kDay = 24 * 60;
+  return std::max(2 * intervalSeconds / 60, kDay);
+}
+
 CopyResult CopyOneVersion(Clock& clock, Copier& copier, Files& files, const std::string& source,
                           const std::string& target, const StopToken& stop) {
   int spells = 0;
@@ -51,18 +60,33 @@ CopyResult CopyOneVersion(Clock& clock, Copier& copier, Files& files, const std:
   }
 }
 
+// A path that names the same place from any folder: from a root ("/x", "\\x", "\\\\server\\x"),
+// or, where a backslash separates (Windows), on a drive ("E:", "E:\\x").
+bool IsAbsolute(std::string_view path, std::string_view separators) {
+  if (!path.empty() && separators.find(path.front()) != std::string_view::npos) return true;
+  const bool drives = separators.find('\\') != std::string_view::npos;
+  return drives && path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 }  // namespace
 
 CopiesFolder CopiesFolderOf(std::string_view source, std::string_view setting,
                             std::string_view separators) {
   std::string folder = SplitPath(source, separators).folder;
-  if (setting.empty()) return {CopiesFolder::Kind::Beside, std::move(folder)};
+  // Blanks alone are no name: a folder named by a space would be made and hard to see.
+  if (setting.find_first_not_of(" \t") == std::string_view::npos) {
+    return {CopiesFolder::Kind::Beside, std::move(folder)};
+  }
   const char separator = separators.empty() ? '/' : separators.front();
   if (setting.find_first_of(separators) == std::string_view::npos) {
     return {CopiesFolder::Kind::Inside, folder + std::string(setting) + separator};
   }
   std::string given(setting);
   if (separators.find(given.back()) == std::string_view::npos) given += separator;
+  // "./old" or "..\\Архив" is meant from the file, as the bare name is: the program's own working
+  // folder is nothing the user sees.
+  if (!IsAbsolute(given, separators)) given = folder + given;
   return {CopiesFolder::Kind::Given, std::move(given)};
 }
 
@@ -78,8 +102,8 @@ std::vector<std::string> CopiesIn(Files& files, const std::string& folder, std::
   return copies;
 }
 
-BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
-                             const StopToken& stop) const {
+BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files, const StopToken& stop,
+                             const std::optional<LocalDateTime>& fileModified) const {
   using Kind = BackupOutcome::Kind;
   if (source.empty()) return {Kind::NoFileChosen, {}, CopyResult::Copied};
   const std::string file = SplitPath(source, separators).file;
@@ -118,30 +142,47 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files,
   if (now.hourRepeated && !dailyOnly && files.Stamp(target)) {
     return {Kind::NameTaken, now, CopyResult::Copied};
   }
+  // A clock that disagrees with the copies' history thins nothing: one cycle a year ahead
+  // would otherwise leave one copy a week of the last year. The number kept is kept regardless.
+  bool thin = false;
+  if (thinCopies) {
+    std::vector<std::string> others = CopiesIn(files, folder, file, now);
+    std::erase(others, name);
+    thin = ClockAgrees(others, file, now, fileModified, SlackMinutes(intervalSeconds), expectedNow);
+  }
   CopyResult result = CopyOneVersion(clock, copier, files, source, target, stop);
-  if (result == CopyResult::NoSpace && MadeRoom(files, folder, name, now)) {
+  if (result == CopyResult::NoSpace && MadeRoom(files, folder, name, now, thin)) {
     result = CopyOneVersion(clock, copier, files, source, target, stop);
   }
-  if (result != CopyResult::Copied) return {Kind::Failed, now, result};
+  if (result != CopyResult::Copied) {
+    // A drive unplugged or a share gone in the middle of the copy fails it with whatever the
+    // system says of the vanished path ("not found", most often): the folder away is the news,
+    // and like any folder away it is looked for until it is back, and the copy made then.
+    if (destination.kind == CopiesFolder::Kind::Given && !files.IsFolder(folder)) {
+      return {Kind::FolderAway, now, CopyResult::Copied, copyFolder};
+    }
+    return {Kind::Failed, now, result};
+  }
 
   BackupOutcome outcome{Kind::Copied, now, CopyResult::Copied};
-  for (const std::string& old : Doomed(files, folder, name, now)) {
+  for (const std::string& old : Doomed(files, folder, name, now, thin)) {
     // A copy that cannot go keeps none of the others from going.
     const auto why = files.Remove(folder + old);
     if (why && outcome.kind == Kind::Copied) outcome = {Kind::OldCopyKept, now, *why, old};
   }
+  outcome.thinningPostponed = thinCopies && !thin;
   return outcome;
 }
 
 std::vector<std::string> BackupJob::Doomed(Files& files, const std::string& folder,
-                                           const std::string& name,
-                                           const LocalDateTime& now) const {
+                                           const std::string& name, const LocalDateTime& now,
+                                           bool thin) const {
   const std::string file = SplitPath(source, separators).file;
   std::vector<std::string> copies = CopiesIn(files, folder, file, now);
   // Before the copy is made it is counted as made: room is made for exactly what goes after it.
   if (std::find(copies.begin(), copies.end(), name) == copies.end()) copies.push_back(name);
   std::vector<std::string> doomed;
-  if (thinCopies) {
+  if (thin) {
     doomed = CopiesThinned(copies, file, now);
     std::erase_if(copies, [&](const std::string& copy) {
       return std::find(doomed.begin(), doomed.end(), copy) != doomed.end();
@@ -156,8 +197,8 @@ std::vector<std::string> BackupJob::Doomed(Files& files, const std::string& fold
 }
 
 bool BackupJob::MadeRoom(Files& files, const std::string& folder, const std::string& name,
-                         const LocalDateTime& now) const {
-  std::vector<std::string> doomed = Doomed(files, folder, name, now);
+                         const LocalDateTime& now, bool thin) const {
+  std::vector<std::string> doomed = Doomed(files, folder, name, now, thin);
   // The newest copy there is stays until the new one is whole: a copy that fails after the room
   // was made (another program took it) must never leave no copy at all.
   const std::string file = SplitPath(source, separators).file;

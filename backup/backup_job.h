@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,8 @@ struct BackupOutcome {
   LocalDateTime when;
   CopyResult cause = CopyResult::Copied;
   std::string copy = {};
+  // Copied, but old copies were not thinned: the clock disagrees with the copies' own dates.
+  bool thinningPostponed = false;
   friend bool operator==(const BackupOutcome&, const BackupOutcome&) = default;
 
   bool Failing() const {
@@ -43,10 +47,11 @@ std::vector<std::string> CopiesIn(Files& files, const std::string& folder, std::
 // Where the copies of a file go, from the user's setting.
 struct CopiesFolder {
   enum class Kind {
-    Beside,  // the setting is empty: the file's own folder
+    Beside,  // the setting is empty or blank: the file's own folder
     Inside,  // a bare name: that folder inside the file's folder, made when missing
-    Given,   // any other path: that folder exactly, never made, as a missing one means a drive
-             // unplugged, a share away or a typo, which a folder made in its place would hide
+    Given,   // any other path: that folder exactly (a relative one from the file's folder), never
+             // made, as a missing one means a drive unplugged, a share away or a typo, which a
+             // folder made in its place would hide
   };
   Kind kind = Kind::Beside;
   std::string path;  // ready for a name to be appended: ends in a separator, or is empty for the
@@ -70,23 +75,30 @@ struct BackupJob {
   std::string separators;       // the characters that end the folder part of a path here
   std::string copyFolder = {};  // where the copies go, as the user gave it: see CopiesFolderOf
   bool thinCopies = false;      // old copies thinned (CopiesThinned) after each copy, then the
-                                // number kept counted
+                                // number kept counted; only by a clock that agrees (ClockAgrees)
+  std::int64_t intervalSeconds = 0;  // between scheduled copies: how far apart copies may be
+  // What the clock should show now, by the time the program saw pass since a copy whose clock
+  // agreed; none before the first such copy of this run (see ClockAgrees).
+  std::optional<LocalDateTime> expectedNow = std::nullopt;
 
   // Where this job's copies go.
   CopiesFolder Destination() const { return CopiesFolderOf(source, copyFolder, separators); }
 
-  BackupOutcome Run(Clock& clock, Copier& copier, Files& files, const StopToken& stop) const;
+  // `fileModified`: the file's own local time of modification, where known, which tells a clock
+  // set far ahead.
+  BackupOutcome Run(Clock& clock, Copier& copier, Files& files, const StopToken& stop,
+                    const std::optional<LocalDateTime>& fileModified = std::nullopt) const;
 
  private:
-  // The copies that go once the copy named `name` is in `folder`: those thinning removes, then the
-  // oldest of the rest beyond the number kept; never `name` itself.
+  // The copies that go once the copy named `name` is in `folder`: those thinning removes when
+  // `thin`, then the oldest of the rest beyond the number kept; never `name` itself.
   std::vector<std::string> Doomed(Files& files, const std::string& folder, const std::string& name,
-                                  const LocalDateTime& now) const;
+                                  const LocalDateTime& now, bool thin) const;
   // When the disk is short of room for the copy named `name` in `folder`, and the copies that
   // would go after it free enough without the newest copy there is, removes them (those only): a
   // full disk must not stop a history that is bounded anyway. True when they went.
   bool MadeRoom(Files& files, const std::string& folder, const std::string& name,
-                const LocalDateTime& now) const;
+                const LocalDateTime& now, bool thin) const;
 };
 
 }  // namespace kestrovane

@@ -36,7 +36,9 @@ int DaysInMonth(int year, int month) {
 // the 80 before: "..30" is 2030.
 int NearestYear(int yy, int today) {
   constexpr int kAhead = 20;
-  const int latest = today + kAhead;
+  // A clock showing a year before this program was made was reset (a flat battery, a machine
+  // that has not yet asked the network): read against it, "..26" would be 1926.
+  const int latest = std::max(today, kYearMade) + kAhead;
   return latest - ((latest - yy) % 100 + 100) % 100;
 }
 

@@ -9,6 +9,9 @@
 
 namespace kestrovane {
 
+// The year this version of the program was made: a clock that shows an earlier one is wrong.
+inline constexpr int kYearMade = 2026;
+
 // "dd.mm.yy" and "hh-mm": fixed forms, independent of regional settings.
 std::string DateStamp(const LocalDateTime& t);
 std::string TimeStamp(const LocalDateTime& t);
@@ -29,8 +32,8 @@ std::string BackupName(std::string_view source, std::string_view separators,
 // The date (and time) read back from `name` when it is exactly one of the two names BackupName
 // gives a copy of the file named `file`, with a real date and time of day. A copy kept one a day
 // has no time in its name and counts from the start of its day. Its two-digit year is read as the
-// one nearest to `today`'s, the past counting nearer: at most 20 years ahead, else in the 80
-// before.
+// one nearest to `today`'s (never one before kYearMade), the past counting nearer: at most 20
+// years ahead, else in the 80 before.
 std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file,
                                        const LocalDateTime& today);
 

@@ -115,6 +115,8 @@ TEST(CopyStamp, ReadsTheYearNearestToTodayCountingThePastNearer) {
     std::optional<int> year;
   } cases[] = {
       {"01.01.70report.doc", 2026, 1970},  // a clock that started at 1970
+      {"13.12.26report.doc", 1970, 2026},  // read by a clock reset to 1970
+      {"01.01.70report.doc", 1970, 1970},
       {"01.01.30report.doc", 2026, 2030},
       {"31.12.99report.doc", 2026, 1999},
       {"01.01.46report.doc", 2026, 2046},  // at most 20 years ahead

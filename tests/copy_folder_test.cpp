@@ -44,8 +44,15 @@ TEST(CopiesFolderTest, EachKindOfSettingNamesItsFolder) {
        "\\\\nas\\backup\\отчёты\\"},
       {"C:\\Data\\report.doc", "E:", "\\/:", K::Given, "E:"},
       {"/home/anna/report.odt", "/media/anna/USB/backup", "/", K::Given, "/media/anna/USB/backup/"},
-      // A relative path with a folder part is taken as given, from the program's folder.
-      {"/home/anna/report.odt", "old/copies", "/", K::Given, "old/copies/"},
+      // A relative path with a folder part is given from the file's folder, never the program's.
+      {"/home/anna/report.odt", "old/copies", "/", K::Given, "/home/anna/old/copies/"},
+      {"/home/anna/report.odt", "./sub", "/", K::Given, "/home/anna/./sub/"},
+      {"/home/anna/report.odt", "../x", "/", K::Given, "/home/anna/../x/"},
+      {"C:\\Data\\report.doc", "..\\Архив", "\\/:", K::Given, "C:\\Data\\..\\Архив\\"},
+      {"C:\\Data\\report.doc", "\\Архив", "\\/:", K::Given, "\\Архив\\"},  // this drive's root
+      // Blanks alone are no folder.
+      {"/home/anna/report.odt", " ", "/", K::Beside, "/home/anna/"},
+      {"C:\\Data\\report.doc", " \t ", "\\/:", K::Beside, "C:\\Data\\"},
       // A backslash is a character of a name on Linux: a bare name there.
       {"/home/anna/report.odt", "a\\b", "/", K::Inside, "/home/anna/a\\b/"},
   };
@@ -113,6 +120,19 @@ TEST_F(CopiesFolderJobTest, AGivenFolderThatIsAwayGetsNothingWrittenAnywhere) {
   files.folders.insert("E:\\Архив\\");
   EXPECT_EQ(Run("E:\\Архив").kind, Kind::Copied);
   EXPECT_THAT(Targets(), ElementsAre("E:\\Архив\\05.03.24(09-07)report.doc"));
+}
+
+TEST_F(CopiesFolderJobTest, AFolderThatGoesAwayDuringTheCopyIsToldAsAway) {
+  files.folders.insert("E:\\Архив\\");
+  copier.duringCopy = [&] { files.folders.clear(); };  // the drive unplugged
+  copier.results = {CopyResult::NotFound};
+  EXPECT_EQ(Run("E:\\Архив"),
+            (BackupOutcome{Kind::FolderAway, clock.now, CopyResult::Copied, "E:\\Архив"}));
+  // A copy that fails while the folder stays is a failure for its own cause.
+  files.folders.insert("E:\\Архив\\");
+  copier.duringCopy = nullptr;
+  copier.results = {CopyResult::AccessDenied};
+  EXPECT_EQ(Run("E:\\Архив").kind, Kind::Failed);
 }
 
 TEST_F(CopiesFolderJobTest, ABareNameIsMadeInsideTheFilesFolderOnce) {

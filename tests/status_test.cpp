@@ -45,6 +45,13 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
                      "01.01.24(10-00)" + std::string(100, 'x') + "ёжик.doc"},
        "Kestrovane\nКопия сделана 12.12.26 23:46, не удалось удалить 01.01.24(10-00)xxxxxxxxxxxx…"
        "xxxxxxxxxxxxxxxxxxёжик.doc: нет доступа"},
+      {BackupOutcome{Copied, evening, {}, {}, true},
+       "Kestrovane\nПоследняя копия: 12.12.26 23:46\nПрореживание отложено: часы не сходятся с "
+       "копиями"},
+      {BackupOutcome{OldCopyKept, evening, CopyResult::AccessDenied,
+                     "01.01.24(10-00)" + std::string(100, 'x') + "ёжик.doc", true},
+       "Kestrovane\nКопия сделана 12.12.26 23:46, не удалось удалить 01…c: нет доступа\n"
+       "Прореживание отложено: часы не сходятся с копиями"},
       {BackupOutcome{NameTaken, {2026, 10, 25, 1, 10, 0, true}, {}},
        "Kestrovane\nКопия не сделана 25.10.26 01:10: часы переведены назад, копия с этим временем "
        "уже есть"},

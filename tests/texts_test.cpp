@@ -21,10 +21,30 @@ TEST(LanguageTest, TheStoredChoiceWinsThenTheSystemsRussianElseEnglish) {
     const char* system;
     Language chosen;
   } cases[] = {
-      {"", "ru", ru},       {"", "ru-RU", ru},   {"", "ru_RU.UTF-8", ru}, {"", "ru-UA", ru},
-      {"", "en-US", en},    {"", "de-DE", en},   {"", "rue-UA", en},      {"", "", en},
-      {"en", "ru-RU", en},  {"ru", "de-DE", ru}, {"RU", "de-DE", en},     {"fr", "ru-RU", ru},
-      {" en", "ru-RU", ru},
+      {"", "ru", ru},
+      {"", "ru-RU", ru},
+      {"", "ru_RU.UTF-8", ru},
+      {"", "ru-UA", ru},
+      {"", "en-US", en},
+      {"", "de-DE", en},
+      {"", "rue-UA", en},
+      {"", "", en},
+      {"en", "ru-RU", en},
+      {"ru", "de-DE", ru},
+      {"fr", "ru-RU", ru},
+      // A stored value in any case and the usual forms of a language tag.
+      {"RU", "de-DE", ru},
+      {"Ru", "de-DE", ru},
+      {"ru_RU", "de-DE", ru},
+      {"ru-RU", "de-DE", ru},
+      {"en_US", "ru-RU", en},
+      {"EN", "ru-RU", en},
+      {" en ", "ru-RU", en},
+      {"en_US.UTF-8", "ru", en},
+      {"eng", "ru-RU", ru},
+      {"e", "ru-RU", ru},
+      {"ru x", "de-DE", en},
+      {"_en", "ru-RU", ru},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChosenLanguage(c.stored, c.system), c.chosen) << c.stored << '/' << c.system;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,46 @@ TEST(ThinningTest, TheSameDayCopiesTellApartByTheirTimeAlone) {
       ElementsAreArray({"10.06.25(10-00)report.doc"}));
 }
 
+TEST(ThinningTest, AClockFarFromTheCopiesAndTheFileDisagrees) {
+  // The newest copy dated up to kNow is 13.12.26 09:00; the file was saved at 09:30.
+  const LocalDateTime saved{2026, 12, 13, 9, 30, 0};
+  constexpr std::int64_t kSlack = 24 * 60;  // minutes
+  struct Case {
+    const char* what;
+    LocalDateTime now;
+    std::optional<LocalDateTime> modified;
+    bool agrees;
+  };
+  const Case cases[] = {
+      {"the right clock", kNow, saved, true},
+      {"after a night off: the file saved late last evening",
+       {2026, 12, 14, 8, 0, 0},
+       LocalDateTime{2026, 12, 13, 23, 50, 0},
+       true},
+      {"after a week off: one cycle waits", {2026, 12, 20, 10, 0, 0}, saved, false},
+      {"two days ahead", {2026, 12, 15, 22, 0, 0}, saved, false},
+      {"a year ahead", {2027, 12, 13, 10, 0, 0}, saved, false},
+      {"in 2030", {2030, 6, 1, 12, 0, 0}, saved, false},
+      {"a year ahead, the file unknown", {2027, 12, 13, 10, 0, 0}, std::nullopt, false},
+      {"ahead, but the file was saved by it",
+       {2030, 6, 1, 12, 0, 0},
+       LocalDateTime{2030, 6, 1, 11, 0, 0},
+       true},
+      {"reset to 1970", {1970, 1, 1, 0, 5, 0}, saved, false},
+      {"a month behind", {2026, 11, 13, 10, 0, 0}, saved, false},
+      {"an hour behind (summer time)", {2026, 12, 13, 9, 0, 0}, saved, true},
+  };
+  std::vector<std::string> names = Names(true);
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClockAgrees(names, "report.doc", c.now, c.modified, kSlack), c.agrees) << c.what;
+  }
+  // Only the copy made while the clock ran ahead is later: the clock has been set right.
+  names.push_back("01.06.30(12-00)report.doc");
+  EXPECT_TRUE(ClockAgrees(names, "report.doc", kNow, saved, kSlack));
+  // No copy yet: nothing to thin, nothing to wait for.
+  EXPECT_TRUE(ClockAgrees({}, "report.doc", {2030, 6, 1, 12, 0, 0}, saved, kSlack));
+}
+
 class ThinningJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,10 +140,11 @@ class ThinningJobTest : public ::testing::Test {
     files.files["C:\\Data\\report.doc"] = {100, 7};
     for (const std::string& name : Names(true)) files.files["C:\\Data\\" + name] = {100, 1};
   }
-  BackupOutcome Run(int keep) {
+  BackupOutcome Run(int keep, const std::optional<LocalDateTime>& modified = std::nullopt) {
     BackupJob job{"C:\\Data\\report.doc", false, false, keep, "\\"};
     job.thinCopies = true;
-    return job.Run(clock, copier, files, {});
+    job.intervalSeconds = 45 * 60;
+    return job.Run(clock, copier, files, {}, modified);
   }
   std::vector<std::string> Left() const {
     std::vector<std::string> names;
@@ -144,6 +186,28 @@ TEST_F(ThinningJobTest, ThinsAfterTheCopyThenKeepsTheNumberFromWhatRemains) {
     expected.insert(expected.end(), std::begin(kDecoys), std::end(kDecoys));
     EXPECT_THAT(Left(), UnorderedElementsAreArray(expected));
   }
+}
+
+TEST_F(ThinningJobTest, ACycleWithAWrongClockRemovesNoneOfTheHistory) {
+  const LocalDateTime saved{2026, 12, 13, 9, 30, 0};
+  const LocalDateTime wrong[] = {
+      {2027, 12, 13, 10, 0, 0}, {2030, 6, 1, 12, 0, 0}, {1970, 1, 1, 0, 5, 0}};
+  for (const LocalDateTime& now : wrong) {
+    SCOPED_TRACE(now.year);
+    SetUp();
+    files.removed.clear();
+    clock.now = now;
+    const BackupOutcome outcome = Run(0, saved);
+    EXPECT_EQ(outcome.kind, BackupOutcome::Kind::Copied);
+    EXPECT_TRUE(outcome.thinningPostponed);
+    EXPECT_THAT(files.removed, ::testing::IsEmpty());
+  }
+  // The clock set right again: the copy dated 2030 stays, the history is thinned as always.
+  clock.now = kNow;
+  const BackupOutcome outcome = Run(0, saved);
+  EXPECT_FALSE(outcome.thinningPostponed);
+  EXPECT_TRUE(files.files.contains("C:\\Data\\01.06.30(12-00)report.doc"));
+  EXPECT_FALSE(files.files.contains("C:\\Data\\28.02.24(10-00)report.doc"));
 }
 
 TEST_F(ThinningJobTest, ACopyThatCannotGoIsTheStatusAndKeepsNoneOtherFromGoing) {
