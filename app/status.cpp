@@ -1,31 +1,12 @@
 #include "app/status.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string_view>
 
 #include "app/texts.h"
 
 namespace kestrovane {
 namespace {
-
-// The wall clock `seconds` later, counted on the calendar (a change to or from summer time
-// between is not seen).
-LocalDateTime Later(const LocalDateTime& t, std::int64_t seconds) {
-  using namespace std::chrono;
-  const sys_days day{year{t.year} / t.month / t.day};
-  const sys_seconds at = day + hours{t.hour} + minutes{t.minute} + std::chrono::seconds{t.second} +
-                         std::chrono::seconds{seconds};
-  const sys_days laterDay = floor<days>(at);
-  const year_month_day date{laterDay};
-  const hh_mm_ss time{at - laterDay};
-  return {int(date.year()),
-          static_cast<int>(unsigned(date.month())),
-          static_cast<int>(unsigned(date.day())),
-          static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()),
-          static_cast<int>(time.seconds().count())};
-}
 
 Text CauseOf(CopyResult cause) {
   switch (cause) {

@@ -39,13 +39,13 @@ enum class Text {
   NotRemoved,     // "не удалось удалить %1: %2"
   ClockSetBack,   // the cause of a copy whose name the clock set back gave again
   FolderAway,     // "Папка для копий недоступна: %1"
-  NextCopy,
-  ThinningPostponed,  // "Следующая копия: %1"
-  OldCopiesKept,      // "Старые копии не удаляются: %1"
-  CopiesFailing,      // "Копии не делаются: %1"
-  CopiesRecovered,    // "Копии снова делаются"
-  Restored,           // "Восстановлена копия от %1"
-  NotRestored,        // "Не удалось восстановить: %1"
+  NextCopy,       // "Следующая копия: %1"
+  ThinningPostponed,  // "Прореживание отложено: часы не сходятся с копиями"
+  OldCopiesKept,    // "Старые копии не удаляются: %1"
+  CopiesFailing,    // "Копии не делаются: %1"
+  CopiesRecovered,  // "Копии снова делаются"
+  Restored,         // "Восстановлена копия от %1"
+  NotRestored,      // "Не удалось восстановить: %1"
   VersionGone,
   FolderAwayShort,   // "папка для копий недоступна"
   CurrentNotKept,    // "текущий файл не сохранён в копию (%1)"

@@ -389,10 +389,16 @@ void TrayApp::Backup() {
   }
   backingUp_ = true;
   // A failed copy, like a made one, is tried again one full interval later.
-  schedule_.Restart(clock_.SteadyMilliseconds());
+  const std::int64_t steady = clock_.SteadyMilliseconds();
+  schedule_.Restart(steady);
   auto outcome = std::make_shared<BackupOutcome>();
   BackupJob job = job_;
   job.intervalSeconds = schedule_.Threshold();
+  if (trustedClock_) {
+    job.expectedNow = Later(trustedClock_->wall, (steady - trustedClock_->steady) / 1000);
+  }
+  backupSteady_ = steady;
+  backupThins_ = job.thinCopies;
   background_.Run(
       [job = std::move(job), outcome, &clock = clock_, &copier = copier_, &files = files_,
        &restoring = restoring_](const StopToken& stop) {
@@ -412,6 +418,13 @@ void TrayApp::BackupDone(const BackupOutcome& outcome) {
     tray_.Notify(kAppTitle, RecoveredMessage(words_));
   }
   last_ = outcome;
+  // A copy thinned by a clock that agreed is where the time is known: later clocks are held to
+  // the time that passed since.
+  const bool madeCopy = outcome.kind == BackupOutcome::Kind::Copied ||
+                        outcome.kind == BackupOutcome::Kind::OldCopyKept;
+  if (backupThins_ && madeCopy && !outcome.thinningPostponed) {
+    trustedClock_ = {outcome.when, backupSteady_};
+  }
   lastFolderLook_ = clock_.SteadyMilliseconds();
   tip_ = TrayTip(words_, last_);
   if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();

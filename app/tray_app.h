@@ -154,8 +154,16 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents, public Vers
   std::int64_t lastFolderLook_ = 0;  // when the folder away was last looked for
   bool propertiesShown_ = false;
   bool versionsShown_ = false;
-  std::string versionsTitle_;     // the window of copies' title while it is open
-  bool versionsPending_ = false;  // the list was asked for while another look-up ran
+  // A moment the wall clock was right, and the steady clock then (see BackupJob::expectedNow).
+  struct ClockReading {
+    LocalDateTime wall;
+    std::int64_t steady = 0;
+  };
+  std::optional<ClockReading> trustedClock_;
+  std::int64_t backupSteady_ = 0;  // when the copy running started
+  bool backupThins_ = false;       // the copy running thins
+  std::string versionsTitle_;      // the window of copies' title while it is open
+  bool versionsPending_ = false;   // the list was asked for while another look-up ran
   bool quitting_ = false;
   bool ended_ = false;
 };

@@ -148,7 +148,7 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files, const S
   if (thinCopies) {
     std::vector<std::string> others = CopiesIn(files, folder, file, now);
     std::erase(others, name);
-    thin = ClockAgrees(others, file, now, fileModified, SlackMinutes(intervalSeconds));
+    thin = ClockAgrees(others, file, now, fileModified, SlackMinutes(intervalSeconds), expectedNow);
   }
   CopyResult result = CopyOneVersion(clock, copier, files, source, target, stop);
   if (result == CopyResult::NoSpace && MadeRoom(files, folder, name, now, thin)) {

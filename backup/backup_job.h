@@ -77,6 +77,9 @@ struct BackupJob {
   bool thinCopies = false;      // old copies thinned (CopiesThinned) after each copy, then the
                                 // number kept counted; only by a clock that agrees (ClockAgrees)
   std::int64_t intervalSeconds = 0;  // between scheduled copies: how far apart copies may be
+  // What the clock should show now, by the time the program saw pass since a copy whose clock
+  // agreed; none before the first such copy of this run (see ClockAgrees).
+  std::optional<LocalDateTime> expectedNow = std::nullopt;
 
   // Where this job's copies go.
   CopiesFolder Destination() const { return CopiesFolderOf(source, copyFolder, separators); }

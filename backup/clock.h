@@ -20,6 +20,10 @@ struct LocalDateTime {
   friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
+// The wall clock `seconds` later (or earlier), counted on the calendar: a change to or from
+// summer time between is not seen.
+LocalDateTime Later(const LocalDateTime& t, std::int64_t seconds);
+
 class Clock {
  public:
   virtual ~Clock() = default;

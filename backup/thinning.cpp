@@ -83,16 +83,26 @@ std::vector<std::string> CopiesThinned(const std::vector<std::string>& names, st
 
 bool ClockAgrees(const std::vector<std::string>& others, std::string_view file,
                  const LocalDateTime& now, const std::optional<LocalDateTime>& fileModified,
-                 std::int64_t slackMinutes) {
+                 std::int64_t slackMinutes, const std::optional<LocalDateTime>& expected) {
   // Summer time shifts the clock by an hour, and a clock drifts by some minutes before the
   // network sets it: no reason to wait.
   constexpr std::int64_t kShiftMinutes = 90;
   const std::int64_t nowMinute = MinuteOf(now);
+  std::optional<std::int64_t> latestTrue;  // of the copies, those a jumped clock did not date
+  if (expected) {
+    const std::int64_t expectedMinute = MinuteOf(*expected);
+    if (nowMinute >= expectedMinute - kShiftMinutes &&
+        nowMinute <= expectedMinute + kShiftMinutes) {
+      return true;
+    }
+    latestTrue = expectedMinute + kShiftMinutes;
+  }
   std::optional<std::int64_t> newest, newestUpToNow;
   for (const std::string& name : others) {
     const auto stamp = CopyStamp(name, file, now);
     if (!stamp) continue;
     const std::int64_t minute = MinuteOf(*stamp);
+    if (latestTrue && minute > *latestTrue) continue;
     newest = std::max(newest.value_or(minute), minute);
     if (minute <= nowMinute) newestUpToNow = std::max(newestUpToNow.value_or(minute), minute);
   }

@@ -33,8 +33,14 @@ std::vector<std::string> CopiesThinned(const std::vector<std::string>& names, st
 //   by more than `slackMinutes` (the interval between copies, and some).
 // With no copy dated up to `now` (the first copy) there is nothing a wrong clock could thin: it
 // agrees.
+// `expected`, where known, is the time the clock should show by the time that really passed
+// since a copy whose clock agreed (the program watched it pass, sleep included). A clock within
+// a summer time shift of it agrees whatever the gap since the newest copy; one apart from it has
+// jumped, and the copies dated later than `expected` were made by it, so they tell nothing of the
+// time: a clock that stays wrong keeps disagreeing, until it is set right again.
 bool ClockAgrees(const std::vector<std::string>& others, std::string_view file,
                  const LocalDateTime& now, const std::optional<LocalDateTime>& fileModified,
-                 std::int64_t slackMinutes);
+                 std::int64_t slackMinutes,
+                 const std::optional<LocalDateTime>& expected = std::nullopt);
 
 }  // namespace kestrovane

@@ -28,3 +28,4 @@ ctest --preset tsan
 
 echo "== Linux face: end to end (Xvfb, trayer, openbox, xdotool)"
 bash platform/qt/tests/e2e.sh build/qt-debug/platform/qt/kestrovane
+bash platform/qt/tests/e2e_worst_days.sh build/qt-debug/platform/qt/kestrovane

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "backup/backup_name.h"
 #include "tray_app_fixture.h"
 
 namespace kestrovane {
@@ -29,6 +30,7 @@ class TrustTest : public TrayAppTest {
     for (int i = 0; i < 60 && Copies() == before; ++i) Tick();
   }
   std::string Tip() const { return ports.tray.shown.back().tip; }
+  bool Postponed() const { return Tip().find("Прореживание отложено") != std::string::npos; }
 };
 
 TEST_F(TrustTest, AFailingCopyShowsInTheIconTheTipAndOneNotificationEachWay) {
@@ -148,6 +150,38 @@ TEST_F(TrustTest, ACopyThatFallsDueWhileOneRunsIsMadeAfterItOnce) {
   ports.background.held = false;
   ports.background.FinishAll();
   EXPECT_EQ(Copies(), 2u);
+}
+
+TEST_F(TrustTest, ThinningHoldsTheClockToTheTimeThatPassedSinceItLastAgreed) {
+  Store("ThinCopies", "1");
+  // A copy an hour over the last day; the file saved at 09:30.
+  for (int hour = 0; hour < 24; ++hour) {
+    const LocalDateTime made = Later({2026, 12, 12, 10, 0, 0}, hour * 3600);
+    ports.files.files["C:\\Data\\" + DateStamp(made) + '(' + TimeStamp(made) + ")report.doc"] = {
+        100, 7};
+  }
+  ports.restoring.modifiedAt = {2026, 12, 13, 9, 30, 0};
+  ports.clock.now = {2026, 12, 13, 10, 0, 0};
+  Start();
+  const auto copyAfter = [&](std::int64_t seconds, const LocalDateTime& shown) {
+    ports.clock.steady += seconds * 1000;
+    ports.clock.now = shown;
+    ports.files.removed.clear();
+    app->BackupNow();
+    return Postponed();
+  };
+  EXPECT_FALSE(copyAfter(0, ports.clock.now));
+  // A week asleep, seen by the steady clock too: the clock is right, however old the copies.
+  constexpr std::int64_t kWeek = 7 * 24 * 3600;
+  EXPECT_FALSE(copyAfter(kWeek, {2026, 12, 20, 10, 0, 0}));
+  // The clock jumps to 2030 and stays there: no cycle trusts it, nothing is removed.
+  EXPECT_TRUE(copyAfter(60, {2030, 6, 1, 12, 0, 0}));
+  EXPECT_THAT(ports.files.removed, IsEmpty());
+  EXPECT_TRUE(copyAfter(60, {2030, 6, 1, 12, 1, 0}));
+  EXPECT_THAT(ports.files.removed, IsEmpty());
+  EXPECT_THAT(Tip(), testing::EndsWith("Прореживание отложено: часы не сходятся с копиями"));
+  // Set right again.
+  EXPECT_FALSE(copyAfter(60, {2026, 12, 20, 10, 3, 0}));
 }
 
 TEST_F(TrustTest, QuitAndTheEndOfTheSessionStopTheCopyUnderWay) {

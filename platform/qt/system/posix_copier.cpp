@@ -6,10 +6,12 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include "system/errno_result.h"
 #include "system/posix_files.h"
@@ -109,11 +111,96 @@ bool Changed(const struct stat& before, const struct stat& after) {
          !same(before.st_ctim, after.st_ctim);
 }
 
+// The extended attributes' names of a file open at `fd`, or of the file at `path` when `fd` is
+// none (a file this user may not read); none when it has none or they cannot be read.
+std::vector<std::string> AttributeNames(int fd, const std::string& path) {
+  std::vector<char> names;
+  // The list may grow between asking its size and reading it: asked again then.
+  for (int tries = 0; tries < 3; ++tries) {
+    const ssize_t size =
+        fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return {};
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t got = fd >= 0 ? ::flistxattr(fd, names.data(), names.size())
+                                : ::llistxattr(path.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return {};
+    names.clear();
+  }
+  std::vector<std::string> result;
+  for (std::size_t at = 0; at < names.size();) {
+    std::string name(names.data() + at);
+    at += name.size() + 1;
+    if (!name.empty()) result.push_back(std::move(name));
+  }
+  return result;
+}
+
+std::optional<std::vector<char>> AttributeValue(int fd, const std::string& path,
+                                                const std::string& name) {
+  for (int tries = 0; tries < 3; ++tries) {
+    const ssize_t size = fd >= 0 ? ::fgetxattr(fd, name.c_str(), nullptr, 0)
+                                 : ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> value(static_cast<std::size_t>(size));
+    const ssize_t got = fd >= 0
+                            ? ::fgetxattr(fd, name.c_str(), value.data(), value.size())
+                            : ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Gives the new content `copy` the access rules of the file `old` it is to replace (`at` and
+// `name` find it): its owner and group where this user may give them (root both, a user a group
+// of theirs; neither is an error), its mode, then its extended attributes, the ACL's among them.
+// An attribute this file system or this user cannot set is left out; a disk too full for one
+// fails the copy.
+std::optional<CopyResult> KeepRules(int copy, int at, const std::string& name,
+                                    const struct stat& old) {
+  if (::fchown(copy, old.st_uid, old.st_gid) != 0) {
+    static_cast<void>(::fchown(copy, static_cast<uid_t>(-1), old.st_gid));
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (::fchmod(copy, old.st_mode & 07777) != 0) return Failure();
+  // Opened only as a regular file, and read through the descriptor; a file this user may not read
+  // is read by its path, which then names the file just looked at, as the folder is the same.
+  const UniqueFd file(
+      ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (file && (::fstat(file.get(), &opened) != 0 || opened.st_ino != old.st_ino ||
+               opened.st_dev != old.st_dev)) {
+    return std::nullopt;
+  }
+  if (!file && at != AT_FDCWD) return std::nullopt;
+  for (const std::string& attribute : AttributeNames(file.get(), name)) {
+    const auto value = AttributeValue(file.get(), name, attribute);
+    if (!value) continue;
+    if (::fsetxattr(copy, attribute.c_str(), value->data(), value->size(), 0) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT)) {
+      return CopyResult::NoSpace;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CopyResult PosixCopier::Copy(const std::string& source, const std::string& target,
                              const std::optional<FileStamp>& seen, const StopToken& stop) {
-  return CopyTo(source, target, seen, stop, true).value_or(CopyResult::Failed);
+  return CopyTo(source, -1, target, seen, stop, true).value_or(CopyResult::Failed);
+}
+
+CopyResult PosixCopier::CopyInto(const std::string& source, int folder, const std::string& name,
+                                 const std::optional<FileStamp>& seen, const StopToken& stop) {
+  return CopyTo(source, folder, name, seen, stop, true).value_or(CopyResult::Failed);
 }
 
 std::optional<CopyResult> PosixCopier::CopyAsNew(const std::string& source,
@@ -123,10 +210,11 @@ std::optional<CopyResult> PosixCopier::CopyAsNew(const std::string& source,
   // Looked at first so that a taken name costs no copy; the final step checks again.
   struct stat there {};
   if (::lstat(target.c_str(), &there) == 0) return std::nullopt;
-  return CopyTo(source, target, seen, stop, false);
+  return CopyTo(source, -1, target, seen, stop, false);
 }
 
-std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, const std::string& target,
+std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, int folder,
+                                              const std::string& target,
                                               const std::optional<FileStamp>& seen,
                                               const StopToken& stop, bool replace) {
   // Only a regular file is opened at all: a device's open may act on the device. O_NONBLOCK in
@@ -147,10 +235,15 @@ std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, const s
   // backup job saw stay put while it waited vouches that none is under way.
   if (seen != StampOf(before)) return CopyResult::ChangedDuringCopy;
 
-  const std::string folder = FolderOf(target);
-  RemoveLeftoverTemporaries(folder);
+  // Readable by nobody else while it is written: the rules it is to have come last.
   ReplacementFile copy;
-  if (!copy.Open(folder, S_IRUSR | S_IWUSR)) return Failure();
+  if (folder >= 0) {
+    RemoveLeftoverTemporaries(folder);
+    if (!copy.OpenIn(folder, S_IRUSR | S_IWUSR)) return Failure();
+  } else {
+    RemoveLeftoverTemporaries(FolderOf(target));
+    if (!copy.Open(FolderOf(target), S_IRUSR | S_IWUSR)) return Failure();
+  }
   if (!Clone(in.get(), copy.fd())) {
     if (ShortOfRoom(copy.fd(), static_cast<std::uint64_t>(before.st_size))) {
       return CopyResult::NoSpace;
@@ -170,7 +263,16 @@ std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, const s
 
   const std::array<timespec, 2> times{before.st_atim, before.st_mtim};
   if (::futimens(copy.fd(), times.data()) != 0) return Failure();
-  if (::fchmod(copy.fd(), before.st_mode & 0777) != 0) return Failure();
+  // A file replaced keeps its own rules; a new one gets the source's permission bits, never its
+  // set-id bits.
+  const int at = folder >= 0 ? folder : AT_FDCWD;
+  struct stat old {};
+  if (replace && ::fstatat(at, target.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode)) {
+    if (const auto failed = KeepRules(copy.fd(), at, target, old)) return failed;
+  } else if (::fchmod(copy.fd(), before.st_mode & 0777) != 0) {
+    return Failure();
+  }
   if (replace ? !copy.Replace(target) : !copy.PlaceAsNew(target)) {
     if (!replace && errno == EEXIST) return std::nullopt;
     return Failure();

@@ -10,8 +10,11 @@ namespace kestrovane::qt {
 // while it is written, so a crash leaves nothing behind): first as a clone sharing the source's
 // blocks, where the volume can (no room taken); otherwise, once the target's volume has been found
 // to have room for it (RoomForCopy; NoSpace before a byte is written), with the kernel's copy path
-// where it has one. It keeps the source's modification time and permission bits, syncs the copy
-// to disk and puts it in place of the target in one step. A source that is not a regular file is
+// where it has one. It keeps the source's modification time, syncs the copy to disk and puts it in
+// place of the target in one step. A copy under a new name gets the source's permission bits; one
+// that replaces a file gets that file's own access rules: its mode, its owner and group where this
+// user may give them, and its extended attributes (its ACL among them), so that a restore changes
+// the file's content and nothing else. A source that is not a regular file is
 // refused without being opened for reading in a way that could block. A source that is not as
 // `seen` as the copy starts, or is rewritten during the copy (its size, modification or change
 // time moved), gives no copy but ChangedDuringCopy. Temporaries that earlier runs left in the
@@ -27,6 +30,10 @@ class PosixCopier : public Copier {
   // when it is there before the copy or appears by the time the copy is put in place.
   std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
                                       const std::optional<FileStamp>& seen, const StopToken& stop);
+  // As Copy, under the name `name` in the folder open at `folder`: for a folder checked through
+  // its descriptor, where nothing swapped on the way to it can redirect the copy.
+  CopyResult CopyInto(const std::string& source, int folder, const std::string& name,
+                      const std::optional<FileStamp>& seen, const StopToken& stop);
 
  protected:
   // Seams for the tests: after each chunk of the content; once the source's content is copied,
@@ -35,7 +42,8 @@ class PosixCopier : public Copier {
   virtual void SourceCopied() {}
 
  private:
-  std::optional<CopyResult> CopyTo(const std::string& source, const std::string& target,
+  // `target` is a path, or with `folder` a descriptor, a name in that folder.
+  std::optional<CopyResult> CopyTo(const std::string& source, int folder, const std::string& target,
                                    const std::optional<FileStamp>& seen, const StopToken& stop,
                                    bool replace);
 };

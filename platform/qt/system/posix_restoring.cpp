@@ -7,21 +7,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 #include "system/posix_files.h"
+#include "system/private_folder.h"
 #include "system/replacement_file.h"
 
 namespace kestrovane::qt {
 namespace {
 
-// A folder of the user's alone: nobody else can have put a file or a link in it.
-bool OwnPrivateFolder(const std::string& path) {
-  struct stat seen {};
-  return ::lstat(path.c_str(), &seen) == 0 && S_ISDIR(seen.st_mode) && seen.st_uid == ::geteuid() &&
-         (seen.st_mode & 077) == 0;
-}
+constexpr const char* kViewName = "view";
 
 std::string NameOf(const std::string& path) {
   const auto cut = path.rfind('/');
@@ -30,16 +25,16 @@ std::string NameOf(const std::string& path) {
 
 }  // namespace
 
-PosixRestoring::PosixRestoring(std::string viewFolder) : viewFolder_(std::move(viewFolder)) {}
+PosixRestoring::PosixRestoring(std::string programFolder)
+    : programFolder_(std::move(programFolder)) {}
 
-std::string PosixRestoring::DefaultViewFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && OwnPrivateFolder(runtime)) {
-    return std::string(runtime) + "/kestrovane/view";
+UniqueFd PosixRestoring::ViewFolder(bool make) const {
+  if (programFolder_.empty()) {
+    errno = EACCES;
+    return UniqueFd();
   }
-  const char* temporary = std::getenv("TMPDIR");
-  const std::string base = temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
-  return base + "/kestrovane-" + std::to_string(::geteuid()) + "/view";
+  const UniqueFd own = OpenPrivateFolder(programFolder_, make);
+  return own ? OpenPrivateLevel(own.get(), kViewName, make) : UniqueFd();
 }
 
 std::optional<CopyResult> PosixRestoring::Replaceable(const std::string& path) {
@@ -61,36 +56,34 @@ std::optional<CopyResult> PosixRestoring::CopyAsNew(const std::string& source,
   return copier_.CopyAsNew(source, target, seen, stop);
 }
 
-bool PosixRestoring::MakeViewFolder() const {
-  const std::string parent = FolderOf(viewFolder_);
-  ::mkdir(parent.c_str(), 0700);
-  ::mkdir(viewFolder_.c_str(), 0700);
-  return OwnPrivateFolder(parent) && OwnPrivateFolder(viewFolder_);
-}
-
 ViewingCopy PosixRestoring::CopyForViewing(const std::string& version) {
-  if (!MakeViewFolder()) return {{}, CopyResult::AccessDenied};
+  const UniqueFd view = ViewFolder(true);
+  if (!view) return {{}, CopyResult::AccessDenied};
   struct stat seen {};
   if (::stat(version.c_str(), &seen) != 0) return {{}, CopyResult::NotFound};
   if (!S_ISREG(seen.st_mode)) return {{}, CopyResult::NotAFile};
   // A copy viewed before is replaced in one step by the fresh one.
-  const std::string copy = viewFolder_ + '/' + NameOf(version);
-  if (const CopyResult result = copier_.Copy(version, copy, StampOf(seen), StopToken());
+  const std::string name = NameOf(version);
+  if (const CopyResult result =
+          copier_.CopyInto(version, view.get(), name, StampOf(seen), StopToken());
       result != CopyResult::Copied) {
     return {{}, result};
   }
   // Read-only, so that the program the user opens it with cannot save over what is a backup.
-  if (::chmod(copy.c_str(), 0444) != 0) {
-    ::unlink(copy.c_str());
+  if (::fchmodat(view.get(), name.c_str(), 0444, 0) != 0) {
+    ::unlinkat(view.get(), name.c_str(), 0);
     return {{}, CopyResult::Failed};
   }
-  return {copy};
+  return {programFolder_ + '/' + kViewName + '/' + name};
 }
 
 void PosixRestoring::RemoveViewingCopies() {
-  if (!OwnPrivateFolder(viewFolder_)) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(viewFolder_.c_str()), ::closedir);
+  UniqueFd view = ViewFolder(false);
+  if (!view) return;
+  // The listing takes the descriptor over; every removal is relative to it.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(view.get()), ::closedir);
   if (!listing) return;
+  view.release();
   const int dir = ::dirfd(listing.get());
   while (const dirent* entry = ::readdir(listing.get())) {
     struct stat seen {};

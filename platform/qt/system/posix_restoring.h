@@ -5,20 +5,20 @@
 
 #include "backup/restore.h"
 #include "system/posix_copier.h"
+#include "system/unique_fd.h"
 
 namespace kestrovane::qt {
 
 // What a restore needs of Linux. Nothing holds a file against writing here (Linux has no
 // mandatory locks), so a file may be replaced whenever this user may write it and its folder.
-// The copies for viewing go into `viewFolder`, which is made private to the user (0700) with its
-// parent when missing, and is never used when another user owns either.
+// The copies for viewing go into `view` in the program's own folder (ProgramFolder), both made
+// private to the user (0700) when missing and never used when they are not the user's alone. Every
+// step there goes through the folders' descriptors, so that no folder swapped for a link meanwhile
+// can turn the clean-up on another folder's files.
 class PosixRestoring : public Restoring {
  public:
-  explicit PosixRestoring(std::string viewFolder);
-
-  // $XDG_RUNTIME_DIR/kestrovane/view where the session has a runtime folder of the user's own,
-  // else /tmp/kestrovane-<uid>/view.
-  static std::string DefaultViewFolder();
+  // `programFolder` empty: no copies for viewing (there is no folder of the user's own for them).
+  explicit PosixRestoring(std::string programFolder);
 
   std::optional<CopyResult> Replaceable(const std::string& path) override;
   std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,
@@ -30,9 +30,9 @@ class PosixRestoring : public Restoring {
   std::optional<LocalDateTime> ModifiedAt(const std::string& path) override;
 
  private:
-  bool MakeViewFolder() const;
+  UniqueFd ViewFolder(bool make) const;
 
-  std::string viewFolder_;
+  std::string programFolder_;
   PosixCopier copier_;
 };
 

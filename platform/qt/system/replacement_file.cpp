@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
 
 namespace kestrovane::qt {
@@ -23,12 +24,12 @@ constexpr std::string_view kLetters =
 constexpr int kNameTries = 100;
 
 // A name nobody can foresee, so that nobody can plant a link under it first.
-std::string TemporaryPath(const std::string& folder) {
+std::string TemporaryName() {
   std::random_device random;
   std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
-  std::string path = folder + '/' + std::string(kTemporaryPrefix);
-  for (std::size_t i = 0; i < kRandomLetters; ++i) path += kLetters[letter(random)];
-  return path;
+  std::string name(kTemporaryPrefix);
+  for (std::size_t i = 0; i < kRandomLetters; ++i) name += kLetters[letter(random)];
+  return name;
 }
 
 // The errors by which a file system or kernel without unnamed files refuses O_TMPFILE.
@@ -36,29 +37,43 @@ bool UnnamedFilesRefused(int error) {
   return error == EOPNOTSUPP || error == EISDIR;
 }
 
-void SyncFolder(const std::string& folder) {
-  // Makes the rename itself durable; a folder that cannot be synced does not undo the write.
-  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir) ::fsync(dir.get());
+// An unnamed file is linked through /proc by a program without CAP_DAC_READ_SEARCH.
+std::string SelfPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
-  if (!name_.empty()) ::unlink(name_.c_str());
+  // Through the folder's descriptor: found even in a folder moved or unmounted meanwhile.
+  if (!name_.empty()) ::unlinkat(folder_.get(), name_.c_str(), 0);
 }
 
 bool ReplacementFile::Open(const std::string& folder, mode_t mode) {
-  folder_ = folder;
-  fd_ = UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  folder_ = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_) return false;
+  folderPath_ = folder;
+  return Make(mode);
+}
+
+bool ReplacementFile::OpenIn(int folder, mode_t mode) {
+  folder_ = UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (!folder_) return false;
+  folderPath_.clear();
+  return Make(mode);
+}
+
+bool ReplacementFile::Make(mode_t mode) {
+  fd_ = UniqueFd(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
   if (!fd_) {
     if (!UnnamedFilesRefused(errno)) return false;
     // O_EXCL: never a file or a link that was there before.
     for (int tries = 1; !fd_; ++tries) {
-      std::string path = TemporaryPath(folder);
-      fd_ = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+      std::string name = TemporaryName();
+      fd_ = UniqueFd(
+          ::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
       if (fd_) {
-        name_ = std::move(path);
+        name_ = std::move(name);
       } else if (errno != EEXIST || tries == kNameTries) {
         return false;
       }
@@ -72,13 +87,12 @@ bool ReplacementFile::Open(const std::string& folder, mode_t mode) {
 
 bool ReplacementFile::LinkUnderTemporaryName() {
   // linkat cannot replace a file, so the unnamed file first gets a name of our own, locked as it
-  // is, and that name is renamed over the target. A program without CAP_DAC_READ_SEARCH links an
-  // unnamed file through /proc.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+  // is, and that name is renamed over the target.
+  const std::string self = SelfPath(fd_.get());
   for (int tries = 1;; ++tries) {
-    std::string path = TemporaryPath(folder_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      name_ = std::move(path);
+    std::string name = TemporaryName();
+    if (::linkat(AT_FDCWD, self.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name_ = std::move(name);
       return true;
     }
     if (errno != EEXIST || tries == kNameTries) return false;
@@ -88,9 +102,10 @@ bool ReplacementFile::LinkUnderTemporaryName() {
 bool ReplacementFile::Replace(const std::string& target) {
   if (::fsync(fd_.get()) != 0) return false;
   if (name_.empty() && !LinkUnderTemporaryName()) return false;
-  if (::rename(name_.c_str(), target.c_str()) != 0) return false;
+  if (::renameat(Base(), Temporary().c_str(), Base(), target.c_str()) != 0) return false;
   name_.clear();
-  SyncFolder(folder_);
+  // Makes the rename itself durable; a folder that cannot be synced does not undo the write.
+  ::fsync(folder_.get());
   return true;
 }
 
@@ -98,20 +113,20 @@ bool ReplacementFile::PlaceAsNew(const std::string& target) {
   if (::fsync(fd_.get()) != 0) return false;
   if (name_.empty()) {
     // linkat never replaces: an unnamed file gets the target's name, or EEXIST.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const std::string self = SelfPath(fd_.get());
+    if (::linkat(AT_FDCWD, self.c_str(), Base(), target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       return false;
     }
-  } else if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+  } else if (::renameat2(Base(), Temporary().c_str(), Base(), target.c_str(), RENAME_NOREPLACE) ==
              0) {
     name_.clear();
   } else {
     // A file system without the flag: a link cannot replace either; our name then goes.
     if (errno != EINVAL && errno != ENOSYS) return false;
-    if (::link(name_.c_str(), target.c_str()) != 0) return false;
+    if (::linkat(Base(), Temporary().c_str(), Base(), target.c_str(), 0) != 0) return false;
   }
-  if (!name_.empty()) ::unlink(std::exchange(name_, std::string()).c_str());
-  SyncFolder(folder_);
+  if (!name_.empty()) ::unlinkat(folder_.get(), std::exchange(name_, std::string()).c_str(), 0);
+  ::fsync(folder_.get());
   return true;
 }
 
@@ -130,8 +145,18 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 void RemoveLeftoverTemporaries(const std::string& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-  if (!listing) return;
+  const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) RemoveLeftoverTemporaries(dir.get());
+}
+
+void RemoveLeftoverTemporaries(int folder) {
+  const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own), ::closedir);
+  if (!listing) {
+    ::close(own);
+    return;
+  }
   const int dir = ::dirfd(listing.get());
   while (const dirent* entry = ::readdir(listing.get())) {
     if (!IsTemporaryName(entry->d_name)) continue;

@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QSocketNotifier>
@@ -29,13 +28,6 @@ constexpr int kAnswerWaitMs = 3000;
 constexpr int kLockWaitMs = 5000;
 // Out of descriptors: later starts wait in the queue for a while rather than spin the program.
 constexpr int kAcceptPauseMs = 1000;
-
-// A folder of the user's alone: no other user can have put a socket or a lock in it.
-bool OwnPrivateFolder(const QString& path) {
-  struct stat seen {};
-  return ::lstat(QFile::encodeName(path).constData(), &seen) == 0 && S_ISDIR(seen.st_mode) &&
-         seen.st_uid == ::geteuid() && (seen.st_mode & 077) == 0;
-}
 
 // None for a path too long for a socket's address.
 std::optional<sockaddr_un> SocketAddress(const QString& path) {
@@ -76,21 +68,6 @@ struct Caller : QObject {
 };
 
 }  // namespace
-
-QString SingleInstance::DefaultFolder() {
-  // The runtime folder is the user's alone while the session lasts. One that is not the user's
-  // own (left in the environment by `su`) would hand this start over to another user's program.
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (QDir::isAbsolutePath(runtime) && OwnPrivateFolder(runtime)) return runtime;
-  // Without one, a folder of the user's own in the temporary folder, which everyone shares.
-  const QString temporary = TemporaryFolder();
-  ::mkdir(QFile::encodeName(temporary).constData(), 0700);
-  return OwnPrivateFolder(temporary) ? temporary : QString();
-}
-
-QString SingleInstance::TemporaryFolder() {
-  return QDir::tempPath() + QStringLiteral("/kestrovane-") + QString::number(::geteuid());
-}
 
 SingleInstance::SingleInstance(QString folder) : folder_(std::move(folder)) {}
 

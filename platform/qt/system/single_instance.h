@@ -17,23 +17,17 @@ namespace kestrovane::qt {
 
 // One running program per user. The first instance listens on a local socket of the user's own;
 // a later start finds it there, hands it a request (a line: to show itself, say) and ends with its
-// answer (what comes back until the first instance lets go). The socket lives in the user's
-// runtime folder ($XDG_RUNTIME_DIR), or where there is none in a folder of the user's own in the
-// temporary folder, named by the user's id. A lock file beside it makes the check and the listen
-// one step, so two programs started at the same moment do not both become the first; a socket
-// file left by a program that was killed is taken over. The socket is a plain Unix one heard
+// answer (what comes back until the first instance lets go). The socket lives in the program's own
+// folder (ProgramFolder), which only the user can reach. A lock file beside it makes the check and
+// the listen one step, so two programs started at the same moment do not both become the first; a
+// socket file left by a program that was killed is taken over. The socket is a plain Unix one heard
 // through the event loop, so that a program that stays in the tray loads no network library.
 class SingleInstance : public QObject, public RunningProgram {
   Q_OBJECT
 
  public:
-  // The folder where this user's instances meet; empty when none fit (no runtime folder, and the
-  // temporary one is someone else's).
-  static QString DefaultFolder();
-  // The folder of the user's own in the temporary folder, where instances meet without a runtime
-  // folder; when it is not the user's own (DefaultFolder is empty), the user is told its name.
-  static QString TemporaryFolder();
-
+  // `folder`: where this user's instances meet, the program's own folder; empty when there is none,
+  // and then each start runs on its own.
   explicit SingleInstance(QString folder);
   ~SingleInstance() override;
   SingleInstance(const SingleInstance&) = delete;

@@ -13,14 +13,17 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -156,6 +159,156 @@ TEST_F(CopierTest, CopiesTheContentTimeAndPermissionBits) {
   EXPECT_EQ(copy.st_mtim.tv_sec, 1234567890);
   EXPECT_EQ(copy.st_mtim.tv_nsec, 123456789);
   EXPECT_EQ(Names(), (std::set<std::string>{"report.doc", "05.03.24report.doc"}));
+}
+
+// An ACL entry as the kernel keeps it in system.posix_acl_access: read for the owner and
+// `reader`, nothing for the group and others. Set on a 0600 file it makes the mode 0640, the mask
+// showing in the group's bits.
+std::string AclWithReader(uid_t reader) {
+  std::string bytes;
+  const auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  put(2, 4);  // the format's version
+  const std::uint32_t entries[][3] = {
+      {0x01, 6, 0xffffffff},  // the owner: rw
+      {0x02, 4, reader},      // a named user: r
+      {0x04, 0, 0xffffffff},  // the group
+      {0x10, 4, 0xffffffff},  // the mask
+      {0x20, 0, 0xffffffff},  // others
+  };
+  for (const auto& entry : entries) {
+    put(entry[0], 2);
+    put(entry[1], 2);
+    put(entry[2], 4);
+  }
+  return bytes;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  std::string value(256, '\0');
+  const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+  if (size < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
+// A restore copies a version over the file: the file keeps its own mode, owner, group and
+// attributes, the ACL's among them, whatever the version's; a copy under a new name gets the
+// source's permission bits but never its set-id bits.
+TEST_F(CopierTest, AReplacedFileKeepsItsAccessRulesAndANewCopyGetsTheSourcesBits) {
+  fs::create_directory(Path("copies"));
+  const std::string file = Path("report.doc");
+  const std::string version = Path("copies/13.12.26(10-00)report.doc");
+  Write(file, "as it is now");
+  Write(version, "the version");
+  ASSERT_EQ(::chmod(version.c_str(), 0664), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  if (::lsetxattr(version.c_str(), "user.version", "v", 1, 0) != 0 ||
+      ::lsetxattr(file.c_str(), "user.test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  const std::string acl = AclWithReader(65534);
+  const bool acls =
+      ::lsetxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  // The group a file gets in a folder without setgid is the user's; one of another group keeps it,
+  // and as root its owner too.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  } else {
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+      if (groups[i] != ::getegid()) {
+        ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), groups[i]), 0);
+        break;
+      }
+    }
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+  ASSERT_EQ(CopyNow(copier, version, file), CopyResult::Copied);
+  EXPECT_EQ(Read(file), "the version");
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // new content put in place, not written into the file
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  EXPECT_EQ(after.st_mode & 07777, acls ? 0640u : 0600u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(Attribute(file, "user.test"), "kept");
+  EXPECT_EQ(Attribute(file, "user.version"), std::nullopt);
+  if (acls) {
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+  }
+
+  // Copies under new names: a 0600 file's copy is 0600, a set-id program's copy no program.
+  struct Case {
+    mode_t source, copy;
+  };
+  for (const Case& c : {Case{0600, 0600}, Case{0640, 0640}, Case{04755, 0755}, Case{02750, 0750}}) {
+    const std::string copy = Path("copies/copy" + std::to_string(c.source));
+    ASSERT_EQ(::chmod(file.c_str(), c.source), 0);
+    ASSERT_EQ(CopyNow(copier, file, copy), CopyResult::Copied);
+    struct stat made {};
+    ASSERT_EQ(::stat(copy.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, c.copy) << std::oct << c.source;
+  }
+}
+
+// Our leftovers go from the folder the copy goes to: the copies' folder at a backup, the file's
+// own at a restore; a copy whose folder is gone midway (unmounted, renamed) fails and leaves
+// nothing there either.
+TEST_F(CopierTest, ARestoreRemovesOurLeftoversBesideTheFile) {
+  fs::create_directory(Path("copies"));
+  Write(Path("report.doc"), "as it is now");
+  Write(Path("copies/13.12.26(10-00)report.doc"), "the version");
+  Write(Path(".kestrovane-Ab12Cd"), "left by a kill");
+  Write(Path("copies/.kestrovane-Cd34Ef"), "left by a kill");
+  ASSERT_EQ(CopyNow(copier, Path("copies/13.12.26(10-00)report.doc"), Path("report.doc")),
+            CopyResult::Copied);
+  EXPECT_EQ(Names(), (std::set<std::string>{"copies", "report.doc"}));
+  EXPECT_TRUE(fs::exists(Path("copies/.kestrovane-Cd34Ef")));  // not where this copy went
+}
+
+// Moves the copies' folder away once the content is copied: a disk unplugged in the middle.
+class FolderGoneCopier : public PosixCopier {
+ public:
+  FolderGoneCopier(std::string folder, std::string away)
+      : folder_(std::move(folder)), away_(std::move(away)) {}
+
+ protected:
+  void SourceCopied() override { ::rename(folder_.c_str(), away_.c_str()); }
+
+ private:
+  std::string folder_, away_;
+};
+
+TEST_F(CopierTest, ACopyWhoseFolderGoesMidwayFailsAndLeavesNothing) {
+  Write(Path("report.doc"), std::string(1 << 20, 'x'));
+  for (const bool unnamedFiles : {true, false}) {
+    SCOPED_TRACE(unnamedFiles ? "unnamed files" : "no unnamed files");
+    fs::remove_all(Path("copies"));
+    fs::remove_all(Path("away"));
+    fs::create_directory(Path("copies"));
+    Write(Path("copies/earlier"), "an earlier copy");
+    const testing::ChildEnd end = testing::RunInChild([&] {
+      if (!unnamedFiles && !testing::RefuseUnnamedFiles()) return 100;
+      FolderGoneCopier goneMidway(Path("copies"), Path("away"));
+      return static_cast<int>(CopyNow(goneMidway, Path("report.doc"), Path("copies/copy.doc")));
+    });
+    if (end.exitCode == 100) GTEST_SKIP() << "no seccomp filter on this machine";
+    EXPECT_FALSE(end.hung);
+    EXPECT_EQ(end.exitCode, static_cast<int>(CopyResult::NotFound));
+    EXPECT_FALSE(fs::exists(Path("copies")));
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Path("away"))) {
+      left.insert(entry.path().filename());
+    }
+    EXPECT_EQ(left, std::set<std::string>{"earlier"});
+  }
 }
 
 TEST_F(CopierTest, ReplacesAnEarlierCopyWholeAndAnEmptyFileCopiesToo) {

@@ -29,12 +29,15 @@ source "$here/../../../tests/tools/stalling_fs.sh"
 
 pids=()
 small_mounts=()
+made_users=()
 cleanup() {
   stalling_fs_cleanup
   local mount
   for mount in "${small_mounts[@]}"; do umount "$mount" 2>/dev/null || umount -l "$mount"; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  local user
+  for user in "${made_users[@]}"; do userdel "$user" 2>/dev/null; done
   [[ -n ${KEEP:-} ]] || rm -rf "$root"  # KEEP=1 keeps the logs and settings for a look
 }
 trap cleanup EXIT
@@ -493,7 +496,7 @@ test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start() {
   start
   wait_for 15 docked_icon || { not_ok stale "no icon in the tray"; return; }
   abandon
-  [[ -S $XDG_RUNTIME_DIR/kestrovane.socket ]] || { not_ok stale "the killed program left no socket"; return; }
+  [[ -S $XDG_RUNTIME_DIR/kestrovane/kestrovane.socket ]] || { not_ok stale "the killed program left no socket"; return; }
   start
   wait_for 15 docked_icon || { not_ok stale "the new start did not run"; return; }
   local code=0
@@ -698,7 +701,7 @@ test_command_line_without_a_running_program() {
       *) ((code == 0)) ;;
     esac || { not_ok nocmd "$switches ended with code $code: $(cat "$dir/command.out")"; return; }
   done
-  [[ $(programs_running) == 0 && ! -S $XDG_RUNTIME_DIR/kestrovane.socket ]] ||
+  [[ $(programs_running) == 0 && ! -S $XDG_RUNTIME_DIR/kestrovane/kestrovane.socket ]] ||
     { not_ok nocmd "a switch started a program"; return; }
   [[ $(files_now) == report.txt && $(setting Left) == "" ]] || { not_ok nocmd "a switch changed something"; return; }
   XDG_CONFIG_HOME=$dir/config "$program" --backup-now >"$dir/program.log" 2>&1 &
@@ -777,18 +780,90 @@ test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds() {
   ok "with the file's mount stuck the menu answers; \"Закрыть\" and SIGTERM end within two seconds"
 }
 
-test_a_foreign_meeting_folder_is_told_once_and_the_program_runs() {
-  setup foreign "Interval=45"
-  mkdir -m 1777 "$dir/tmp"
+# Without $XDG_RUNTIME_DIR (a start from cron, a session without one) and without /run/user/<uid>
+# (none here): the program's own folder is in the user's cache, never in the temporary folder,
+# where another user may have made one first. The program, $TMPDIR, the cache and the settings of
+# such a user; runs what follows.
+without_runtime() {
+  TMPDIR=$dir/tmp XDG_RUNTIME_DIR='' XDG_CACHE_HOME=${cache:-$dir/cache} XDG_CONFIG_HOME=$dir/config "$@"
+}
+# A temporary folder for everyone, where another user ($1) made the folder that older versions
+# met in, with `view` in it a link to the user's documents.
+plant_foreign_folder() {
+  mkdir -p "$dir/tmp" "$dir/documents"
+  chmod 1777 "$dir/tmp"
   chmod o+x "$root" "$dir"
-  runuser -u nobody -- mkdir -m 0777 "$dir/tmp/kestrovane-$(id -u)"
-  TMPDIR=$dir/tmp XDG_RUNTIME_DIR='' XDG_CONFIG_HOME=$dir/config "$program" >"$dir/program.log" 2>&1 &
+  runuser -u "$1" -- mkdir -m 0777 "$dir/tmp/kestrovane-$(id -u)"
+  runuser -u "$1" -- ln -s "$dir/documents" "$dir/tmp/kestrovane-$(id -u)/view"
+}
+# Its pid is the program's own, as the tests find its windows by it.
+start_without_runtime() {
+  TMPDIR=$dir/tmp XDG_RUNTIME_DIR='' XDG_CACHE_HOME=${cache:-$dir/cache} XDG_CONFIG_HOME=$dir/config \
+    "$program" >"$dir/program.log" 2>&1 &
   app=$!
   pids+=("$app")
+}
+
+test_without_a_runtime_folder_the_program_meets_in_its_cache_never_in_tmp() {
+  setup foreign "Interval=45"
+  plant_foreign_folder nobody
+  # A cache that others may write into: no folder of its own there either; told once, it runs.
+  mkdir -m 0777 "$dir/open-cache"
+  chmod 0777 "$dir/open-cache"
+  cache=$dir/open-cache start_without_runtime
   wait_for 15 docked_icon || { not_ok foreign "no icon in the tray"; return; }
   wait_for 5 notification || { not_ok foreign "no notification"; return; }
-  [[ -z $(find "$dir/tmp" -name 'kestrovane.*') ]] || { not_ok foreign "it met others in the foreign folder"; return; }
-  ok "with another user's folder where instances meet, the program runs and says so once"
+  [[ -z $(ls -A "$dir/open-cache") ]] || { not_ok foreign "it made a folder in an open cache"; return; }
+  stop
+
+  start_without_runtime
+  wait_for 15 docked_icon || { not_ok foreign "no icon in the tray with the user's cache"; return; }
+  [[ -S $dir/cache/kestrovane/kestrovane.socket && $(stat -c %a "$dir/cache/kestrovane") == 700 ]] ||
+    { not_ok foreign "no private folder in the cache: $(names_in "$dir/cache/kestrovane" 2>&1 | tr '\n' ' ')"; return; }
+  local code=0
+  without_runtime timeout 10 "$program" --status >"$dir/command.out" 2>&1 || code=$?
+  ((code != 2)) || { not_ok foreign "--status did not find the running program"; return; }
+  [[ -z $(find "$dir/tmp" -name 'kestrovane.*') ]] || { not_ok foreign "it met others in the temporary folder"; return; }
+  ok "without a runtime folder the program meets later starts in a 0700 folder in its cache, never in the temporary folder; with no cache of its own it runs and says so once"
+}
+
+# Another user made the old fallback folder first and swaps its `view`, a link to the user's
+# documents, with a folder of its own in one step, again and again, while the user starts and ends
+# the program (which removes copies for viewing at both) without a runtime folder.
+test_another_user_swapping_the_view_folder_for_a_link_deletes_no_document() {
+  setup swap "Interval=45"
+  local other=kv-e2e-$$ i
+  useradd --no-create-home --shell /usr/sbin/nologin "$other" || { not_ok swap "useradd failed"; return; }
+  made_users+=("$other")
+  plant_foreign_folder "$other"
+  for i in 1 2 3 4 5; do echo "document $i" >"$dir/documents/doc$i.odt"; done
+  local sums
+  sums=$(cd "$dir/documents" && md5sum ./*)
+  local planted
+  planted=$dir/tmp/kestrovane-$(id -u)
+  runuser -u "$other" -- mkdir -m 0777 "$planted/real"
+  runuser -u "$other" -- python3 -c '
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+a, b, stop = (p.encode() for p in sys.argv[1:4])
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+while not os.path.exists(stop):
+    libc.syscall(316, AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE)
+' "$planted/view" "$planted/real" "$dir/swapped-enough" &
+  local swapper=$!
+  pids+=("$swapper")
+  local round
+  for round in 1 2 3; do
+    start_without_runtime
+    wait_for 15 docked_icon || { not_ok swap "round $round: no icon in the tray"; touch "$dir/swapped-enough"; return; }
+    stop
+  done
+  touch "$dir/swapped-enough"
+  wait "$swapper"
+  [[ $(cd "$dir/documents" && md5sum ./*) == "$sums" ]] ||
+    { not_ok swap "the documents changed: $(names_in "$dir/documents" | tr '\n' ' ')"; return; }
+  [[ $(stat -c %a "$dir/cache/kestrovane") == 700 ]] || { not_ok swap "no private folder in the cache"; return; }
+  ok "another user's fallback folder, its view swapped for a link to the documents, costs no document"
 }
 
 # --- The copies' folder ---
@@ -947,6 +1022,14 @@ keys_in_versions() {
 }
 opened_more_than() { [[ -f $dir/opened.log ]] && (($(wc -l <"$dir/opened.log") > $1)); }
 
+# A file's mode, owner, group, the attribute user.test and its ACL entries, one a line.
+access_rules() {
+  stat -c '%a %U %G' "$1"
+  getfattr --only-values -n user.test "$1" 2>&1
+  echo
+  getfacl -cp "$1" 2>&1
+}
+
 test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file() {
   setup versions "Interval=45" "denCopy=0" "Shell=$root/versions/files/report.txt"
   # Documents open with "xdg-open": here one that notes what it was given.
@@ -972,6 +1055,14 @@ EOF
   echo "x" >"$dir/files/$(date -d '-1 days' +'%d.%m.%y(10-00)')report.txt.bak"
   mkdir "$dir/files/$(date -d '-6 days' +'%d.%m.%y(10-00)')report.txt"
   ln -s report.txt "$dir/files/$(date -d '-7 days' +'%d.%m.%y(10-00)')report.txt"
+  # The file's own access rules, which a restore keeps: private, with an attribute and an ACL entry
+  # (the mask keeps the mode 0600).
+  chmod 0600 "$dir/files/report.txt"
+  setfattr -n user.test -v kept "$dir/files/report.txt"
+  setfacl -m u:nobody:r,m::- "$dir/files/report.txt"
+  local rules
+  rules=$(access_rules "$dir/files/report.txt")
+  [[ $rules == "600 "* && $rules == *user:nobody:r--* ]] || { not_ok versions "no rules to keep: $rules"; return; }
   PATH=$dir/bin:$PATH start
   wait_for 15 docked_icon || { not_ok versions "no icon in the tray"; return; }
   # The properties window open first, when the program's title is the window's caption: the
@@ -1019,11 +1110,14 @@ EOF
   kept=$(cd "$dir/files" && compgen -G "$(date +%d.%m.%y)(??-??)report.txt" | xargs -d '\n' grep -lx "the file as it is")
   [[ -n $kept ]] || { not_ok versions "the file as it was is in no new copy: $(files_now | tr '\n' ' ')"; return; }
   [[ $(cd "$dir/files" && md5sum "${own[@]}") == "$sums" ]] || { not_ok versions "a copy changed"; return; }
+  [[ $(access_rules "$dir/files/report.txt") == "$rules" ]] ||
+    { not_ok versions "the restored file's rules: $(access_rules "$dir/files/report.txt" | tr '\n' ' ')"; return; }
+  [[ $(stat -c %a "$dir/files/$kept") == 600 ]] || { not_ok versions "the 0600 file's copy is $(stat -c %a "$dir/files/$kept")"; return; }
   echo "# restored ${own[3]}; the file as it was kept as $(basename "$kept")"
   keys_in_versions Escape
   wait_for 5 no_versions_window ||
     { not_ok versions "Esc did not hide the window"; return; }
-  ok "\"Копии...\" lists exactly the own copies; a restore of the second-newest keeps the file as it was first"
+  ok "\"Копии...\" lists exactly the own copies; a restore of the second-newest keeps the file as it was first, and its mode, attribute and ACL entry; the 0600 file's copy is 0600"
 }
 
 # The language of everything shown: the system's, unless the setting Language names one. Read
@@ -1091,7 +1185,8 @@ for test in \
   test_command_line_drives_the_running_program \
   test_command_line_without_a_running_program \
   test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds \
-  test_a_foreign_meeting_folder_is_told_once_and_the_program_runs \
+  test_without_a_runtime_folder_the_program_meets_in_its_cache_never_in_tmp \
+  test_another_user_swapping_the_view_folder_for_a_link_deletes_no_document \
   test_copies_go_to_the_folder_named_and_a_bare_name_is_made_beside_the_file \
   test_a_missing_folder_gives_no_copy_and_a_copy_comes_once_it_is_there \
   test_keep_two_and_skip_unchanged_count_the_copies_in_the_copies_folder \

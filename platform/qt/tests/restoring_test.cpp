@@ -4,6 +4,7 @@
 
 #include "system/posix_restoring.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "scratch.h"
 #include "system/posix_files.h"
@@ -52,7 +55,7 @@ class RestoringTest : public ::testing::Test {
 
   QTemporaryDir scratch;
   std::string dir = scratch.path().toStdString();
-  PosixRestoring restoring{dir + "/runtime/view"};
+  PosixRestoring restoring{dir + "/runtime/kestrovane"};
 };
 
 // What is at the target's name before the copy as new.
@@ -163,12 +166,13 @@ TEST_F(RestoringTest, CopiesForViewingAreReadOnlyInAPrivateFolderUntilRemoved) {
   Write(version, "the version");
   const auto copy = restoring.CopyForViewing(version);
   ASSERT_TRUE(copy);
-  EXPECT_EQ(copy.path, dir + "/runtime/view/13.12.26(10-00)report.doc");
+  EXPECT_EQ(copy.path, dir + "/runtime/kestrovane/view/13.12.26(10-00)report.doc");
   EXPECT_EQ(Read(copy.path), "the version");
   struct stat seen {};
   ASSERT_EQ(::stat(copy.path.c_str(), &seen), 0);
   EXPECT_EQ(seen.st_mode & 07777, 0444u);
-  for (const std::string& folder : {dir + "/runtime", dir + "/runtime/view"}) {
+  for (const std::string& folder :
+       {dir + "/runtime/kestrovane", dir + "/runtime/kestrovane/view"}) {
     ASSERT_EQ(::stat(folder.c_str(), &seen), 0);
     EXPECT_EQ(seen.st_mode & 0777, 0700u) << folder;
   }
@@ -183,18 +187,80 @@ TEST_F(RestoringTest, CopiesForViewingAreReadOnlyInAPrivateFolderUntilRemoved) {
   EXPECT_FALSE(restoring.CopyForViewing(dir));  // a folder is no version
 
   restoring.RemoveViewingCopies();
-  EXPECT_TRUE(Names(dir + "/runtime/view").empty());
+  EXPECT_TRUE(Names(dir + "/runtime/kestrovane/view").empty());
   EXPECT_EQ(Read(version), "the daily copy later");  // the version itself stays
   restoring.RemoveViewingCopies();                   // nothing to remove: nothing happens
 }
 
+// Another user may have made the folder, or be able to swap what is in it: then no copy for
+// viewing is made there and nothing is removed from it, nor from any folder a link leads to.
 TEST_F(RestoringTest, AViewingFolderNotTheUsersOwnIsNeverUsed) {
-  fs::create_directories(Path("open/view"));
-  fs::permissions(Path("open"), fs::perms::all);  // anyone may put a link in it
-  PosixRestoring shared(Path("open/view"));
+  enum class Planted { OpenParent, OpenFolder, ViewIsALink, FolderIsALink, OthersFolder };
   Write(Path("version"), "v");
-  EXPECT_FALSE(shared.CopyForViewing(Path("version")));
-  EXPECT_TRUE(Names(Path("open/view")).empty());
+  for (const Planted planted : {Planted::OpenParent, Planted::OpenFolder, Planted::ViewIsALink,
+                                Planted::FolderIsALink, Planted::OthersFolder}) {
+    SCOPED_TRACE(static_cast<int>(planted));
+    fs::remove_all(Path("case"));
+    fs::create_directories(Path("case/base/kestrovane/view"));
+    fs::create_directories(Path("case/documents"));
+    Write(Path("case/documents/letter.odt"), "the user's");
+    Write(Path("case/base/kestrovane/view/old"), "a copy viewed before");
+    const std::string folder = Path("case/base/kestrovane");
+    fs::permissions(folder, fs::perms::owner_all);
+    fs::permissions(folder + "/view", fs::perms::owner_all);
+    switch (planted) {
+      case Planted::OpenParent:
+        fs::permissions(Path("case/base"), fs::perms::all);  // anyone may put a link in it
+        break;
+      case Planted::OpenFolder:
+        fs::permissions(folder, fs::perms::all);
+        break;
+      case Planted::ViewIsALink:
+        fs::remove_all(folder + "/view");
+        fs::create_directory_symlink(Path("case/documents"), folder + "/view");
+        break;
+      case Planted::FolderIsALink:
+        fs::remove_all(folder);
+        fs::create_directory_symlink(Path("case/documents"), folder);
+        break;
+      case Planted::OthersFolder:
+        if (::geteuid() != 0) continue;  // only root can give a folder away
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        break;
+    }
+    PosixRestoring foreign(folder);
+    EXPECT_EQ(foreign.CopyForViewing(Path("version")).cause, CopyResult::AccessDenied);
+    foreign.RemoveViewingCopies();
+    EXPECT_EQ(Names(Path("case/documents")), std::set<std::string>{"letter.odt"});
+    if (planted != Planted::ViewIsALink && planted != Planted::FolderIsALink) {
+      EXPECT_EQ(Names(folder + "/view"), std::set<std::string>{"old"});
+    }
+  }
+}
+
+// The clean-up and the copy run while another user swaps the view folder and a link to the user's
+// documents back and forth in one step: nothing of the documents goes, and no copy lands there.
+TEST_F(RestoringTest, AViewFolderSwappedForALinkMeanwhileLeadsNowhere) {
+  Write(Path("version"), "v");
+  fs::create_directories(Path("documents"));
+  const std::string folder = Path("runtime/kestrovane");
+  ASSERT_TRUE(restoring.CopyForViewing(Path("version")));
+  fs::create_directory_symlink(Path("documents"), folder + "/swap");
+  const std::string view = folder + "/view";
+  const std::string swap = folder + "/swap";
+  for (int i = 0; i < 3; ++i) Write(Path("documents/doc" + std::to_string(i)), "kept");
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) ::renameat2(AT_FDCWD, view.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+  });
+  // The gap between a look and a use is narrow: many rounds, so that a swap falls into it.
+  for (int round = 0; round < 5000; ++round) {
+    restoring.RemoveViewingCopies();
+    if (round % 50 == 0) static_cast<void>(restoring.CopyForViewing(Path("version")));
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(Names(Path("documents")), (std::set<std::string>{"doc0", "doc1", "doc2"}));
 }
 
 TEST_F(RestoringTest, AFileMayBeReplacedWhenThisUserMayWriteItAndItsFolder) {
@@ -209,7 +275,7 @@ TEST_F(RestoringTest, AFileMayBeReplacedWhenThisUserMayWriteItAndItsFolder) {
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 2;
     const bool forked = ::fork() == 0;
     if (forked) {
-      PosixRestoring other(dir + "/runtime/view");
+      PosixRestoring other(dir + "/runtime/kestrovane");
       ::_exit(other.Replaceable(Path("report.doc")) ? 1 : 0);
     }
     int status = 0;

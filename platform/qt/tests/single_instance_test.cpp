@@ -17,12 +17,16 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "scratch.h"
+#include "system/private_folder.h"
 #include "system/single_instance.h"
 #include "system/unique_fd.h"
 
@@ -213,41 +217,64 @@ TEST_F(SingleInstanceTest, ALaterStartGetsTheAnswerWholeAndAsksWithoutBecomingTh
   EXPECT_EQ(heard, (std::vector<std::string>{"status", "bogus"}));
 }
 
-TEST_F(SingleInstanceTest, TheMeetingPlaceIsTheUsersOwnFolder) {
-  const QString runtime = folder.path() + "/runtime";
-  const QString temporary = folder.path() + "/tmp";
-  ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
-  ASSERT_EQ(::mkdir(QFile::encodeName(temporary).constData(), 01777), 0);
-  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-  const QByteArray savedTemporary = qgetenv("TMPDIR");
-  const auto restore = [](const char* name, const QByteArray& saved) {
-    if (saved.isNull()) {
-      qunsetenv(name);
-    } else {
-      qputenv(name, saved);
-    }
+// Where instances meet and copies for viewing go: the session's runtime folder when it is the
+// user's alone; else the login manager's /run/user/<uid> (a start from cron has no
+// $XDG_RUNTIME_DIR and must still find the session's program); else the user's cache. Never a
+// folder that someone else made or may write into.
+TEST(ProgramFolderTest, IsTheUsersOwnRuntimeFolderElseTheLoginManagersElseTheCache) {
+  QTemporaryDir scratch;
+  ASSERT_TRUE(scratch.isValid());
+  const std::string root = scratch.path().toStdString();
+  const std::string runtime = root + "/runtime";
+  const std::string userRoot = root + "/run-user";
+  const std::string userRuntime = userRoot + "/" + std::to_string(::geteuid());
+  const std::string cache = root + "/home/.cache";  // missing: a new account's
+  enum class Place { Mine, OpenToOthers, Missing };
+  struct Case {
+    Place runtime;
+    Place userRuntime;
+    std::string expected;  // the folder's parent
   };
-  qputenv("TMPDIR", QFile::encodeName(temporary));
-  const QString ownTemporary = temporary + "/kestrovane-" + QString::number(::geteuid());
+  const Case cases[] = {
+      {Place::Mine, Place::Mine, runtime},
+      {Place::OpenToOthers, Place::Mine, userRuntime},  // not the runtime folder it claims to be
+      {Place::Missing, Place::Mine, userRuntime},       // cron
+      {Place::Missing, Place::OpenToOthers, cache},
+      {Place::Missing, Place::Missing, cache},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(userRoot);
+    for (const auto& [place, path] :
+         {std::pair{c.runtime, runtime}, {c.userRuntime, userRuntime}}) {
+      if (place == Place::Missing) continue;
+      ASSERT_EQ(::mkdir(path.c_str(), place == Place::Mine ? 0700 : 0755), 0);
+    }
+    const std::string folder =
+        ProgramFolder({c.runtime == Place::Missing ? "" : runtime, userRoot, cache});
+    EXPECT_EQ(folder, c.expected + "/kestrovane");
+    struct stat made {};
+    ASSERT_EQ(::lstat(folder.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISDIR(made.st_mode));
+    EXPECT_EQ(made.st_mode & 0777, 0700U);
+  }
 
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-  EXPECT_EQ(SingleInstance::DefaultFolder(), runtime);
-  ::chmod(QFile::encodeName(runtime).constData(), 0755);  // not the runtime folder it claims to be
-  EXPECT_EQ(SingleInstance::DefaultFolder(), ownTemporary);
-  qunsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(SingleInstance::DefaultFolder(), ownTemporary);
-  struct stat made {};
-  ASSERT_EQ(::stat(QFile::encodeName(ownTemporary).constData(), &made), 0);
-  EXPECT_EQ(made.st_mode & 0777, 0700U);
-  // Someone else's folder, or one that others can write into, is no place to meet.
-  ::chmod(QFile::encodeName(ownTemporary).constData(), 0777);
-  EXPECT_EQ(SingleInstance::DefaultFolder(), QString());
-  EXPECT_EQ(SingleInstance::TemporaryFolder(), ownTemporary);  // the folder the user is told of
+  // A cache folder already there but open to others, or a link or another user's folder in the
+  // program folder's place: none at all, and each start runs on its own.
+  std::filesystem::remove_all(root);
+  ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((root + "/shared").c_str(), 0777), 0);
+  ::chmod((root + "/shared").c_str(), 0777);
+  EXPECT_EQ(ProgramFolder({"", userRoot, root + "/shared"}), "");
+  EXPECT_FALSE(std::filesystem::exists(root + "/shared/kestrovane"));
+  ASSERT_EQ(::mkdir((root + "/mine").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((root + "/elsewhere").c_str(), 0700), 0);
+  std::filesystem::create_directory_symlink(root + "/elsewhere", root + "/mine/kestrovane");
+  EXPECT_EQ(ProgramFolder({"", userRoot, root + "/mine"}), "");
+  EXPECT_EQ(ProgramFolder({"relative", "", "relative/cache"}), "");
   SingleInstance nowhere{QString()};
   EXPECT_FALSE(nowhere.AskOrBecome("show"));  // runs rather than not at all
-
-  restore("XDG_RUNTIME_DIR", savedRuntime);
-  restore("TMPDIR", savedTemporary);
 }
 
 }  // namespace

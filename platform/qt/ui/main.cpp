@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "system/posix_copier.h"
 #include "system/posix_files.h"
 #include "system/posix_restoring.h"
+#include "system/private_folder.h"
 #include "system/session_end.h"
 #include "system/settings_file.h"
 #include "system/single_instance.h"
@@ -44,7 +46,12 @@ int main(int argc, char** argv) {
   // second start only hands its command (by default: show the window) to the first one, making no
   // copy and no icon of its own. Before SIGTERM is caught, so that it still ends a start waiting
   // here.
-  const QString meetingPlace = qt::SingleInstance::DefaultFolder();
+  // The program's own folder, where later starts meet it and copies for viewing go; the cache is
+  // the last resort, where a session has no runtime folder of the user's.
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  const std::string ownFolder = qt::ProgramFolder(
+      {qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString(), "/run/user", cache.toStdString()});
+  const QString meetingPlace = QString::fromStdString(ownFolder);
   qt::SingleInstance instance(meetingPlace);
   const Launch launch =
       LaunchFromCommandLine(std::vector<std::string>(argv + 1, argv + argc), instance, false);
@@ -74,7 +81,7 @@ int main(int argc, char** argv) {
   qt::LocalClock clock;
   qt::PosixCopier copier;
   qt::PosixFiles files;
-  qt::PosixRestoring restoring(qt::PosixRestoring::DefaultViewFolder());
+  qt::PosixRestoring restoring(ownFolder);
   // Made after what its work uses, so that it is stopped, and its thread joined, before they go.
   qt::ThreadBackground background;
   qt::XdgLoginStart loginStart(qt::SettingsFile::DefaultConfigHome(),
@@ -89,14 +96,14 @@ int main(int argc, char** argv) {
   QObject::connect(&ticker, &QTimer::timeout, [&app] { app.Tick(); });
   ticker.start(1000);
   app.Start(launch.atStart);
-  // Another user's folder where later starts would look: they will not find this one, and the
-  // user is told once why a second icon may come.
+  // No folder of the user's own where later starts would look: they will not find this one, and
+  // the user is told once why a second icon may come.
   if (meetingPlace.isEmpty() && !app.Ended()) {
     tray.Notify(kAppTitle, QCoreApplication::translate(
                                "main",
                                "A second start will not find this program: the folder %1 "
                                "belongs to someone else.")
-                               .arg(qt::SingleInstance::TemporaryFolder())
+                               .arg(cache + QStringLiteral("/kestrovane"))
                                .toStdString());
   }
 
