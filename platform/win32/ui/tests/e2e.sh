@@ -47,7 +47,9 @@ cleanup() {
   "$W" reg delete "$run_key" /v Kestrovane /f >/dev/null 2>&1 || true
   "$server" -k 2>/dev/null || true
   if [[ -n $unplug ]]; then
-    umount "$unplug/mnt" 2>/dev/null || true
+    # Taken away at once even if a program still has a file open there, so that the removal
+    # below never reaches into the disk.
+    umount "$unplug/mnt" 2>/dev/null || umount -l "$unplug/mnt" 2>/dev/null || true
     rm -rf "$unplug"
   fi
   rm -rf "$scratch" "$tools"
