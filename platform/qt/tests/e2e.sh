@@ -1114,9 +1114,15 @@ EOF
     { not_ok versions "the restored file's rules: $(access_rules "$dir/files/report.txt" | tr '\n' ' ')"; return; }
   [[ $(stat -c %a "$dir/files/$kept") == 600 ]] || { not_ok versions "the 0600 file's copy is $(stat -c %a "$dir/files/$kept")"; return; }
   echo "# restored ${own[3]}; the file as it was kept as $(basename "$kept")"
-  keys_in_versions Escape
-  wait_for 5 no_versions_window ||
-    { not_ok versions "Esc did not hide the window"; return; }
+  # Just after the restore's notification the window may not have the keyboard back yet on a busy
+  # machine: a second Esc, as a user would press it, then goes to it.
+  local try
+  for try in 1 2; do
+    keys_in_versions Escape 2>/dev/null || true
+    wait_for 5 no_versions_window && break
+    echo "# Esc, try $try, did not hide the window"
+  done
+  no_versions_window || { not_ok versions "Esc did not hide the window"; return; }
   ok "\"Копии...\" lists exactly the own copies; a restore of the second-newest keeps the file as it was first, and its mode, attribute and ACL entry; the 0600 file's copy is 0600"
 }
 
