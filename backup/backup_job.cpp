@@ -150,6 +150,11 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files, const S
     std::erase(others, name);
     thin = ClockAgrees(others, file, now, fileModified, SlackMinutes(intervalSeconds), expectedNow);
   }
+  // A restore that could not finish may have left its temporary beside the file; the copier
+  // clears the copies' folder itself as it copies into it.
+  if (destination.kind != CopiesFolder::Kind::Beside) {
+    copier.RemoveLeftovers(SplitPath(source, separators).folder);
+  }
   CopyResult result = CopyOneVersion(clock, copier, files, source, target, stop);
   if (result == CopyResult::NoSpace && MadeRoom(files, folder, name, now, thin)) {
     result = CopyOneVersion(clock, copier, files, source, target, stop);

@@ -58,6 +58,9 @@ class Copier {
   virtual ~Copier() = default;
   virtual CopyResult Copy(const std::string& source, const std::string& target,
                           const std::optional<FileStamp>& seen, const StopToken& stop) = 0;
+  // Removes the temporaries of ours that copies into `folder` ("" is the current folder) left
+  // when they could not finish, as a copy into it does first: only ours, none in use.
+  virtual void RemoveLeftovers(const std::string& folder) = 0;
 };
 
 }  // namespace kestrovane

@@ -120,6 +120,8 @@ TEST_F(CopiesFolderJobTest, AGivenFolderThatIsAwayGetsNothingWrittenAnywhere) {
   files.folders.insert("E:\\Архив\\");
   EXPECT_EQ(Run("E:\\Архив").kind, Kind::Copied);
   EXPECT_THAT(Targets(), ElementsAre("E:\\Архив\\05.03.24(09-07)report.doc"));
+  // The file's own folder gets no copy, but loses what a restore there could not finish.
+  EXPECT_THAT(copier.cleaned, ElementsAre("C:\\Data\\"));
 }
 
 TEST_F(CopiesFolderJobTest, AFolderThatGoesAwayDuringTheCopyIsToldAsAway) {

@@ -130,6 +130,8 @@ class FakeCopier : public Copier {
   std::vector<CopyResult> results;  // the outcomes of the next copies, in turn; then `result`
   CopyResult result = CopyResult::Copied;
   std::function<void()> duringCopy;  // what happens while a copy runs (a stop, say)
+  void RemoveLeftovers(const std::string& folder) override { cleaned.push_back(folder); }
+  std::vector<std::string> cleaned;  // every folder whose leftovers were asked to go, in order
   FakeFiles* files = nullptr;
 };
 

@@ -280,4 +280,8 @@ std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, int fol
   return CopyResult::Copied;
 }
 
+void PosixCopier::RemoveLeftovers(const std::string& folder) {
+  RemoveLeftoverTemporaries(folder.empty() ? std::string(".") : folder);
+}
+
 }  // namespace kestrovane::qt

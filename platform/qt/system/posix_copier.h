@@ -26,6 +26,7 @@ class PosixCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target,
                   const std::optional<FileStamp>& seen, const StopToken& stop) override;
+  void RemoveLeftovers(const std::string& folder) override;
   // As Copy, but never over anything already named `target`: nothing, with nothing left behind,
   // when it is there before the copy or appears by the time the copy is put in place.
   std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,

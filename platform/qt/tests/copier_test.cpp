@@ -271,6 +271,10 @@ TEST_F(CopierTest, ARestoreRemovesOurLeftoversBesideTheFile) {
             CopyResult::Copied);
   EXPECT_EQ(Names(), (std::set<std::string>{"copies", "report.doc"}));
   EXPECT_TRUE(fs::exists(Path("copies/.kestrovane-Cd34Ef")));  // not where this copy went
+  // Asked for by a backup into another folder, as no copy goes beside the file then.
+  copier.RemoveLeftovers(Path("copies/"));
+  EXPECT_FALSE(fs::exists(Path("copies/.kestrovane-Cd34Ef")));
+  EXPECT_TRUE(fs::exists(Path("copies/13.12.26(10-00)report.doc")));
 }
 
 // Moves the copies' folder away once the content is copied: a disk unplugged in the middle.

@@ -376,4 +376,8 @@ CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& ta
   return result;
 }
 
+void FileCopier::RemoveLeftovers(const std::string& folder) {
+  RemoveLeftoverTemporaries(SystemPath(folder));
+}
+
 }  // namespace kestrovane::win32

@@ -58,6 +58,7 @@ class FileCopier final : public Copier {
 
   CopyResult Copy(const std::string& source, const std::string& target,
                   const std::optional<FileStamp>& seen, const StopToken& stop) override;
+  void RemoveLeftovers(const std::string& folder) override;
   // As Copy, but the finished copy never takes the place of a file: nothing, and nothing left
   // behind, when `target` is there already or comes to be there before the copy is in place.
   std::optional<CopyResult> CopyAsNew(const std::string& source, const std::string& target,

@@ -319,6 +319,9 @@ TEST_F(FileCopierTest, AFolderGoneDuringTheCopyEndsItAndTheNextCopyRemovesItsLef
   const std::vector<std::string> left = Names(observer.folder + L"\\");
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(left[0].starts_with("~kst")) << left[0];
+  // Asked for without a copy, as a backup does for the file's folder when its copies go elsewhere.
+  copier_.RemoveLeftovers(Path("copies\\"));
+  EXPECT_TRUE(Names(observer.folder + L"\\").empty());
   EXPECT_EQ(CopyNow(copier_, Path("report.doc"), Path("copies\\05.03.24report.doc")),
             CopyResult::Copied);
   EXPECT_EQ(Names(observer.folder + L"\\"), (std::vector<std::string>{"05.03.24report.doc"}));
