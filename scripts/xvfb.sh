@@ -40,3 +40,18 @@ start_xvfb() {
   cat "$root/xvfb.log"
   return 1
 }
+
+# On the display started above: openbox as the window manager (the keyboard goes to windows only
+# with one) and trayer as the tray, at the top right. Fails, showing the log, when either does not
+# come up.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+start_desktop() {
+  openbox >"$root/openbox.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 wm_running || { echo "openbox did not start"; cat "$root/openbox.log"; return 1; }
+  trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
+    --SetPartialStrut false --expand false >"$root/trayer.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 xdotool search --onlyvisible --classname '^panel$' ||
+    { echo "trayer did not start"; cat "$root/trayer.log"; return 1; }
+}

@@ -45,15 +45,7 @@ trap cleanup EXIT
 # shellcheck source=scripts/xvfb.sh
 source "$here/../../../scripts/xvfb.sh"
 start_xvfb || exit 1
-openbox >"$root/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for 10 wm_running || { echo "openbox did not start"; cat "$root/openbox.log"; exit 1; }
-trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
-  --SetPartialStrut false --expand false >"$root/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 10 xdotool search --onlyvisible --classname '^panel$' ||
-  { echo "trayer did not start"; cat "$root/trayer.log"; exit 1; }
+start_desktop || exit 1
 
 passed=0
 failed=0
