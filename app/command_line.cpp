@@ -16,9 +16,12 @@ enum class Switch { None, Help, Version, BackupNow, Show, Quit, Status, Unknown 
 
 Switch ParseSwitch(const std::vector<std::string>& arguments, bool slashHelp) {
   if (arguments.empty()) return Switch::None;
-  // One command a start: two would leave it unclear which one the exit code tells about.
-  if (arguments.size() > 1) return Switch::Unknown;
   const std::string& word = arguments.front();
+  // One command a start: two would leave it unclear which one the exit code tells about. Only a
+  // copy now may name its file.
+  if (arguments.size() > 1) {
+    return arguments.size() == 2 && word == "--backup-now" ? Switch::BackupNow : Switch::Unknown;
+  }
   if (word == "--help" || (slashHelp && word == "/?")) return Switch::Help;
   if (word == "--version") return Switch::Version;
   if (word == "--backup-now") return Switch::BackupNow;
@@ -45,15 +48,18 @@ std::optional<ParsedAnswer> ParseAnswer(const std::string& answer) {
 }
 
 // A command for the running program that either reaches it or, when none runs, starts one that
-// carries it out itself.
-Launch DeliverOrStart(RunningProgram& running, std::string_view request, AtStart atStart,
+// carries it out itself. What the program answers (a file it does not guard) is told.
+Launch DeliverOrStart(RunningProgram& running, const std::string& request, AtStart atStart,
                       bool quietWithoutAnswer) {
   Launch launch;
-  const std::optional<std::string> answer = running.AskOrBecome(std::string(request));
+  const std::optional<std::string> answer = running.AskOrBecome(request);
   if (!answer) {
     launch.run = true;
     launch.atStart = atStart;
-  } else if (!ParseAnswer(*answer)) {
+  } else if (const std::optional<ParsedAnswer> parsed = ParseAnswer(*answer)) {
+    launch.exitCode = parsed->exitCode;
+    (parsed->exitCode == kExitOk ? launch.output : launch.errors) = parsed->text;
+  } else {
     launch.errors = kNoAnswer;
     // A plain second start ends either way: a program runs, and a second icon would only confuse.
     if (!quietWithoutAnswer) launch.exitCode = kExitFailed;
@@ -66,20 +72,22 @@ Launch DeliverOrStart(RunningProgram& running, std::string_view request, AtStart
 std::string UsageText(bool slashHelp) {
   std::string help = slashHelp ? "  --help, /?    " : "  --help        ";
   return "Usage: kestrovane [OPTION]\n"
-         "Copies one chosen file beside itself under a dated name every chosen interval,\n"
-         "from the notification area. Without an option it starts, or shows the window of\n"
-         "the program already running.\n"
+         "Copies the chosen files under dated names, each every chosen interval, from the\n"
+         "notification area. Without an option it starts, or shows the window of the\n"
+         "program already running.\n"
          "\n"
-         "  --backup-now  make a copy now (starting the program if it is not running)\n"
+         "  --backup-now [FILE]  copy every file now, or only FILE (its full path or its\n"
+         "                name), starting the program if it is not running\n"
          "  --show        show the running program's window (starting it if need be)\n"
-         "  --status      print how the last copy went and when the next one is due\n"
+         "  --status      print a line per file: how its last copy went and when the next\n"
+         "                one is due\n"
          "  --quit        end the running program, saving its settings\n" +
          help +
          "print this help and exit\n"
          "  --version     print the version and exit\n"
          "\n"
-         "Exit status: 0 done; 1 the command did not reach the program, or (--status) the\n"
-         "last copy failed; 2 (--status) the program is not running; 3 (--status) it did\n"
+         "Exit status: 0 done; 1 the command did not reach the program, FILE is not one\n"
+         "of the program's, or (--status) a file's last copy failed; 2 (--status) the program is not running; 3 (--status) it did\n"
          "not answer; 64 an unknown option.\n";
 }
 
@@ -93,11 +101,26 @@ Launch LaunchFromCommandLine(const std::vector<std::string>& arguments, RunningP
   const Switch command = ParseSwitch(arguments, slashHelp);
   switch (command) {
     case Switch::None:
-      return DeliverOrStart(running, kShow, AtStart::Nothing, true);
+      return DeliverOrStart(running, std::string(kShow), AtStart::Nothing, true);
     case Switch::Show:
-      return DeliverOrStart(running, kShow, AtStart::ShowWindow, false);
-    case Switch::BackupNow:
-      return DeliverOrStart(running, kBackup, AtStart::Backup, false);
+      return DeliverOrStart(running, std::string(kShow), AtStart::ShowWindow, false);
+    case Switch::BackupNow: {
+      std::string request(kBackup);
+      if (arguments.size() == 2) {
+        const std::string& file = arguments[1];
+        // A name the request's line could not carry is no guarded file's.
+        if (file.empty() || file.find_first_of("\n\r") != std::string::npos ||
+            file.size() > kLongestFileArgument) {
+          launch.errors = UnknownFileText(file);
+          launch.exitCode = kExitFailed;
+          return launch;
+        }
+        request += ' ' + file;
+      }
+      launch = DeliverOrStart(running, request, AtStart::Backup, false);
+      if (launch.run && arguments.size() == 2) launch.file = arguments[1];
+      return launch;
+    }
     case Switch::Help:
       launch.output = UsageText(slashHelp);
       launch.boxWithoutTerminal = true;
@@ -137,12 +160,20 @@ Launch LaunchFromCommandLine(const std::vector<std::string>& arguments, RunningP
   return launch;
 }
 
-std::optional<Request> ParseRequest(std::string_view request) {
-  if (request == kShow) return Request::Show;
-  if (request == kBackup) return Request::Backup;
-  if (request == kQuit) return Request::Quit;
-  if (request == kStatus) return Request::Status;
+std::optional<ParsedRequest> ParseRequest(std::string_view request) {
+  if (request == kShow) return ParsedRequest{Request::Show, {}};
+  if (request == kBackup) return ParsedRequest{Request::Backup, {}};
+  if (request.starts_with(kBackup) && request.size() > kBackup.size() + 1 &&
+      request[kBackup.size()] == ' ') {
+    return ParsedRequest{Request::Backup, std::string(request.substr(kBackup.size() + 1))};
+  }
+  if (request == kQuit) return ParsedRequest{Request::Quit, {}};
+  if (request == kStatus) return ParsedRequest{Request::Status, {}};
   return std::nullopt;
+}
+
+std::string UnknownFileText(const std::string& file) {
+  return "kestrovane: '" + file + "' is not one of the files the program copies\n";
 }
 
 std::string Answer(int exitCode, const std::string& text) {

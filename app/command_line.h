@@ -34,9 +34,13 @@ class RunningProgram {
   virtual std::optional<std::string> AskOrBecome(const std::string& request) = 0;
 };
 
+// The longest FILE a command may name, in bytes: longer is no path the systems take.
+inline constexpr std::size_t kLongestFileArgument = 4096;
+
 struct Launch {
   bool run = false;  // this start becomes the program
   AtStart atStart = AtStart::Nothing;
+  std::string file;  // with AtStart::Backup: the only file to copy; empty: every file
   int exitCode = kExitOk;  // when it does not
   std::string output;      // for the terminal's standard output
   std::string errors;      // for its standard error, or an error box where there is no terminal
@@ -54,7 +58,13 @@ std::string VersionText();
 // The running program's side: what a later start may ask of it, and the answer's form (the exit
 // code the asking start ends with, on a line of its own, then what it prints).
 enum class Request { Show, Backup, Quit, Status };
-std::optional<Request> ParseRequest(std::string_view request);
+struct ParsedRequest {
+  Request kind;
+  std::string file;  // Backup's: the only file to copy, as the command named it; empty: all
+};
+std::optional<ParsedRequest> ParseRequest(std::string_view request);
+// What a command naming a file the program does not copy is told.
+std::string UnknownFileText(const std::string& file);
 std::string Answer(int exitCode, const std::string& text = {});
 
 }  // namespace kestrovane

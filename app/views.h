@@ -31,6 +31,10 @@ struct ScreenPoint {
 class TrayView {
  public:
   virtual ~TrayView() = default;
+  // The guarded files' names, in the program's order. With one (or none), "Открыть папку" and
+  // "Копии..." are items acting on it (file 0); with several, each is a submenu of these names,
+  // the chosen one's number handed to OpenFolder or ShowVersions.
+  virtual void ShowFiles(const std::vector<std::string>& names) = 0;
   // Puts the icon into the notification area, or changes the one there.
   virtual void ShowIcon(TrayIcon icon, const std::string& tip) = 0;
   // Also forgets an icon the notification area lost: the next ShowIcon puts it there anew.
@@ -41,13 +45,24 @@ class TrayView {
   virtual bool Available() = 0;
 };
 
-// The properties window: the interval, its unit, the file, the daily choice, the options that keep
+// One guarded file as the window's list shows it.
+struct FileRow {
+  std::string name;   // the file's name, without its folder
+  std::string state;  // "последняя копия 14.12.26 02:40", "следующая ...", or why it fails
+  bool failing = false;
+  friend bool operator==(const FileRow&, const FileRow&) = default;
+};
+
+// The properties window: the list of guarded files with "Добавить..." and "Удалить", the interval, its unit, the file, the daily choice, the options that keep
 // the copies in check, the start at login and the progress towards the next copy. It starts hidden;
 // closing it only asks the presenter. Each time it opens, the presenter tells it all it shows, so a
 // face may make its controls only then and keep nothing it was told while hidden.
 class PropertiesView {
  public:
   virtual ~PropertiesView() = default;
+  // The list of guarded files, row `chosen` chosen; the other controls show that file's settings.
+  // "Удалить" is offered only while there are several.
+  virtual void ShowFiles(const std::vector<FileRow>& rows, std::size_t chosen) = 0;
   // The slider's position (1..60) and the number beside it.
   virtual void ShowInterval(int count) = 0;
   virtual void ShowUnit(Unit unit) = 0;
@@ -125,10 +140,13 @@ class VersionsView {
 class ProgramEvents {
  public:
   // From the tray; a double click on the icon is ShowProperties.
-  virtual void BackupNow() = 0;  // a copy now; the next one a full interval later
+  // A copy of every file now; each file's next one a full interval later.
+  virtual void BackupNow() = 0;
   virtual void ShowProperties() = 0;
-  virtual void OpenFolder() = 0;    // the copies' folder, the newest copy chosen
-  virtual void ShowVersions() = 0;  // "Копии...": the window of the file's copies
+  // The copies' folder of file `file` (0 for the only one), its newest copy chosen.
+  virtual void OpenFolder(std::size_t file) = 0;
+  // "Копии...": the window of file `file`'s copies.
+  virtual void ShowVersions(std::size_t file) = 0;
   virtual void Quit() = 0;          // ends the program after saving the window's settings
   // From the system.
   virtual void StartedAgain() = 0;   // the user started the program once more
@@ -142,8 +160,12 @@ class ProgramEvents {
   ~ProgramEvents() = default;
 };
 
+// The settings events act on the file chosen in the window's list.
 class PropertiesEvents {
  public:
+  virtual void FileChosen(std::size_t file) = 0;  // a row of the list, by its number
+  virtual void AddFile() = 0;                     // "Добавить...": asks for the file
+  virtual void RemoveFile() = 0;                  // "Удалить": the chosen file, once confirmed
   virtual void IntervalMoved(int count) = 0;  // every step of the user's, moved or not
   virtual void UnitChosen(Unit unit) = 0;
   virtual void BrowseForFile() = 0;

@@ -33,7 +33,9 @@ struct WriteOutcome {
 };
 
 // Where the program's settings live, each a text under its name: the user's registry key on
-// Windows, a settings file on Linux.
+// Windows, a settings file on Linux. A name may lie in a group below the program's own values:
+// "Files\2\Interval" is the value "Interval" of the group "Files\2" (a subkey on Windows, the
+// file's QSettings form of one on Linux); the group "" is the program's own values.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -41,6 +43,15 @@ class SettingsStore {
   // Writes `values` in order. A store that writes value by value stops at the first that fails;
   // one that writes them in one step writes none then and names the first.
   virtual WriteOutcome Write(const SettingsValues& values) = 0;
+  // Whether the group `group` ("Files\2") holds anything; a store that cannot tell says no.
+  virtual bool HasGroup(const std::string& group) = 0;
+  // Removes the values `names` from the group `to` ("" for the program's own values), then moves
+  // every value of the group `from` there as it is stored (of whatever type), and removes the
+  // group `from`. On a failure the name of the value not moved or removed (or the group's).
+  virtual WriteOutcome MoveGroup(const std::string& from, const std::string& to,
+                                 const std::vector<std::string>& names) = 0;
+  // Removes the group `group` ("Files\2") with all its values; one not there is removed already.
+  virtual WriteOutcome RemoveGroup(const std::string& group) = 0;
   // What the store has to tell the user about itself (a damaged file it kept aside and replaced
   // with what could be read of it), once; empty when there is nothing.
   virtual std::string TakeNotice() = 0;
