@@ -1,6 +1,8 @@
 #include "system/registry_store.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "system/utf.h"
 
@@ -20,6 +22,42 @@ ScopedRegKey OpenKey(HKEY parent, const wchar_t* path) {
   HKEY key = nullptr;
   RegOpenKeyExW(parent, path, 0, KEY_ALL_ACCESS, &key);
   return ScopedRegKey(key);
+}
+
+// "Files\2\Interval" is the value "Interval" of the group "Files\2"; "Left" is the section's own.
+std::pair<std::string, std::string> SplitName(const std::string& name) {
+  const std::size_t last = name.rfind('\\');
+  if (last == std::string::npos) return {{}, name};
+  return {name.substr(0, last), name.substr(last + 1)};
+}
+
+// The group's key below the open section; the section itself for the group "".
+ScopedRegKey OpenGroup(HKEY section, const std::string& group, bool create) {
+  const std::wstring path = Widen(group);
+  return create ? CreateKey(section, path.c_str()) : OpenKey(section, path.c_str());
+}
+
+bool IsEmpty(HKEY key) {
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+         subkeys == 0 && values == 0;
+}
+
+// Removes the group's key, which holds values only, then the groups above it that it leaves
+// empty ("Files" once its last file went), so that no empty key stays behind. RegDeleteKeyW,
+// as Windows XP has no RegDeleteTree.
+bool DeleteGroup(HKEY section, std::string group) {
+  const LONG result = RegDeleteKeyW(section, Widen(group).c_str());
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return false;
+  for (std::string parent = SplitName(group).first; !parent.empty();
+       parent = SplitName(parent).first) {
+    const ScopedRegKey key = OpenGroup(section, parent, false);
+    if (!key || !IsEmpty(key.Get())) break;
+    RegDeleteKeyW(section, Widen(parent).c_str());
+  }
+  return true;
 }
 
 }  // namespace
@@ -73,7 +111,11 @@ WriteOutcome WriteSettings(HKEY section, const SettingsValues& values) {
 
 StoredText RegistryStore::Read(const std::string& name) {
   const ScopedRegKey section = OpenKey(Parent(), kSection);
-  return section ? ReadSetting(section.Get(), name) : StoredText{};
+  if (!section) return {};
+  const auto [group, value] = SplitName(name);
+  if (group.empty()) return ReadSetting(section.Get(), value);
+  const ScopedRegKey key = OpenGroup(section.Get(), group, false);
+  return key ? ReadSetting(key.Get(), value) : StoredText{};
 }
 
 WriteOutcome RegistryStore::Write(const SettingsValues& values) {
@@ -81,7 +123,80 @@ WriteOutcome RegistryStore::Write(const SettingsValues& values) {
   // Deliberate: a key made a moment ago that cannot be opened is a write that does nothing, and
   // says nothing.
   const ScopedRegKey section = OpenKey(Parent(), kSection);
-  return section ? WriteSettings(section.Get(), values) : WriteOutcome{};
+  if (!section) return {};
+  // Value by value, as in the section itself: a group's key is made when its first value comes.
+  for (const auto& [name, text] : values) {
+    const auto [group, value] = SplitName(name);
+    const ScopedRegKey key = OpenGroup(section.Get(), group, true);
+    if (!key || WriteSettings(key.Get(), {{value, text}}).kind != WriteOutcome::Kind::Written) {
+      return {WriteOutcome::Kind::NotWritten, name};
+    }
+  }
+  return {};
+}
+
+bool RegistryStore::HasGroup(const std::string& group) {
+  const ScopedRegKey section = OpenKey(Parent(), kSection);
+  if (!section) return false;
+  const ScopedRegKey key = OpenGroup(section.Get(), group, false);
+  return key && !IsEmpty(key.Get());
+}
+
+WriteOutcome RegistryStore::MoveGroup(const std::string& from, const std::string& to,
+                                      const std::vector<std::string>& names) {
+  const WriteOutcome failed{WriteOutcome::Kind::NotWritten, from};
+  // The section itself is never removed as a group.
+  if (from.empty() || from == to) return failed;
+  if (!CreateKey(Parent(), kSection)) return {WriteOutcome::Kind::NoPlace, {}};
+  const ScopedRegKey section = OpenKey(Parent(), kSection);
+  if (!section) return failed;
+  const ScopedRegKey target = OpenGroup(section.Get(), to, true);
+  if (!target) return {WriteOutcome::Kind::NotWritten, to};
+  for (const std::string& name : names) {
+    const LONG result = RegDeleteValueW(target.Get(), Widen(name).c_str());
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
+      return {WriteOutcome::Kind::NotWritten, name};
+    }
+  }
+  const ScopedRegKey source = OpenGroup(section.Get(), from, false);
+  if (!source) return DeleteGroup(section.Get(), from) ? WriteOutcome{} : failed;
+  // Each value as stored, whatever its type: a value the program did not write moves too.
+  DWORD longestName = 0;
+  DWORD longestData = 0;
+  if (RegQueryInfoKeyW(source.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
+    return failed;
+  }
+  std::wstring name(longestName + 1, L'\0');
+  std::vector<BYTE> data(longestData);
+  for (DWORD index = 0;;) {
+    auto nameLength = static_cast<DWORD>(name.size());
+    auto dataSize = static_cast<DWORD>(data.size());
+    DWORD type = REG_NONE;
+    const LONG result = RegEnumValueW(source.Get(), index, name.data(), &nameLength, nullptr, &type,
+                                      data.data(), &dataSize);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result == ERROR_MORE_DATA) {
+      // Made longer meanwhile: again with room for it.
+      name.resize(name.size() * 2 + 256);
+      data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
+      continue;
+    }
+    if (result != ERROR_SUCCESS) return failed;
+    if (RegSetValueExW(target.Get(), name.c_str(), 0, type, data.data(), dataSize) !=
+        ERROR_SUCCESS) {
+      return {WriteOutcome::Kind::NotWritten, Narrow(name.substr(0, nameLength))};
+    }
+    ++index;
+  }
+  return DeleteGroup(section.Get(), from) ? WriteOutcome{} : failed;
+}
+
+WriteOutcome RegistryStore::RemoveGroup(const std::string& group) {
+  if (group.empty()) return {WriteOutcome::Kind::NotWritten, group};
+  const ScopedRegKey section = OpenKey(Parent(), kSection);
+  if (!section || DeleteGroup(section.Get(), group)) return {};
+  return {WriteOutcome::Kind::NotWritten, group};
 }
 
 }  // namespace kestrovane::win32

@@ -20,8 +20,9 @@ StoredText ReadSetting(HKEY section, const std::string& name);
 WriteOutcome WriteSettings(HKEY section, const SettingsValues& values);
 
 // The program's settings in the registry: the values of <root>\Software\Tavrel\Kestrovane, each
-// a REG_SZ text. Names and texts arrive as UTF-8 and go to the wide-character functions, so any
-// character survives whatever the ANSI code page is.
+// a REG_SZ text; a group's ("Files\2\Interval") those of the subkey Files\2 there. Names and
+// texts arrive as UTF-8 and go to the wide-character functions, so any character survives
+// whatever the ANSI code page is.
 class RegistryStore final : public SettingsStore {
  public:
   // The current user's part of the registry, where the program's settings live.
@@ -33,6 +34,14 @@ class RegistryStore final : public SettingsStore {
   // type is an empty text; any other type is the wrong type.
   StoredText Read(const std::string& name) override;
   WriteOutcome Write(const SettingsValues& values) override;
+  bool HasGroup(const std::string& group) override;
+  // Moves the values raw (RegEnumValueW, RegSetValueExW), then removes the source's key with
+  // RegDeleteKeyW: Windows XP has neither RegCopyTree nor RegDeleteTree, and a group holds
+  // values only. A key above it that this leaves empty ("Files") goes too.
+  WriteOutcome MoveGroup(const std::string& from, const std::string& to,
+                         const std::vector<std::string>& names) override;
+  // The same way as MoveGroup removes its source.
+  WriteOutcome RemoveGroup(const std::string& group) override;
   // The registry keeps its own values whole: it has nothing to tell.
   std::string TakeNotice() override { return {}; }
 

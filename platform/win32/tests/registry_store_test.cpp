@@ -49,23 +49,38 @@ class RegistryStoreTest : public ::testing::Test {
     RegOpenKeyExW(scratch_.Get(), kSection, 0, access, &key);
     return ScopedRegKey(key);
   }
-  void Put(const wchar_t* name, DWORD type, const Bytes& data) const {
-    ScopedRegKey section(CreateKey(scratch_.Get(), kSection, REG_OPTION_NON_VOLATILE));
+  // `group` is a subkey of the section ("Files\2"), or the section itself.
+  void Put(const wchar_t* name, DWORD type, const Bytes& data,
+           const std::wstring& group = {}) const {
+    ScopedRegKey section(CreateKey(scratch_.Get(), Below(group), REG_OPTION_NON_VOLATILE));
     ASSERT_EQ(
         RegSetValueExW(section.Get(), name, 0, type, data.data(), static_cast<DWORD>(data.size())),
         ERROR_SUCCESS);
   }
   // The value as the registry holds it: type and bytes.
-  std::optional<std::pair<DWORD, Bytes>> Raw(const wchar_t* name) const {
-    const ScopedRegKey section = OpenSection();
+  std::optional<std::pair<DWORD, Bytes>> Raw(const wchar_t* name,
+                                             const std::wstring& group = {}) const {
+    HKEY opened = nullptr;
+    RegOpenKeyExW(scratch_.Get(), Below(group).c_str(), 0, KEY_READ, &opened);
+    const ScopedRegKey key(opened);
     DWORD type = 0;
     DWORD size = 0;
-    if (RegQueryValueExW(section.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
       return std::nullopt;
     }
     Bytes data(size);
-    RegQueryValueExW(section.Get(), name, nullptr, &type, data.data(), &size);
+    RegQueryValueExW(key.Get(), name, nullptr, &type, data.data(), &size);
     return std::make_pair(type, data);
+  }
+  bool KeyExists(const std::wstring& group) const {
+    HKEY key = nullptr;
+    const bool exists =
+        RegOpenKeyExW(scratch_.Get(), Below(group).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+    ScopedRegKey closed(key);
+    return exists;
+  }
+  static std::wstring Below(const std::wstring& group) {
+    return group.empty() ? kSection : std::wstring(kSection) + L"\\" + group;
   }
 
   static constexpr const wchar_t* kSection = L"Software\\Tavrel\\Kestrovane";
@@ -203,6 +218,96 @@ TEST_F(RegistryStoreTest, HandlesWithoutTheRightReportFailure) {
   EXPECT_EQ(outcome.kind, WriteOutcome::Kind::NotWritten);
   EXPECT_EQ(outcome.name, "Interval");
   EXPECT_EQ(Raw(L"Interval"), std::make_pair(DWORD{REG_SZ}, Utf16({L"45", 3})));
+}
+
+// Files 2, 3, ... live in the subkeys Files\2, Files\3, ... of the section, as REG_SZ values of
+// the same names as file 1's.
+TEST_F(RegistryStoreTest, GroupsAreSubkeysOfTheSection) {
+  RegistryStore store(scratch_.Get());
+  EXPECT_FALSE(store.HasGroup("Files\\2"));
+  EXPECT_EQ(store.Read("Files\\2\\Interval").kind, StoredText::Kind::Missing);
+  ASSERT_EQ(
+      store.Write({{"Interval", "45"}, {"Files\\2\\Interval", "30"}, {"Files\\2\\Shell", "Отчёт"}})
+          .kind,
+      WriteOutcome::Kind::Written);
+  EXPECT_EQ(Raw(L"Interval", L"Files\\2"), std::make_pair(DWORD{REG_SZ}, Utf16({L"30", 3})));
+  EXPECT_EQ(Raw(L"Shell", L"Files\\2"), std::make_pair(DWORD{REG_SZ}, Utf16({L"Отчёт", 6})));
+  EXPECT_EQ(Raw(L"Interval"), std::make_pair(DWORD{REG_SZ}, Utf16({L"45", 3})));
+  EXPECT_EQ(store.Read("Files\\2\\Shell").text, "Отчёт");
+  EXPECT_EQ(store.Read("Files\\2\\TipTime").kind, StoredText::Kind::Missing);
+  EXPECT_EQ(store.Read("Files\\3\\Interval").kind, StoredText::Kind::Missing);
+  EXPECT_TRUE(store.HasGroup("Files\\2"));
+  EXPECT_FALSE(store.HasGroup("Files\\3"));
+  EXPECT_TRUE(store.HasGroup("Files"));  // it holds file 2
+
+  // A group's key that is there but empty holds nothing.
+  ScopedRegKey empty(CreateKey(scratch_.Get(), Below(L"Files\\4"), REG_OPTION_NON_VOLATILE));
+  EXPECT_FALSE(store.HasGroup("Files\\4"));
+}
+
+// Removing file 2 moves file 3 into its place, values of any type as stored, and file 1's
+// place takes a group the same way.
+TEST_F(RegistryStoreTest, MoveGroupMovesValuesRawAndRemovesTheSource) {
+  using namespace std::string_literals;
+  Put(L"Interval", REG_SZ, Utf16(L"10\0"s), L"Files\\2");
+  Put(L"TipTime", REG_SZ, Utf16(L"1\0"s), L"Files\\2");
+  Put(L"Foreign", REG_SZ, Utf16(L"kept\0"s), L"Files\\2");  // not among the names: stays
+  Put(L"Interval", REG_SZ, Utf16(L"30\0"s), L"Files\\3");
+  Put(L"KeepCopies", REG_DWORD, {7, 0, 0, 0}, L"Files\\3");
+  Put(L"Shell", REG_EXPAND_SZ, Utf16(L"%TEMP%\\a.doc\0"s), L"Files\\3");
+  Put(L"Empty", REG_BINARY, {}, L"Files\\3");
+  RegistryStore store(scratch_.Get());
+
+  ASSERT_EQ(
+      store.MoveGroup("Files\\3", "Files\\2", {"Interval", "TipTime", "KeepCopies", "Shell"}).kind,
+      WriteOutcome::Kind::Written);
+  EXPECT_EQ(Raw(L"Interval", L"Files\\2"), std::make_pair(DWORD{REG_SZ}, Utf16(L"30\0"s)));
+  EXPECT_EQ(Raw(L"KeepCopies", L"Files\\2"), std::make_pair(DWORD{REG_DWORD}, Bytes{7, 0, 0, 0}));
+  EXPECT_EQ(Raw(L"Shell", L"Files\\2"),
+            std::make_pair(DWORD{REG_EXPAND_SZ}, Utf16(L"%TEMP%\\a.doc\0"s)));
+  EXPECT_EQ(Raw(L"Empty", L"Files\\2"), std::make_pair(DWORD{REG_BINARY}, Bytes{}));
+  EXPECT_FALSE(Raw(L"TipTime", L"Files\\2")) << "a named value the source lacks stayed";
+  EXPECT_EQ(Raw(L"Foreign", L"Files\\2"), std::make_pair(DWORD{REG_SZ}, Utf16(L"kept\0"s)));
+  EXPECT_FALSE(KeyExists(L"Files\\3"));
+  EXPECT_FALSE(store.HasGroup("Files\\3"));
+
+  // Into the program's own values: the last group goes, and "Files" with it.
+  Put(L"Interval", REG_SZ, Utf16(L"45\0"s));
+  Put(L"Left", REG_SZ, Utf16(L"100\0"s));
+  ASSERT_EQ(store.MoveGroup("Files\\2", "", {"Interval", "Foreign"}).kind,
+            WriteOutcome::Kind::Written);
+  EXPECT_EQ(store.Read("Interval").text, "30");
+  EXPECT_EQ(store.Read("Left").text, "100");
+  EXPECT_EQ(Raw(L"KeepCopies"), std::make_pair(DWORD{REG_DWORD}, Bytes{7, 0, 0, 0}));
+  EXPECT_FALSE(KeyExists(L"Files"));
+
+  // A source not there: the named values are removed all the same.
+  ASSERT_EQ(store.MoveGroup("Files\\5", "", {"Interval"}).kind, WriteOutcome::Kind::Written);
+  EXPECT_EQ(store.Read("Interval").kind, StoredText::Kind::Missing);
+  EXPECT_EQ(store.Read("Left").text, "100");
+}
+
+TEST_F(RegistryStoreTest, RemoveGroupRemovesItsKeyAndSaysWhatItCouldNot) {
+  using namespace std::string_literals;
+  Put(L"Interval", REG_SZ, Utf16(L"30\0"s), L"Files\\2");
+  Put(L"Interval", REG_SZ, Utf16(L"20\0"s), L"Files\\3");
+  RegistryStore store(scratch_.Get());
+  EXPECT_EQ(store.RemoveGroup("Files\\7").kind, WriteOutcome::Kind::Written);  // gone already
+  EXPECT_EQ(store.RemoveGroup("Files\\3").kind, WriteOutcome::Kind::Written);
+  EXPECT_FALSE(KeyExists(L"Files\\3"));
+  EXPECT_TRUE(KeyExists(L"Files\\2"));
+  EXPECT_EQ(store.RemoveGroup("Files\\2").kind, WriteOutcome::Kind::Written);
+  EXPECT_FALSE(KeyExists(L"Files"));
+
+  // RegDeleteKeyW refuses a key with a subkey: the group is named, and moving it keeps it.
+  Put(L"Interval", REG_SZ, Utf16(L"30\0"s), L"Files\\2\\Deeper");
+  const WriteOutcome removed = store.RemoveGroup("Files\\2");
+  EXPECT_EQ(removed.kind, WriteOutcome::Kind::NotWritten);
+  EXPECT_EQ(removed.name, "Files\\2");
+  EXPECT_EQ(store.MoveGroup("Files\\2", "", {}).kind, WriteOutcome::Kind::NotWritten);
+  EXPECT_TRUE(KeyExists(L"Files\\2\\Deeper"));
+  EXPECT_EQ(store.RemoveGroup("").kind, WriteOutcome::Kind::NotWritten);
+  EXPECT_TRUE(KeyExists(L""));
 }
 
 }  // namespace
