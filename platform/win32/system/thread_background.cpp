@@ -64,14 +64,9 @@ ThreadBackground::~ThreadBackground() {
 }
 
 void ThreadBackground::Run(std::function<void(const StopToken&)> work, std::function<void()> done) {
-  // One at a time, should a caller not wait.
-  if (work_.running) {
-    stop_.RequestStop();
-    Leave(work_, GetTickCount() + stopWait_);
-  }
-  stop_ = StopSource();
+  Worker& worker = works_.emplace_back();
   Start(
-      work_, kWork, [work = std::move(work), stop = stop_.Token()] { work(stop); },
+      worker, kWork, [work = std::move(work), stop = worker.stop.Token()] { work(stop); },
       std::move(done));
 }
 
@@ -84,7 +79,7 @@ void ThreadBackground::Start(Worker& worker, LPARAM which, std::function<void()>
                              std::function<void()> done) {
   worker.done = std::move(done);
   worker.running = true;
-  ++worker.run;
+  worker.run = ++runs_;
   // The thread owns its job: it may outlive this object.
   auto* job = new std::shared_ptr<Job>(
       std::make_shared<Job>(Job{std::move(work), mailbox_, worker.run, which}));
@@ -105,9 +100,11 @@ DWORD WINAPI ThreadBackground::ThreadMain(void* parameter) {
 
 void ThreadBackground::Stop() {
   const DWORD deadline = GetTickCount() + stopWait_;
-  stop_.RequestStop();
-  Leave(work_, deadline);
-  // A look-up only reads a folder: it is not waited for beyond the copy's time.
+  // All told first, so that they end together within the one wait.
+  for (Worker& worker : works_) worker.stop.RequestStop();
+  for (Worker& worker : works_) Leave(worker, deadline);
+  works_.clear();
+  // A look-up only reads a folder: it is not waited for beyond the copies' time.
   Leave(lookUp_, deadline);
 }
 
@@ -123,6 +120,21 @@ void ThreadBackground::Leave(Worker& worker, DWORD deadline) {
     abandoned_ = true;
   }
   worker.thread.Reset();
+}
+
+void ThreadBackground::Ended(LPARAM which, WPARAM run) {
+  if (which == kLookUp) {
+    Ended(lookUp_, run);
+    return;
+  }
+  for (auto worker = works_.begin(); worker != works_.end(); ++worker) {
+    if (worker->run != run) continue;
+    // Out of the list before `done`, which may start the next run.
+    Worker ended = std::move(*worker);
+    works_.erase(worker);
+    Ended(ended, run);
+    return;
+  }
 }
 
 void ThreadBackground::Ended(Worker& worker, WPARAM run) {
@@ -142,7 +154,7 @@ LRESULT CALLBACK ThreadBackground::WindowProc(HWND window, UINT message, WPARAM 
                                               LPARAM lParam) {
   if (message == kEnded) {
     auto* self = reinterpret_cast<ThreadBackground*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self) self->Ended(lParam == kLookUp ? self->lookUp_ : self->work_, wParam);
+    if (self) self->Ended(lParam, wParam);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "system/scoped_handle.h"
 
@@ -132,6 +133,47 @@ TEST_F(ThreadBackgroundTest, ALookUpRunsBesideAWorkAndEndsFromTheLoop) {
   EXPECT_FALSE(background.Abandoned());
 }
 
+// A second file's copy starts beside one that hangs; each `done` is its own work's, and Stop
+// stops both.
+TEST_F(ThreadBackgroundTest, WorksRunSideBySideEachWithItsOwnStopAndDone) {
+  Event firstRelease;
+  std::atomic<bool> firstStopped = false;
+  std::vector<int> dones;
+  background.Run(
+      [&](const StopToken& stop) {
+        firstRelease.WaitFor(INFINITE);
+        firstStopped = stop.StopRequested();
+      },
+      [&] { dones.push_back(1); });
+  Event secondRan;
+  background.Run([&](const StopToken&) { secondRan.Set(); }, [&] { dones.push_back(2); });
+  EXPECT_TRUE(secondRan.WaitFor(3000)) << "the second waited for the first";
+  ASSERT_TRUE(PumpUntil([&] { return dones.size() == 1; }));
+  EXPECT_EQ(dones, std::vector<int>{2});
+  firstRelease.Set();
+  ASSERT_TRUE(PumpUntil([&] { return dones.size() == 2; }));
+  EXPECT_EQ(dones, (std::vector<int>{2, 1}));
+  EXPECT_FALSE(firstStopped) << "the second's start stopped the first";
+
+  std::atomic<int> stopped = 0;
+  Event bothStarted[2];
+  for (Event& started : bothStarted) {
+    background.Run(
+        [&](const StopToken& stop) {
+          started.Set();
+          while (!stop.StopRequested()) Sleep(1);
+          ++stopped;
+        },
+        [&] { dones.push_back(3); });
+  }
+  for (Event& started : bothStarted) ASSERT_TRUE(started.WaitFor(3000));
+  background.Stop();
+  EXPECT_EQ(stopped, 2);
+  EXPECT_FALSE(background.Abandoned());
+  PumpUntil([] { return false; }, 100ms);
+  EXPECT_EQ(dones.size(), 2u) << "a stopped work's done ran";
+}
+
 TEST(ThreadBackgroundAbandonTest, StopLeavesWhatIsStuckAfterItsWaitAndNothingOfItComesBack) {
   // Works stuck on a file system that stopped answering: they heed no stop until released.
   const auto release = std::make_shared<Event>();
@@ -142,14 +184,18 @@ TEST(ThreadBackgroundAbandonTest, StopLeavesWhatIsStuckAfterItsWaitAndNothingOfI
   };
   int dones = 0;
   {
-    ThreadBackground background(GetModuleHandleW(nullptr), 100);
+    ThreadBackground background(GetModuleHandleW(nullptr), 500);
+    background.Run([stuck](const StopToken&) { stuck(); }, [&] { ++dones; });
     background.Run([stuck](const StopToken&) { stuck(); }, [&] { ++dones; });
     background.LookUp(stuck, [&] { ++dones; });
+    const auto before = std::chrono::steady_clock::now();
     background.Stop();
-    EXPECT_EQ(*ended, 0);  // returned while both still wait
+    // One wait for them all, not one each (a little beside it for a slow machine).
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1000ms);
+    EXPECT_EQ(*ended, 0);  // returned while all still wait
     EXPECT_TRUE(background.Abandoned());
     release->Set();
-    EXPECT_TRUE(PumpUntil([&] { return *ended == 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return *ended == 3; }));
     PumpUntil([] { return false; }, 100ms);
     EXPECT_EQ(dones, 0);
   }
