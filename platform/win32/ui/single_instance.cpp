@@ -13,8 +13,9 @@ constexpr UINT kRequestMilliseconds = 10000;
 // Marks of our requests and answers among other programs' WM_COPYDATA.
 constexpr ULONG_PTR kRequestData = 0x4B535652;  // "KSVR"
 constexpr ULONG_PTR kAnswerData = 0x4B535641;   // "KSVA"
-constexpr DWORD kLongestRequest = 64;
-constexpr DWORD kLongestAnswer = 4096;
+// A request names at most one file, of up to kLongestFileArgument bytes, after its word. An
+// answer may list every file the program guards.
+constexpr DWORD kLongestAnswer = 64 * 1024;
 constexpr wchar_t kAnswerClass[] = L"Kestrovane.Answer";
 
 // A running instance of ours: it answers the registered message as ours do. A hung window is passed
@@ -122,6 +123,8 @@ std::optional<std::string> RunningInstance::Deliver(const std::string& request, 
   const DWORD started = GetTickCount();
   for (;;) {
     if (become ? place_.Claim() : !place_.HeldElsewhere()) return std::nullopt;
+    // A program runs but cannot be handed this: unanswered, never taken for none running.
+    if (request.size() > kLongestRequest) return std::string();
     if (std::optional<std::string> answer = SendRequest(windowClass_, request)) return answer;
     // One holds the place but its window never answered: ends too, unanswered.
     if (GetTickCount() - started >= patienceMs_) return std::string();

@@ -47,11 +47,15 @@ UINT StartedAgainMessage();
 inline constexpr LRESULT kRunningAnswer = 0x4B535456;  // "KSTV": no other window's chance reply
 inline constexpr WPARAM kAreYouRunning = 0;
 
+// The longest request a later start hands over: a command's word and one file's name.
+inline constexpr DWORD kLongestRequest = kLongestFileArgument + 64;
+
 // A later start's request reaches the running instance's window in WM_COPYDATA, with the
 // asker's own hidden window as its wParam; the answer comes back to that window the same way
 // before the request's call returns, and the window's reply to the request is kRunningAnswer.
 // Hands `request` to the first top-level window of `windowClass` that answers as ours do: its
-// answer (empty when it sent none), or nothing when no window of ours took it.
+// answer (empty when it sent none), or nothing when no window of ours took it, or the request is
+// longer than kLongestRequest.
 std::optional<std::string> SendRequest(const wchar_t* windowClass, const std::string& request);
 // The running side: the request `data` carries, if it is one; and the answer to `asker`.
 std::optional<std::string> ReadRequest(const COPYDATASTRUCT& data);
@@ -60,6 +64,7 @@ void SendAnswer(HWND asker, HWND from, const std::string& answer);
 // The way to the running instance for the command line. The instance holding the place may still
 // be starting (its mutex comes before its window), or be ending: a request keeps being tried for
 // up to `patienceMs`, and a start that becomes the program takes the place as soon as it is free.
+// A request too long to hand over ends unanswered while a program runs.
 class RunningInstance final : public RunningProgram {
  public:
   RunningInstance(SingleInstance& place, const wchar_t* windowClass, DWORD patienceMs)

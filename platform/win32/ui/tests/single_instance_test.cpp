@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "system/scoped_handle.h"
 
@@ -124,6 +126,57 @@ TEST(SingleInstanceTest, ANameTakenByAnotherKindOfObjectDoesNotStopTheStart) {
   ASSERT_TRUE(event);
   SingleInstance start(name.c_str());
   EXPECT_EQ(RunningInstance(start, kNoWindows, 5000).AskOrBecome("show"), std::nullopt);
+}
+
+// A running program's window as ours answer: it tells what it was handed, whole, back.
+class EchoingWindow {
+ public:
+  EchoingWindow() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kClass;
+    RegisterClassW(&windowClass);
+    window_.Reset(CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr));
+  }
+  static constexpr wchar_t kClass[] = L"KestrovaneTestEcho";
+  static inline std::vector<std::string> received;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == StartedAgainMessage() && wParam == kAreYouRunning) return kRunningAnswer;
+    if (message != WM_COPYDATA) return DefWindowProcW(window, message, wParam, lParam);
+    const std::optional<std::string> request =
+        ReadRequest(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    if (!request) return FALSE;
+    received.push_back(*request);
+    SendAnswer(reinterpret_cast<HWND>(wParam), window, "0\n" + *request);
+    return kRunningAnswer;
+  }
+  ScopedWindow window_;
+};
+
+// "backup <FILE>" with the longest file name a command takes, in Cyrillic (two bytes a letter),
+// arrives whole, and so does its answer repeating it; a longer one is never handed over, nor
+// taken for no program running.
+TEST(SingleInstanceTest, ALongBackupRequestArrivesWholeAndALongerOneEndsUnanswered) {
+  std::string file = "C:\\Данные\\";
+  while (file.size() + 2 <= kLongestFileArgument) file += "ё";
+  file.append(kLongestFileArgument - file.size(), 'x');
+  const std::string request = "backup " + file;
+  EchoingWindow running;
+  EchoingWindow::received.clear();
+  EXPECT_EQ(SendRequest(EchoingWindow::kClass, request), "0\n" + request);
+  EXPECT_EQ(EchoingWindow::received, std::vector<std::string>{request});
+
+  const std::string tooLong(kLongestRequest + 1, 'x');
+  EXPECT_EQ(SendRequest(EchoingWindow::kClass, tooLong), std::nullopt);
+  const std::wstring name = TestName("long");
+  OtherStart holder(name);
+  SingleInstance later(name.c_str());
+  EXPECT_EQ(RunningInstance(later, EchoingWindow::kClass, 5000).AskOrBecome(tooLong), "");
+  EXPECT_EQ(EchoingWindow::received.size(), 1u) << "a longer request was handed over";
 }
 
 }  // namespace
