@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/views.h"
 
@@ -40,6 +41,9 @@ class ShellTray final : public TrayView {
   ShellTray(const ShellTray&) = delete;
   ShellTray& operator=(const ShellTray&) = delete;
 
+  // Kept for the menu, which the application window makes each time it opens.
+  void ShowFiles(const std::vector<std::string>& names) override { files_ = names; }
+  const std::vector<std::string>& Files() const { return files_; }
   void ShowIcon(TrayIcon icon, const std::string& tip) override;
   void RemoveIcon() override;
   void Notify(const std::string& title, const std::string& message) override;
@@ -57,6 +61,7 @@ class ShellTray final : public TrayView {
   HICON shownIcon_ = nullptr;
   std::string shownTip_;
   std::optional<Balloon> balloon_;  // to go out with the next icon
+  std::vector<std::string> files_;
 };
 
 }  // namespace kestrovane::win32

@@ -1,5 +1,8 @@
 #include "app_window.h"
 
+#include <string>
+#include <vector>
+
 #include "resource.h"
 #include "resources.h"
 #include "scoped.h"
@@ -15,10 +18,34 @@ constexpr UINT kActivatePopup = WM_APP + 1;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 1000;
 
+// Turns the item `command` into a submenu of `files`, keeping its text; file i's command is
+// `first` + i. A name's "&" is shown, not taken for the mark of a key.
+void ListFiles(HMENU menu, UINT command, UINT first, const std::vector<std::string>& files) {
+  HMENU list = CreatePopupMenu();
+  if (!list) return;
+  for (std::size_t i = 0; i < files.size() && i < IDM_FILES_RANGE; ++i) {
+    std::wstring name;
+    for (const wchar_t c : Widen(files[i])) name.append(c == L'&' ? 2 : 1, c);
+    AppendMenuW(list, MF_STRING, first + i, name.c_str());
+  }
+  wchar_t text[128] = {};
+  GetMenuStringW(menu, command, text, 128, MF_BYCOMMAND);
+  if (!ModifyMenuW(menu, command, MF_BYCOMMAND | MF_POPUP | MF_STRING,
+                   reinterpret_cast<UINT_PTR>(list), text)) {
+    DestroyMenu(list);
+  }
+}
+
 // The tray menu at `at`, owned by `owner`; the command chosen, or 0.
-UINT ChooseFromTrayMenu(HINSTANCE instance, Language language, HWND owner, POINT at) {
+UINT ChooseFromTrayMenu(HINSTANCE instance, Language language, HWND owner, POINT at,
+                        const std::vector<std::string>& files) {
   const ScopedMenu menu{LoadMenuInLanguage(instance, IDM_TRAY, language)};
   if (!menu) return 0;
+  if (files.size() > 1) {
+    // Destroyed with the menu, as submenus are.
+    ListFiles(menu.Get(), IDM_OPEN_FOLDER, IDM_OPEN_FOLDER_FILE, files);
+    ListFiles(menu.Get(), IDM_VERSIONS, IDM_VERSIONS_FILE, files);
+  }
   // Windows documents this pair for notification-area menus: without the window in the
   // foreground the menu does not close when the user clicks elsewhere, and without the null
   // message it would close at once the next time it is opened.
@@ -131,7 +158,18 @@ LRESULT AppWindow::OnTrayIcon(const Message& m) {
   GetCursorPos(&at);
   // The menu goes with the properties window, which has the foreground with it and takes the
   // keyboard back once it closes, whether shown or not.
-  switch (ChooseFromTrayMenu(instance_, language_, main_ ? main_ : m.window, at)) {
+  static const std::vector<std::string> kNone;
+  const UINT chosen = ChooseFromTrayMenu(instance_, language_, main_ ? main_ : m.window, at,
+                                         tray_ ? tray_->Files() : kNone);
+  if (chosen >= IDM_OPEN_FOLDER_FILE && chosen < IDM_OPEN_FOLDER_FILE + IDM_FILES_RANGE) {
+    events_->OpenFolder(chosen - IDM_OPEN_FOLDER_FILE);
+    return 0;
+  }
+  if (chosen >= IDM_VERSIONS_FILE && chosen < IDM_VERSIONS_FILE + IDM_FILES_RANGE) {
+    events_->ShowVersions(chosen - IDM_VERSIONS_FILE);
+    return 0;
+  }
+  switch (chosen) {
     case IDM_BACKUP_NOW:
       events_->BackupNow();
       break;
@@ -139,10 +177,10 @@ LRESULT AppWindow::OnTrayIcon(const Message& m) {
       events_->ShowProperties();
       break;
     case IDM_OPEN_FOLDER:
-      events_->OpenFolder();
+      events_->OpenFolder(0);
       break;
     case IDM_VERSIONS:
-      events_->ShowVersions();
+      events_->ShowVersions(0);
       break;
     case IDM_QUIT:
       events_->Quit();

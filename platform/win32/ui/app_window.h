@@ -8,6 +8,7 @@
 #include "app/language.h"
 #include "app/views.h"
 #include "system/scoped_handle.h"
+#include "system/shell_tray.h"
 #include "window_proc.h"
 
 namespace kestrovane::win32 {
@@ -36,6 +37,9 @@ class AppWindow {
   // ProgramEvents::Tick once a second, also while a menu, a dialog or a message box is open.
   void StartTicking();
 
+  // The tray menu lists the files `tray` was last told: with several, "Открыть папку" and
+  // "Копии..." are submenus of their names.
+  void SetTray(const ShellTray& tray) { tray_ = &tray; }
   // The properties window: the taskbar button's close command closes it, activating the
   // application activates it, and the tray menu opens with it.
   void SetMainWindow(HWND window) { main_ = window; }
@@ -80,6 +84,7 @@ class AppWindow {
   Language language_;
   std::array<Route, 11> routes_;
   ProgramEvents* events_ = nullptr;
+  const ShellTray* tray_ = nullptr;
   HWND main_ = nullptr;
   bool mainHiddenByMinimize_ = false;
   ScopedWindow window_;  // last: its first messages find the routes in place

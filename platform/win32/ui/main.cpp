@@ -105,11 +105,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
                restoring, store, loginStart, win32::kPathSeparators, language, &dates});
+  application.SetTray(tray);
   application.Attach(app);
   properties.Attach(app);
   versions.Attach(app);
   application.StartTicking();
-  app.Start(launch.atStart);
+  app.Start(launch.atStart, launch.file);
   loop.Run(properties.Hwnd(), versions);
   // Whatever the windows still hear as they go reaches no presenter that has gone.
   versions.Detach();

@@ -26,6 +26,38 @@ constexpr int kThumbLength = 16;  // pixels at 96 dpi
 // The number of copies kept: 0 (all) to 9999, four digits.
 constexpr int kMostCopiesKept = 9999;
 constexpr int kCopiesDigits = 4;
+// The list of files: the name's column in dialog units, the state's takes the rest.
+constexpr int kFileColumnWidth = 80;
+constexpr int kFileColumn = 0;
+constexpr int kStateColumn = 1;
+// Posted when the user's click left no row selected.
+constexpr UINT kSelectChosen = WM_APP + 1;
+
+void AddColumn(HWND list, int column, const std::wstring& text, int width) {
+  LVCOLUMNW item{};
+  item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  item.cx = width;
+  item.pszText = const_cast<wchar_t*>(text.c_str());
+  item.iSubItem = column;
+  SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
+               reinterpret_cast<LPARAM>(&item));
+}
+
+// Row `row` as `file` says: its name, its state, and the warning sign while it fails.
+void SetRow(HWND list, int row, const FileRow& file, bool insert) {
+  const std::wstring name = Widen(file.name);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE;
+  item.iItem = row;
+  item.pszText = const_cast<wchar_t*>(name.c_str());
+  item.iImage = file.failing ? 0 : I_IMAGENONE;
+  SendMessageW(list, insert ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  const std::wstring state = Widen(file.state);
+  LVITEMW cell{};
+  cell.iSubItem = kStateColumn;
+  cell.pszText = const_cast<wchar_t*>(state.c_str());
+  SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+}
 
 // A short label takes the width of its text, keeping its place: the text may be wider in a
 // Cyrillic font that is not MS Sans Serif's own.
@@ -138,6 +170,28 @@ bool PropertiesDialog::OnInit() {
                static_cast<WPARAM>(MulDiv(kThumbLength, GetDeviceCaps(dc.get(), LOGPIXELSY), 96)),
                0);
 
+  // The list of files: whole rows chosen, the warning sign before a failing file's name. The
+  // list destroys its image list when it goes.
+  const HWND files = Item(IDC_FILES_LIST);
+  SendMessageW(files, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP,
+               LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+  const int iconSize = GetSystemMetrics(SM_CXSMICON);
+  HIMAGELIST signs = ImageList_Create(iconSize, iconSize, ILC_COLOR32 | ILC_MASK, 1, 0);
+  const ScopedIcon warning{static_cast<HICON>(
+      LoadImageW(instance_, L"WARNING", IMAGE_ICON, iconSize, iconSize, LR_DEFAULTCOLOR))};
+  if (signs && warning) ImageList_AddIcon(signs, warning.Get());
+  SendMessageW(files, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(signs));
+  RECT units{0, 0, kFileColumnWidth, 0};
+  MapDialogRect(window, &units);
+  RECT inside{};
+  GetClientRect(files, &inside);
+  AddColumn(files, kFileColumn, LoadStringInLanguage(instance_, IDS_FILE_COLUMN, language_),
+            units.right);
+  // The state's column to the list's edge, a scroll bar's width kept for a longer list.
+  AddColumn(files, kStateColumn, LoadStringInLanguage(instance_, IDS_STATE_COLUMN, language_),
+            inside.right - units.right - GetSystemMetrics(SM_CXVSCROLL));
+  EnableWindow(Item(IDC_REMOVE_FILE), FALSE);
+
   SendDlgItemMessageW(window, IDC_KEEP_COPIES_ARROWS, UDM_SETRANGE32, 0, kMostCopiesKept);
   SendDlgItemMessageW(window, IDC_KEEP_COPIES, EM_LIMITTEXT, kCopiesDigits, 0);
 
@@ -158,6 +212,43 @@ bool PropertiesDialog::OnInit() {
   // No focus yet: setting it would activate the hidden window, and its first showing would then
   // find it active already and never draw it so.
   return false;
+}
+
+void PropertiesDialog::ShowFiles(const std::vector<FileRow>& rows, std::size_t chosen) {
+  // Our own changes of the list are not the user's choice.
+  showingFiles_ = true;
+  const HWND list = Item(IDC_FILES_LIST);
+  // Told every second: only what changed is written, so the list does not flicker.
+  if (rows.size() != rows_.size()) {
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      SetRow(list, static_cast<int>(row), rows[row], true);
+    }
+  } else {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (!(rows[row] == rows_[row])) SetRow(list, static_cast<int>(row), rows[row], false);
+    }
+  }
+  rows_ = rows;
+  chosen_ = chosen;
+  SelectChosen();
+  showingFiles_ = false;
+  EnableWindow(Item(IDC_REMOVE_FILE), rows.size() > 1);
+}
+
+void PropertiesDialog::SelectChosen() {
+  if (chosen_ >= rows_.size()) return;
+  const HWND list = Item(IDC_FILES_LIST);
+  const auto row = static_cast<WPARAM>(chosen_);
+  const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+  if ((static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, row, both)) & both) == both) return;
+  const bool wasShowing = std::exchange(showingFiles_, true);
+  LVITEMW state{};
+  state.stateMask = both;
+  state.state = both;
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+  SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+  showingFiles_ = wasShowing;
 }
 
 void PropertiesDialog::ShowInterval(int count) {
@@ -248,7 +339,35 @@ ScreenPoint PropertiesDialog::Position() {
 bool PropertiesDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   // The user's actions wait for the program; the dialog manager answers meanwhile.
   if (!events_ && message != WM_INITDIALOG) return false;
-  return Dialog::OnMessage(message, wParam, lParam);
+  switch (message) {
+    case WM_NOTIFY:
+      return OnFilesNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case kSelectChosen:
+      if (SendDlgItemMessageW(Hwnd(), IDC_FILES_LIST, LVM_GETSELECTEDCOUNT, 0, 0) == 0) {
+        SelectChosen();
+      }
+      return true;
+    default:
+      return Dialog::OnMessage(message, wParam, lParam);
+  }
+}
+
+bool PropertiesDialog::OnFilesNotify(const NMHDR& header) {
+  if (header.idFrom != IDC_FILES_LIST || header.code != LVN_ITEMCHANGED) return false;
+  const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+  if (showingFiles_ || !(change.uChanged & LVIF_STATE) || change.iItem < 0) return true;
+  const bool selected = (change.uNewState & LVIS_SELECTED) != 0;
+  if (selected && !(change.uOldState & LVIS_SELECTED)) {
+    if (static_cast<std::size_t>(change.iItem) != chosen_) {
+      chosen_ = static_cast<std::size_t>(change.iItem);
+      events_->FileChosen(chosen_);
+    }
+  } else if (!selected && (change.uOldState & LVIS_SELECTED)) {
+    // A click beside the rows leaves none: the chosen file stays chosen, and shows so. Looked at
+    // once the click is over, as a click on another row first unselects this one.
+    PostMessageW(Hwnd(), kSelectChosen, 0, 0);
+  }
+  return true;
 }
 
 bool PropertiesDialog::OnCommand(int code, int id) {
@@ -298,6 +417,12 @@ bool PropertiesDialog::OnButtonClicked(int id) {
       return true;
     case IDC_BROWSE_COPY_FOLDER:
       events_->BrowseForCopyFolder();
+      return true;
+    case IDC_ADD_FILE:
+      events_->AddFile();
+      return true;
+    case IDC_REMOVE_FILE:
+      events_->RemoveFile();
       return true;
     case IDC_DAILY_ONLY:
       events_->DailyOnlyToggled(Checked(IDC_DAILY_ONLY));

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "app/views.h"
 #include "app_window.h"
@@ -25,6 +27,7 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   void Attach(PropertiesEvents& events) { events_ = &events; }
   void Detach() { events_ = nullptr; }
 
+  void ShowFiles(const std::vector<FileRow>& rows, std::size_t chosen) override;
   void ShowInterval(int count) override;
   void ShowUnit(Unit unit) override;
   void ShowSource(const std::string& path) override;
@@ -49,6 +52,9 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   bool OnHorizontalScroll(HWND control) override;
   bool OnClose() override;
   bool OnSystemCommand(WPARAM command) override;
+  bool OnFilesNotify(const NMHDR& header);
+  // The row the presenter has chosen, selected again when the user's click left none.
+  void SelectChosen();
   bool Checked(int id) const { return IsDlgButtonChecked(Hwnd(), id) == BST_CHECKED; }
   // Setting a check box's state sends no click: the presenter hears only of the user's.
   void SetChecked(int id, bool on) const {
@@ -63,6 +69,9 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   ScopedFont font_;
   ScopedBitmap folderPicture_;
   ScopedWindow tooltip_;
+  std::vector<FileRow> rows_;  // as the list shows them
+  std::size_t chosen_ = 0;
+  bool showingFiles_ = false;
   bool showingSource_ = false;
   bool showingCopyFolder_ = false;
   bool showingKeepCopies_ = false;

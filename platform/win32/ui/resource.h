@@ -37,6 +37,9 @@
 #define IDC_COPY_FOLDER_LABEL 123
 #define IDC_COPY_FOLDER_HINT 124
 #define IDC_THIN_COPIES 125
+#define IDC_FILES_LIST 126
+#define IDC_ADD_FILE 127
+#define IDC_REMOVE_FILE 128
 
 // The window of the file's copies and its controls.
 #define IDD_VERSIONS 130
@@ -51,12 +54,14 @@
 #define IDS_CLOSE_HINT 300
 #define IDS_BROWSE_HINT 301
 #define IDS_THIN_COPIES_HINT 302
-// The texts of the face's code: the list's columns, the mark of a copy that holds what the file
+// The texts of the face's code: the lists' columns, the mark of a copy that holds what the file
 // holds now, the choosers' filter.
 #define IDS_DATE_COLUMN 303
 #define IDS_SIZE_COLUMN 304
 #define IDS_AS_NOW_MARK 305
 #define IDS_ALL_FILES 306
+#define IDS_FILE_COLUMN 307
+#define IDS_STATE_COLUMN 308
 
 // The tray menu and its commands.
 #define IDM_TRAY 200
@@ -65,3 +70,8 @@
 #define IDM_QUIT 203
 #define IDM_OPEN_FOLDER 204
 #define IDM_VERSIONS 205
+// With several files, "Открыть папку" and "Копии..." are submenus of their names: file i's
+// command is the first of the range plus i.
+#define IDM_OPEN_FOLDER_FILE 1000
+#define IDM_VERSIONS_FILE 2000
+#define IDM_FILES_RANGE 1000

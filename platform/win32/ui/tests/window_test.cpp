@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/texts.h"
 #include "app/tray_app.h"
 #include "app_window.h"
@@ -155,6 +156,7 @@ class WindowTest : public testing::Test {
     app = std::make_unique<TrayApp>(Ports{
         tray, properties, versions, dialogs, fakes.loop, fakes.background, clock, fakes.copier,
         fakes.files, fakes.restoring, fakes.store, fakes.loginStart, "\\:", language, dateForm});
+    application.SetTray(tray);
     application.Attach(*app);
     properties.Attach(*app);
     versions.Attach(*app);
@@ -245,7 +247,7 @@ TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
   RECT client{};
   GetClientRect(Dialog(), &client);
   EXPECT_NEAR(client.right, 369, 1);
-  EXPECT_NEAR(client.bottom, 414, 1);
+  EXPECT_NEAR(client.bottom, 450, 1);
   const auto style = static_cast<DWORD>(GetWindowLongW(Dialog(), GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -258,6 +260,8 @@ TEST_F(WindowTest, HasTheDesignedFrameAtTheStoredPlace) {
   GetWindowRect(Dialog(), &outer);
   EXPECT_EQ(outer.left, 250);
   EXPECT_EQ(outer.top, 120);
+  EXPECT_LE(outer.right - outer.left, 640) << "fits a 640x480 screen";
+  EXPECT_LE(outer.bottom - outer.top, 480) << "fits a 640x480 screen";
 
   // The controls' texts in MS Sans Serif 8, in its Cyrillic character set.
   LOGFONTW font{};
@@ -293,53 +297,56 @@ int TextWidth(HWND control) {
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   Start();
   const Placement table[] = {
-      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 377, 361, 400}},
-      {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 8, 361, 121}},
-      {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 28, 50, 60}},
+      {"files", IDC_FILES_LIST, WC_LISTVIEWW, L"", {8, 8, 280, 60}},
+      {"add", IDC_ADD_FILE, L"Button", L"Добавить...", {288, 8, 361, 31}},
+      {"remove", IDC_REMOVE_FILE, L"Button", L"Удалить", {288, 36, 361, 59}},
+      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 413, 361, 436}},
+      {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 66, 361, 179}},
+      {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 86, 50, 118}},
       {"sentence",
        IDC_INTERVAL_TEXT,
        L"Static",
        L"Здесь задаётся интервал, через который выбранный файл будет резервироваться.",
-       {56, 28, 353, 61}},
-      {"hours", IDC_HOURS, L"Button", L"Часы", {18, 64, 75, 81}},
-      {"minutes", IDC_MINUTES, L"Button", L"Минуты", {18, 88, 83, 105}},
-      {"slider", IDC_INTERVAL, TRACKBAR_CLASSW, L"", {88, 86, 321, 111}},
-      {"number", IDC_INTERVAL_NUMBER, L"Static", L"45", {328, 88, 340, 101}, true},
-      {"file group", IDC_SOURCE_GROUP, L"Button", L"", {8, 126, 361, 201}},
-      {"file label", IDC_SOURCE_LABEL, L"Static", L"Выбранный файл", {18, 145, 106, 158}, true},
-      {"file", IDC_SOURCE, L"Edit", L"", {112, 143, 324, 163}},
-      {"folder button", IDC_BROWSE, L"Button", L"", {330, 143, 352, 163}},
-      {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 174, 353, 191}},
-      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 206, 361, 366}},
+       {56, 86, 353, 119}},
+      {"hours", IDC_HOURS, L"Button", L"Часы", {18, 123, 75, 140}},
+      {"minutes", IDC_MINUTES, L"Button", L"Минуты", {18, 146, 83, 163}},
+      {"slider", IDC_INTERVAL, TRACKBAR_CLASSW, L"", {88, 144, 321, 169}},
+      {"number", IDC_INTERVAL_NUMBER, L"Static", L"45", {328, 146, 340, 159}, true},
+      {"file group", IDC_SOURCE_GROUP, L"Button", L"", {8, 185, 361, 260}},
+      {"file label", IDC_SOURCE_LABEL, L"Static", L"Выбранный файл", {18, 203, 106, 216}, true},
+      {"file", IDC_SOURCE, L"Edit", L"", {112, 202, 324, 222}},
+      {"folder button", IDC_BROWSE, L"Button", L"", {330, 202, 352, 222}},
+      {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 232, 353, 249}},
+      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 265, 361, 401}},
       {"skip unchanged",
        IDC_SKIP_UNCHANGED,
        L"Button",
        L"Не копировать, если файл не изменился",
-       {20, 226, 353, 242}},
-      {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 254, 0, 0}, true},
-      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 250, 154, 270}},
-      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 250, 169, 270}},
-      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 254, 0, 0}, true},
-      {"thin copies", IDC_THIN_COPIES, L"Button", L"Прореживать старые копии", {20, 275, 353, 291}},
+       {20, 284, 353, 300}},
+      {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 312, 0, 0}, true},
+      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 309, 154, 329}},
+      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 309, 169, 329}},
+      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 312, 0, 0}, true},
+      {"thin copies", IDC_THIN_COPIES, L"Button", L"Прореживать старые копии", {20, 333, 353, 349}},
       {"folder label",
        IDC_COPY_FOLDER_LABEL,
        L"Static",
        L"Папка для копий:",
-       {20, 302, 0, 0},
+       {20, 361, 0, 0},
        true},
-      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 299, 324, 319}},
-      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 299, 352, 319}},
+      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 358, 324, 378}},
+      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 358, 352, 378}},
       {"its hint",
        IDC_COPY_FOLDER_HINT,
        L"Static",
        L"пусто — рядом с файлом",
-       {117, 322, 324, 335}},
+       {117, 380, 324, 393}},
       {"start at login",
        IDC_START_AT_LOGIN,
        L"Button",
        L"Запускать при входе в систему",
-       {20, 341, 353, 358}},
-      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 385, 279, 392}},
+       {20, 406, 278, 423}},
+      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 429, 279, 436}},
   };
   for (const Placement& expected : table) {
     SCOPED_TRACE(expected.name);
@@ -423,9 +430,11 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
        {std::pair{Unit::Minutes, IDC_MINUTES}, {Unit::Hours, IDC_HOURS}}) {
     properties.ShowUnit(unit);
     HWND at = nullptr;
-    for (const int id : {IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
-                         IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_THIN_COPIES, IDC_COPY_FOLDER,
-                         IDC_BROWSE_COPY_FOLDER, IDC_START_AT_LOGIN, IDCANCEL}) {
+    // "Удалить" is passed by while there is one file only.
+    for (const int id :
+         {IDC_FILES_LIST, IDC_ADD_FILE, IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
+          IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_THIN_COPIES, IDC_COPY_FOLDER,
+          IDC_BROWSE_COPY_FOLDER, IDC_START_AT_LOGIN, IDC_FILES_LIST}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
     }
@@ -630,7 +639,14 @@ TEST_F(WindowTest, ALaterStartsCommandIsCarriedOutAndAnswered) {
   EXPECT_EQ(status->rfind("0\nKestrovane\n", 0), 0u) << *status;
   EXPECT_NE(status->find("\nСледующая копия: "), std::string::npos) << *status;
   EXPECT_EQ(SendRequest(windowClass, "bogus"), "");
-  EXPECT_EQ(SendRequest(windowClass, std::string(100, 's')), std::nullopt) << "too long to send";
+  EXPECT_EQ(SendRequest(windowClass, std::string(kLongestRequest + 1, 's')), std::nullopt)
+      << "too long to send";
+  // The longest file name a command takes, in Cyrillic, arrives whole: the program names it back.
+  std::string file = "C:\\Данные\\";
+  while (file.size() + 2 <= kLongestFileArgument) file += "ё";
+  const std::optional<std::string> unknown = SendRequest(windowClass, "backup " + file);
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(*unknown, Answer(kExitFailed, UnknownFileText(file)));
   char show[] = "show";
   COPYDATASTRUCT others{1, 4, show};
   EXPECT_EQ(SendMessageW(application.Hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&others)),
@@ -743,6 +759,197 @@ TEST_F(WindowTest, TheTrayMenuRunsTheChosenCommand) {
   EXPECT_FALSE(IsWindowVisible(versions.Hwnd())) << "hidden on the way out";
   EXPECT_TRUE(fakes.loop.quit);
   EXPECT_FALSE(ShellHasIcon(application.Hwnd()));
+}
+
+// The list of files as the window shows it.
+class FilesWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    Store("Shell", "C:\\Данные\\первый.doc");
+    Store("Interval", "30");
+    Store("Files\\2\\Shell", "D:\\Архив\\второй.xls");
+    Store("Files\\2\\Interval", "12");
+    fakes.files.files["C:\\Данные\\первый.doc"] = {10, 1};
+    fakes.files.files["D:\\Архив\\второй.xls"] = {20, 2};
+  }
+  HWND List() const { return Item(IDC_FILES_LIST); }
+  int Rows() const { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
+  std::wstring Cell(int row, int column) const {
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  int Selected() const {
+    return static_cast<int>(
+        SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  }
+  // A key pressed in the list, as the user does.
+  void Key(WPARAM key) {
+    SetFocus(List());
+    SendMessageW(List(), WM_KEYDOWN, key, 0);
+    SendMessageW(List(), WM_KEYUP, key, 0);
+  }
+};
+
+TEST_F(FilesWindowTest, ListsTheFilesAndShowsTheChosenOnesSettings) {
+  Start();
+  properties.Open();
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(Cell(0, 0), L"первый.doc");
+  EXPECT_EQ(Cell(1, 0), L"второй.xls");
+  EXPECT_TRUE(SendMessageW(List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+  const auto header = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
+  for (const auto& [column, title] : {std::pair{0, L"Файл"}, std::pair{1, L"Состояние"}}) {
+    wchar_t text[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, title);
+  }
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"C:\\Данные\\первый.doc");
+  EXPECT_EQ(WindowText(Item(IDC_INTERVAL_NUMBER)), L"30");
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_REMOVE_FILE)));
+
+  Key(VK_DOWN);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"D:\\Архив\\второй.xls");
+  EXPECT_EQ(WindowText(Item(IDC_INTERVAL_NUMBER)), L"12");
+  // A setting changed now is the second file's.
+  Click(IDC_SKIP_UNCHANGED);
+  EXPECT_EQ(Stored("Files\\2\\SkipUnchanged"), "1");
+  EXPECT_EQ(Stored("SkipUnchanged"), std::nullopt);
+
+  // A click beside the rows leaves the chosen one chosen.
+  SendMessageW(List(), LVM_SETITEMSTATE, 1, [] {
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    return reinterpret_cast<LPARAM>(&none);
+  }());
+  PumpUntil([&] { return Selected() == 1; }, 1000ms);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"D:\\Архив\\второй.xls");
+
+  // With several files "Удалить" takes its place in Tab's round, after "Добавить...".
+  EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(Dialog(), Item(IDC_ADD_FILE), FALSE)), IDC_REMOVE_FILE);
+}
+
+// Told rows: a failing file carries the warning sign, and one row leaves nothing to remove.
+TEST_F(FilesWindowTest, AFailingRowCarriesTheWarningSign) {
+  Start();
+  properties.ShowFiles(
+      {{"a.doc", "последняя копия 14.12.26 02:40", false}, {"b.doc", "Файл не найден", true}}, 1);
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(Cell(1, 1), L"Файл не найден");
+  for (const auto& [row, image] : {std::pair{0, I_IMAGENONE}, std::pair{1, 0}}) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(List(), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.iImage, image) << row;
+  }
+  const auto signs =
+      reinterpret_cast<HIMAGELIST>(SendMessageW(List(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  EXPECT_EQ(ImageList_GetImageCount(signs), 1);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_REMOVE_FILE)));
+  properties.ShowFiles({{"a.doc", "", false}}, 0);
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_FALSE(IsWindowEnabled(Item(IDC_REMOVE_FILE)));
+}
+
+TEST_F(FilesWindowTest, AddAsksForTheFileAndRemoveAsksBeforeRemoving) {
+  Start();
+  properties.Open();
+  const std::wstring third = L"E:\\третий.txt";
+  LaterAction choose(200ms, [&] {
+    const HWND box = VisibleTopLevel(L"#32770");
+    if (!box) return false;
+    const auto name = reinterpret_cast<LPARAM>(third.c_str());
+    SendMessageW(box, CDM_SETCONTROLTEXT, cmb13, name);
+    SendMessageW(box, CDM_SETCONTROLTEXT, edt1, name);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  Click(IDC_ADD_FILE);
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(Cell(2, 0), L"третий.txt");
+  EXPECT_EQ(Stored("Files\\3\\Shell"), "E:\\третий.txt");
+
+  // The second removed once the user agrees; the third takes its number.
+  Key(VK_HOME);
+  Key(VK_DOWN);
+  ASSERT_EQ(Selected(), 1);
+  for (const int answer : {IDNO, IDYES}) {
+    std::wstring question;
+    LaterAction confirm(200ms, [&] {
+      const HWND box = VisibleTopLevel(L"#32770");
+      if (!box) return false;
+      question = WindowText(GetDlgItem(box, 0xFFFF));
+      PostMessageW(box, WM_COMMAND, answer, 0);
+      return true;
+    });
+    Click(IDC_REMOVE_FILE);
+    EXPECT_NE(question.find(L"второй.xls"), std::wstring::npos) << Narrow(question);
+    EXPECT_EQ(Rows(), answer == IDYES ? 2 : 3);
+  }
+  EXPECT_EQ(Cell(0, 0), L"первый.doc");
+  EXPECT_EQ(Cell(1, 0), L"третий.txt");
+  EXPECT_EQ(Stored("Files\\2\\Shell"), "E:\\третий.txt");
+  EXPECT_EQ(Stored("Files\\3\\Shell"), std::nullopt);
+}
+
+// With several files "Открыть папку" and "Копии..." are submenus of their names.
+TEST_F(FilesWindowTest, TheTrayMenuListsTheFilesInSubmenus) {
+  Start();
+  std::vector<std::vector<std::wstring>> submenus;
+  std::vector<UINT> firstIds;
+  LaterAction read(300ms, [&] {
+    const HWND menu = VisibleTopLevel(L"#32768");
+    if (!menu) return false;
+    const auto shown = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    for (const int position : {2, 3}) {
+      const HMENU list = GetSubMenu(shown, position);
+      std::vector<std::wstring> names;
+      for (int i = 0; list && i < GetMenuItemCount(list); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(list, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        names.push_back(text);
+      }
+      submenus.push_back(names);
+      firstIds.push_back(list ? GetMenuItemID(list, 0) : 0);
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    return true;
+  });
+  TrayMouse(WM_RBUTTONDOWN);
+  const std::vector<std::wstring> names{L"первый.doc", L"второй.xls"};
+  EXPECT_EQ(submenus, (std::vector<std::vector<std::wstring>>{names, names}));
+  EXPECT_EQ(firstIds, (std::vector<UINT>{IDM_OPEN_FOLDER_FILE, IDM_VERSIONS_FILE}));
+
+  // The second name of each: its folder, and the window of its copies.
+  for (const WPARAM down : {3, 4}) {
+    LaterAction choose(300ms, [&] {
+      const HWND menu = VisibleTopLevel(L"#32768");
+      if (!menu) return false;
+      for (WPARAM i = 0; i < down; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+      for (const WPARAM key : {VK_RIGHT, VK_DOWN, VK_RETURN})
+        PostMessageW(menu, WM_KEYDOWN, key, 0);
+      return true;
+    });
+    TrayMouse(WM_RBUTTONDOWN);
+  }
+  EXPECT_EQ(dialogs.shownInFolder,
+            (std::vector<std::pair<std::string, std::string>>{{"D:\\Архив\\", "второй.xls"}}));
+  EXPECT_EQ(WindowText(versions.Hwnd()), L"Копии — второй.xls");
 }
 
 TEST_F(WindowTest, TicksGoOnWhileTheMenuIsOpen) {
@@ -925,7 +1132,7 @@ class VersionsWindowTest : public WindowTest {
     fakes.files.files["C:\\Данные\\06.03.24(10-00)отчёт.doc"] = {300, 7};
     fakes.files.files["C:\\Данные\\06.03.24(10-00)план.doc"] = {5, 1};
     Start();
-    app->ShowVersions();
+    app->ShowVersions(0);
   }
   HWND Window() const { return versions.Hwnd(); }
   HWND List() const { return GetDlgItem(Window(), IDC_VERSIONS_LIST); }
@@ -1092,7 +1299,7 @@ TEST_F(VersionsWindowTest, KeysAndButtonsReachThePresenterWithTheChosenRow) {
 
   Key(VK_ESCAPE);
   EXPECT_FALSE(IsWindowVisible(Window())) << "Esc hides";
-  app->ShowVersions();
+  app->ShowVersions(0);
   EXPECT_TRUE(IsWindowVisible(Window()));
   SendMessageW(Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(IsWindowVisible(Window())) << "the close box hides";
@@ -1125,6 +1332,8 @@ TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
   Start();
   EXPECT_EQ(WindowText(Dialog()), L"Kestrovane Properties");
   const std::pair<int, const wchar_t*> texts[] = {{IDCANCEL, L"Close"},
+                                                  {IDC_ADD_FILE, L"Add..."},
+                                                  {IDC_REMOVE_FILE, L"Remove"},
                                                   {IDC_INTERVAL_GROUP, L"Interval"},
                                                   {IDC_SOURCE_LABEL, L"Chosen file"},
                                                   {IDC_DAILY_ONLY, L"Keep only the daily copy"}};
