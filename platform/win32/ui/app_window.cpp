@@ -158,9 +158,9 @@ LRESULT AppWindow::OnTrayIcon(const Message& m) {
   GetCursorPos(&at);
   // The menu goes with the properties window, which has the foreground with it and takes the
   // keyboard back once it closes, whether shown or not.
-  static const std::vector<std::string> kNone;
+  const std::vector<std::string> none;
   const UINT chosen = ChooseFromTrayMenu(instance_, language_, main_ ? main_ : m.window, at,
-                                         tray_ ? tray_->Files() : kNone);
+                                         tray_ ? tray_->Files() : none);
   if (chosen >= IDM_OPEN_FOLDER_FILE && chosen < IDM_OPEN_FOLDER_FILE + IDM_FILES_RANGE) {
     events_->OpenFolder(chosen - IDM_OPEN_FOLDER_FILE);
     return 0;
