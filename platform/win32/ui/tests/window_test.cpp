@@ -798,7 +798,7 @@ class FilesWindowTest : public WindowTest {
 
 TEST_F(FilesWindowTest, ListsTheFilesAndShowsTheChosenOnesSettings) {
   Start();
-  properties.Open();
+  TrayMouse(WM_LBUTTONDBLCLK);  // the presenter tells the window all as it opens
   ASSERT_EQ(Rows(), 2);
   EXPECT_EQ(Cell(0, 0), L"первый.doc");
   EXPECT_EQ(Cell(1, 0), L"второй.xls");
@@ -868,7 +868,7 @@ TEST_F(FilesWindowTest, AFailingRowCarriesTheWarningSign) {
 
 TEST_F(FilesWindowTest, AddAsksForTheFileAndRemoveAsksBeforeRemoving) {
   Start();
-  properties.Open();
+  TrayMouse(WM_LBUTTONDBLCLK);  // the presenter tells the window all as it opens
   const std::wstring third = L"E:\\третий.txt";
   LaterAction choose(200ms, [&] {
     const HWND box = VisibleTopLevel(L"#32770");
