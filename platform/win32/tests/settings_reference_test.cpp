@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,23 @@ TEST(SettingsReferenceTest, TheRegistryIsWrittenAsBefore) {
       settings.SetLeft(round.left);
       settings.SetTop(round.top);
       settings.SetSource(round.source);
+      transcript += "=== round " + std::to_string(++number) + "\n";
+      Dump(scratch, "", transcript);
+    }
+    // Files 2, 3, ...: the same names in the subkeys Files\\<n>, as REG_SZ; a file removed
+    // leaves no gap and no empty key.
+    const std::function<void()> fileSteps[] = {
+        [&] {
+          settings.AddFile(1, "D:\\Архив\\второй.xls");
+          settings.File(1).SetInterval(12);
+          settings.File(1).SetThinCopies(true);
+        },
+        [&] { settings.AddFile(2, "E:\\третий.txt"); },
+        [&] { settings.RemoveFile(1, 3); },
+        [&] { settings.RemoveFile(0, 2); },
+    };
+    for (const auto& step : fileSteps) {
+      step();
       transcript += "=== round " + std::to_string(++number) + "\n";
       Dump(scratch, "", transcript);
     }
