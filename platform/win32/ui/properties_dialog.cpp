@@ -32,6 +32,8 @@ constexpr int kFileColumn = 0;
 constexpr int kStateColumn = 1;
 // Posted when the user's click left no row selected.
 constexpr UINT kSelectChosen = WM_APP + 1;
+// Posted when the last file but one went.
+constexpr UINT kFocusAfterRemoval = WM_APP + 2;
 
 void AddColumn(HWND list, int column, const std::wstring& text, int width) {
   LVCOLUMNW item{};
@@ -215,6 +217,7 @@ bool PropertiesDialog::OnInit() {
 }
 
 void PropertiesDialog::ShowFiles(const std::vector<FileRow>& rows, std::size_t chosen) {
+  const bool wasSeveral = rows_.size() > 1;
   // Our own changes of the list are not the user's choice.
   showingFiles_ = true;
   const HWND list = Item(IDC_FILES_LIST);
@@ -233,7 +236,11 @@ void PropertiesDialog::ShowFiles(const std::vector<FileRow>& rows, std::size_t c
   chosen_ = chosen;
   SelectChosen();
   showingFiles_ = false;
-  EnableWindow(Item(IDC_REMOVE_FILE), rows.size() > 1);
+  const bool several = rows.size() > 1;
+  EnableWindow(Item(IDC_REMOVE_FILE), several);
+  // "Удалить" went grey under the keyboard, or the question before it kept the keyboard, which
+  // comes back to the button: the list takes it, once the window is active again.
+  if (!several && wasSeveral) PostMessageW(Hwnd(), kFocusAfterRemoval, 0, 0);
 }
 
 void PropertiesDialog::SelectChosen() {
@@ -342,6 +349,13 @@ bool PropertiesDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NOTIFY:
       return OnFilesNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case kFocusAfterRemoval: {
+      const HWND focus = GetFocus();
+      if (IsWindowVisible(Hwnd()) && (!focus || focus == Item(IDC_REMOVE_FILE))) {
+        SendMessageW(Hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_FILES_LIST)), TRUE);
+      }
+      return true;
+    }
     case kSelectChosen:
       if (SendDlgItemMessageW(Hwnd(), IDC_FILES_LIST, LVM_GETSELECTEDCOUNT, 0, 0) == 0) {
         SelectChosen();

@@ -905,6 +905,21 @@ TEST_F(FilesWindowTest, AddAsksForTheFileAndRemoveAsksBeforeRemoving) {
   EXPECT_EQ(Cell(1, 0), L"третий.txt");
   EXPECT_EQ(Stored("Files\\2\\Shell"), "E:\\третий.txt");
   EXPECT_EQ(Stored("Files\\3\\Shell"), std::nullopt);
+
+  // Down to one file, "Удалить" goes grey and hands the keyboard to the list.
+  Key(VK_END);
+  SetFocus(Item(IDC_REMOVE_FILE));
+  LaterAction confirm(200ms, [&] {
+    const HWND box = VisibleTopLevel(L"#32770");
+    if (!box) return false;
+    PostMessageW(box, WM_COMMAND, IDYES, 0);
+    return true;
+  });
+  Click(IDC_REMOVE_FILE);
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_FALSE(IsWindowEnabled(Item(IDC_REMOVE_FILE)));
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == List(); }, 1000ms));
+  EXPECT_EQ(Stored("Files\\2\\Shell"), std::nullopt);
 }
 
 // With several files "Открыть папку" and "Копии..." are submenus of their names.
