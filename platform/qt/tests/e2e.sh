@@ -1174,6 +1174,8 @@ program_dialog() {
 }
 no_program_dialog() { [[ -z $(program_dialog) ]]; }
 copies_in() { compgen -G "$1/??.??.??(??-??)$2" | wc -l; }
+# at_least N DIR NAME: N or more copies of NAME in DIR, looked at anew at each call.
+at_least() { (($(copies_in "$2" "$3") >= $1)); }
 # Chooses item `2` of the submenu at the tray menu's item `1` (3: "Открыть папку", 4: "Копии...").
 choose_from_submenu() {
   right_click_icon
@@ -1216,14 +1218,14 @@ test_a_second_file_has_its_own_copies_and_removing_it_keeps_them() {
     "Files\\2\\CopyFolder=$dir/plan-copies" >>"$conf"
   start
   wait_for 15 docked_icon || { not_ok several "no icon after the restart"; return; }
-  wait_for 75 test "$(copies_in "$dir/plan-copies" plan.txt)" -ge 1 ||
+  wait_for 75 at_least 1 "$dir/plan-copies" plan.txt ||
     { not_ok several "no copy of plan.txt in its folder: $(names_in "$dir/plan-copies")"; return; }
   [[ $(copies_in "$dir/files" report.txt) == 0 && $(copies_in "$dir/files" plan.txt) == 0 ]] ||
     { not_ok several "report.txt was copied before its time, or plan.txt beside itself: $(files_now | tr '\n' ' ')"; return; }
-  wait_for 70 test "$(copies_in "$dir/files" report.txt)" -ge 1 ||
+  wait_for 70 at_least 1 "$dir/files" report.txt ||
     { not_ok several "no copy of report.txt after its 2 minutes: $(files_now | tr '\n' ' ')"; return; }
   # Both fell due in that second: plan.txt's copy follows report.txt's.
-  wait_for 10 test "$(copies_in "$dir/plan-copies" plan.txt)" -ge 2
+  wait_for 10 at_least 2 "$dir/plan-copies" plan.txt
   [[ $(copies_in "$dir/plan-copies" plan.txt) -ge 2 && -z $(compgen -G "$dir/plan-copies/*report.txt") ]] ||
     { not_ok several "plan.txt's folder: $(names_in "$dir/plan-copies" | tr "\n" " ")"; return; }
 
