@@ -148,10 +148,88 @@ std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& la
   return tip;
 }
 
-std::string StatusText(const Wording& words, const std::optional<BackupOutcome>& last,
-                       const LocalDateTime& now, std::int64_t secondsToNext) {
-  return TrayTip(words, last) + '\n' +
-         Fill(words.Say(Text::NextCopy), words.Moment(Later(now, secondsToNext))) + '\n';
+namespace {
+
+// A file's state in a few words: when its last copy was made, or why it was not.
+std::string ShortState(const Wording& words, const std::optional<BackupOutcome>& last) {
+  if (!last) return words.Say(Text::NoCopyYet);
+  switch (last->kind) {
+    case BackupOutcome::Kind::Copied:
+    case BackupOutcome::Kind::Unchanged:
+      return words.Moment(last->when);
+    case BackupOutcome::Kind::OldCopyKept:
+      return words.Say(Text::OldCopiesStay);
+    case BackupOutcome::Kind::Failed:
+      return words.Say(CauseOf(last->cause));
+    case BackupOutcome::Kind::NoFileChosen:
+      return words.Say(Text::NoFileChosen);
+    case BackupOutcome::Kind::NameTaken:
+      return words.Say(Text::ClockSetBack);
+    case BackupOutcome::Kind::FolderAway:
+      return words.Say(Text::FolderAwayShort);
+  }
+  return {};
+}
+
+bool Failing(const FileStatus& file) {
+  return file.last && file.last->Failing();
+}
+
+// "name: state", or the state alone for a file not chosen.
+std::string Named(const std::string& name, const std::string& state,
+                  std::string_view between = ": ") {
+  return name.empty() ? state : name + std::string(between) + state;
+}
+
+}  // namespace
+
+std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files) {
+  if (files.size() == 1) return TrayTip(words, files.front().last);
+  std::string tip = kAppTitle;
+  for (const FileStatus& file : files) {
+    tip += '\n' + Named(file.name, ShortState(words, file.last));
+  }
+  if (Characters(tip) <= kTipLimit) return tip;
+  // Too many to tell one by one: how many are fine, and the names of those that fail, as many
+  // as fit.
+  const auto failing = std::count_if(files.begin(), files.end(), Failing);
+  tip = std::string(kAppTitle) + '\n' +
+        Fill(words.Say(Text::FilesFine), std::to_string(files.size() - std::size_t(failing)),
+             std::to_string(files.size()));
+  if (failing == 0) return tip;
+  std::string names;
+  for (const FileStatus& file : files) {
+    if (!Failing(file)) continue;
+    names += (names.empty() ? "" : ", ") + file.name;
+  }
+  return tip + '\n' +
+         FilledWithin(words.Say(Text::FilesFailing), names, {},
+                      kTipLimit - std::min(kTipLimit, Characters(tip) + 1));
+}
+
+std::string FileStateText(const Wording& words, const std::optional<BackupOutcome>& last,
+                          const LocalDateTime& now, std::int64_t secondsToNext) {
+  const std::string state = ShortState(words, last);
+  if (last && last->Failing()) return state;
+  return state + ", " + Fill(words.Say(Text::NextShort), words.Moment(Later(now, secondsToNext)));
+}
+
+std::string StatusText(const Wording& words, const std::vector<FileStatus>& files,
+                       const LocalDateTime& now) {
+  std::string text = std::string(kAppTitle) + '\n';
+  const std::size_t head = text.size();
+  for (const FileStatus& file : files) {
+    // The tip's words for the file, on its one line.
+    const std::string tip = TrayTip(words, file.last);
+    std::string said = tip.size() > head ? tip.substr(head) : std::string();
+    for (std::size_t at = said.find('\n'); at != std::string::npos; at = said.find('\n', at)) {
+      said.replace(at, 1, ". ");
+    }
+    if (!said.empty()) said += ". ";
+    said += Fill(words.Say(Text::NextCopy), words.Moment(Later(now, file.secondsToNext)));
+    text += Named(file.name, said, " — ") + '\n';
+  }
+  return text;
 }
 
 std::string FailingMessage(const Wording& words, const BackupOutcome& outcome) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/texts.h"
 #include "backup/backup_job.h"
@@ -14,10 +15,25 @@ namespace kestrovane {
 // name before the first one).
 std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& last);
 
-// What the running program tells a script that asks how copies go: the tip, then when the next
-// copy is due, `secondsToNext` after `now`.
-std::string StatusText(const Wording& words, const std::optional<BackupOutcome>& last,
-                       const LocalDateTime& now, std::int64_t secondsToNext);
+// How one guarded file stands.
+struct FileStatus {
+  std::string name;  // without its folder
+  std::optional<BackupOutcome> last;
+  std::int64_t secondsToNext = 0;  // until its next copy
+};
+
+// The tip for every file, within what a tip shows: with one file as above; with several a short
+// line each; when those do not fit, how many are fine and which fail.
+std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files);
+
+// A file's state in the window's list: its last copy and its next, or why it fails.
+std::string FileStateText(const Wording& words, const std::optional<BackupOutcome>& last,
+                          const LocalDateTime& now, std::int64_t secondsToNext);
+
+// What the running program tells a script that asks how copies go: the program's name, then a
+// line per file: its name, its last outcome as the tip tells it, and when its next copy is due.
+std::string StatusText(const Wording& words, const std::vector<FileStatus>& files,
+                       const LocalDateTime& now);
 
 // Why a copy was not made, in the user's words: "нет места на диске".
 std::string CopyCauseText(const Wording& words, CopyResult cause);

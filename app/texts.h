@@ -56,6 +56,15 @@ enum class Text {
   FileNotFoundLine,  // "%1 — файл не найден"
   RestoreQuestion,   // "Заменить %1 копией от %2? ..."
   VersionNotSaved,   // "Не удалось сохранить копию: %1"
+  // Several files.
+  NoCopyYet,           // "копий ещё не было"
+  OldCopiesStay,       // "старые копии не удаляются"
+  NextShort,           // "следующая %1"
+  FilesFine,           // "В порядке: %1 из %2"
+  FilesFailing,        // "Не копируются: %1"
+  FileGuardedAlready,  // "Этот файл уже копируется: %1"
+  RemoveFileQuestion,  // "Больше не копировать %1? ..."
+  FolderBusy,          // a look at a folder still runs
   // Sizes.
   OneByte,      // "байт" after 1, 21, 101...
   FewBytes,     // "байта" after 2-4, 22-24...

@@ -1,24 +1,21 @@
 #include "app/tray_app.h"
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "app/status.h"
 #include "app/texts.h"
-#include "app/version_texts.h"
 #include "backup/backup_name.h"
 #include "backup/versions.h"
 
 namespace kestrovane {
 namespace {
 
-constexpr int kFewestUnits = 1;
-constexpr int kMostUnits = 60;
 // How often a copies' folder that is away is looked for.
 constexpr std::int64_t kFolderLookMilliseconds = 30'000;
+// How long a work may go without a look at its stop token before it counts as waiting on a disk
+// that does not answer: the copier looks between chunks, far more often.
+constexpr std::int64_t kStalledMilliseconds = 15'000;
 
 // The error box's text: a full stop after a message whose last byte sorts above it (compared as
 // unsigned, so a message ending in a Cyrillic letter gets one too).
@@ -32,26 +29,30 @@ std::string ErrorBoxText(std::string message) {
 TrayApp::TrayApp(const Ports& ports)
     : tray_(ports.tray),
       properties_(ports.properties),
-      versions_(ports.versions),
       dialogs_(ports.dialogs),
       loop_(ports.loop),
       background_(ports.background),
       clock_(ports.clock),
       copier_(ports.copier),
-      files_(ports.files),
+      disk_(ports.files),
       restoring_(ports.restoring),
       loginStart_(ports.loginStart),
       settings_(ports.store),
-      words_(ports.language, ports.dates) {
-  job_.separators = ports.pathSeparators;
+      words_(ports.language, ports.dates),
+      separators_(ports.pathSeparators),
+      copies_({ports.versions, ports.dialogs, ports.clock, ports.copier, ports.files,
+               ports.restoring},
+              words_, *this) {
+  files_.push_back(std::make_shared<GuardedFile>(settings_.File(0), separators_));
+  tip_ = FilesTip();
 }
 
-void TrayApp::Start(AtStart atStart) {
+void TrayApp::Start(AtStart atStart, const std::string& file) {
   SetTitle(kAppTitle);
   // The window as it stands until the settings fill it in.
   ShowWindowState();
 
-  schedule_.Restart(clock_.SteadyMilliseconds());
+  files_.front()->schedule().Restart(clock_.SteadyMilliseconds());
   ShowTray();
   // The copies opened for viewing before a crash.
   restoring_.RemoveViewingCopies();
@@ -60,31 +61,69 @@ void TrayApp::Start(AtStart atStart) {
   if (!tray_.Available()) ShowProperties();
   // Started by a command of a script's or a file manager's, which no program was there to hear.
   if (ended_) return;
-  if (atStart == AtStart::Backup) BackupNow();
+  if (atStart == AtStart::Backup) {
+    if (file.empty()) {
+      BackupNow();
+    } else if (const File named = FileNamed(file)) {
+      Backup(named);
+      ShowFeedback();
+    } else {
+      ShowError(UnknownFileText(file));
+    }
+  }
   if (atStart == AtStart::ShowWindow) StartedAgain();
 }
 
 std::string TrayApp::Answer(std::string_view request) {
-  const std::optional<Request> asked = ParseRequest(request);
+  const std::optional<ParsedRequest> asked = ParseRequest(request);
   if (!asked) return {};
-  switch (*asked) {
+  switch (asked->kind) {
     case Request::Show:
       StartedAgain();
       break;
     case Request::Backup:
-      BackupNow();
+      if (asked->file.empty()) {
+        BackupNow();
+      } else if (const File named = FileNamed(asked->file); named && !quitting_) {
+        Backup(named);
+        ShowFeedback();
+      } else if (!named) {
+        return kestrovane::Answer(kExitFailed, UnknownFileText(asked->file));
+      }
       break;
     case Request::Quit:
       if (!quitting_) Quit();
       break;
     case Request::Status: {
-      const bool failing = last_ && last_->Failing();
-      return kestrovane::Answer(
-          failing ? kExitFailed : kExitOk,
-          StatusText(words_, last_, clock_.Now(), schedule_.Threshold() - schedule_.Elapsed()));
+      std::vector<FileStatus> states;
+      bool failing = false;
+      for (const File& guarded : files_) {
+        states.push_back({guarded->Name(), guarded->last(), guarded->SecondsToNext()});
+        failing = failing || guarded->Failing();
+      }
+      return kestrovane::Answer(failing ? kExitFailed : kExitOk,
+                                StatusText(words_, states, clock_.Now()));
     }
   }
   return kestrovane::Answer(kExitOk);
+}
+
+TrayApp::File TrayApp::FileNamed(const std::string& file) const {
+  for (const File& guarded : files_) {
+    if (!guarded->job().source.empty() && guarded->job().source == file) return guarded;
+  }
+  // A name alone, when one file only has it.
+  File named;
+  for (const File& guarded : files_) {
+    if (guarded->job().source.empty() || guarded->Name() != file) continue;
+    if (named) return nullptr;
+    named = guarded;
+  }
+  return named;
+}
+
+bool TrayApp::Guards(const File& file) const {
+  return std::find(files_.begin(), files_.end(), file) != files_.end();
 }
 
 template <class Event>
@@ -101,13 +140,8 @@ void TrayApp::ShowStoreNotice() {
   if (const std::string notice = settings_.TakeNotice(); !notice.empty()) ShowError(notice);
 }
 
-void TrayApp::ShowError(const std::string& message) {
-  dialogs_.ShowError(ErrorBoxText(message), title_);
-}
-
-void TrayApp::ShowVersionsError(const std::string& message) {
-  // The box stands over the window of copies: its caption names that window, not another.
-  dialogs_.ShowError(ErrorBoxText(message), versionsShown_ ? versionsTitle_ : title_);
+void TrayApp::ShowError(const std::string& message, const std::string& caption) {
+  dialogs_.ShowError(ErrorBoxText(message), caption.empty() ? title_ : caption);
 }
 
 void TrayApp::SetTitle(const std::string& title) {
@@ -117,55 +151,35 @@ void TrayApp::SetTitle(const std::string& title) {
 }
 
 void TrayApp::LoadSettings() {
-  // Each value on its own: one that cannot be read, or written back, leaves the others in force,
-  // so that copies go on with what is stored. The first error is shown, once.
+  // The first error is shown, once; each file goes on with what it could read.
   std::optional<std::string> firstError;
-  const auto load = [&firstError](auto&& step) {
-    try {
-      step();
-    } catch (const SettingsError& error) {
-      if (!firstError) firstError = error.what();
-    }
+  const auto note = [&firstError](std::optional<std::string> error) {
+    if (error && !firstError) firstError = std::move(error);
   };
-  // The interval and the hours are written back as the window takes them.
-  load([this] {
-    const int interval = std::clamp(settings_.Interval(), kFewestUnits, kMostUnits);
-    if (interval != schedule_.Interval()) ChangeInterval(interval);
-  });
-  load([this] {
-    // Any number is counted as stored, while the window offers minutes unless it is hours.
-    const std::int32_t secondsPerUnit = settings_.SecondsPerUnit();
-    schedule_.SetSecondsPerUnit(secondsPerUnit);
-    if (secondsPerUnit == kSecondsPerHour) SetUnit(Unit::Hours);
-  });
-  load([this] {
-    job_.source = settings_.Source();
-    properties_.ShowSource(job_.source);
-  });
-  job_.copyFolder = settings_.CopyFolder();
-  properties_.ShowCopyFolder(job_.copyFolder);
-  load([this] {
+  note(files_.front()->Load());
+  try {
     const int left = settings_.Left();
     properties_.MoveTo({left, settings_.Top()});
-  });
-  load([this] {
-    job_.dailyOnly = settings_.DailyOnly();
-    properties_.ShowDailyOnly(job_.dailyOnly);
-  });
-  // The options never raise: one that cannot be read counts as its default.
-  job_.skipUnchanged = settings_.SkipUnchanged();
-  properties_.ShowSkipUnchanged(job_.skipUnchanged);
-  job_.keepCopies = settings_.KeepCopies();
-  properties_.ShowKeepCopies(job_.keepCopies);
-  job_.thinCopies = settings_.ThinCopies();
-  properties_.ShowThinCopies(job_.thinCopies);
+  } catch (const SettingsError& error) {
+    note(error.what());
+  }
+  const std::size_t count = settings_.FileCount();
+  const std::int64_t steady = clock_.SteadyMilliseconds();
+  for (std::size_t index = 1; index < count; ++index) {
+    auto file = std::make_shared<GuardedFile>(settings_.File(index), separators_);
+    file->schedule().Restart(steady);
+    note(file->Load());
+    files_.push_back(std::move(file));
+  }
+  ShowWindowState();
+  ShowTrayFiles();
   if (firstError) ShowError(*firstError);
   ShowStoreNotice();
 }
 
 void TrayApp::BackupNow() {
   if (quitting_) return;
-  Backup();
+  for (const File& file : files_) Backup(file);
   ShowFeedback();
 }
 
@@ -180,16 +194,35 @@ void TrayApp::ShowProperties() {
 }
 
 void TrayApp::ShowWindowState() {
-  properties_.ShowInterval(schedule_.Interval());
-  properties_.ShowUnit(shownUnit_);
-  properties_.ShowSource(job_.source);
-  properties_.ShowCopyFolder(job_.copyFolder);
-  properties_.ShowDailyOnly(job_.dailyOnly);
-  properties_.ShowSkipUnchanged(job_.skipUnchanged);
-  properties_.ShowKeepCopies(job_.keepCopies);
-  properties_.ShowThinCopies(job_.thinCopies);
-  const Schedule::Progress progress = schedule_.ShownProgress();
+  ShowFileList();
+  const GuardedFile& file = Chosen();
+  const BackupJob& job = file.job();
+  properties_.ShowInterval(file.schedule().Interval());
+  properties_.ShowUnit(file.unit());
+  properties_.ShowSource(job.source);
+  properties_.ShowCopyFolder(job.copyFolder);
+  properties_.ShowDailyOnly(job.dailyOnly);
+  properties_.ShowSkipUnchanged(job.skipUnchanged);
+  properties_.ShowKeepCopies(job.keepCopies);
+  properties_.ShowThinCopies(job.thinCopies);
+  const Schedule::Progress progress = file.schedule().ShownProgress();
   properties_.ShowProgress(progress.maximum, progress.position);
+}
+
+void TrayApp::ShowFileList() {
+  std::vector<FileRow> rows;
+  const LocalDateTime now = clock_.Now();
+  for (const File& file : files_) {
+    rows.push_back({file->Name(), FileStateText(words_, file->last(), now, file->SecondsToNext()),
+                    file->Failing()});
+  }
+  properties_.ShowFiles(rows, chosen_);
+}
+
+void TrayApp::ShowTrayFiles() {
+  std::vector<std::string> names;
+  for (const File& file : files_) names.push_back(file->Name());
+  tray_.ShowFiles(names);
 }
 
 void TrayApp::StartedAgain() {
@@ -202,12 +235,12 @@ void TrayApp::StartedAgain() {
   }
 }
 
-void TrayApp::OpenFolder() {
+void TrayApp::OpenFolder(std::size_t index) {
   // A folder that does not answer keeps its look-up waiting; clicks meanwhile add none.
-  if (lookingUp_) return;
-  lookingUp_ = true;
-  const auto [folder, file] = SplitPath(job_.source, job_.separators);
-  const std::string copies = job_.Destination().path;
+  if (lookingUp_ || index >= files_.size()) return;
+  const BackupJob& job = files_[index]->job();
+  const auto [folder, file] = SplitPath(job.source, job.separators);
+  const std::string copies = job.Destination().path;
   // The newest copy; else the copies' folder alone; else, while that is not there, the file's
   // folder with the file chosen when it is there.
   const LocalDateTime now = clock_.Now();
@@ -216,8 +249,8 @@ void TrayApp::OpenFolder() {
     std::string selected;
   };
   auto shown = std::make_shared<Shown>();
-  background_.LookUp(
-      [&files = files_, folder, file, copies, now, shown] {
+  LookUp(
+      [&files = disk_, folder, file, copies, now, shown] {
         if (const auto newest = NewestCopy(CopiesIn(files, copies, file, now), file, now)) {
           *shown = {copies, *newest};
         } else if (copies != folder && files.IsFolder(copies)) {
@@ -228,33 +261,39 @@ void TrayApp::OpenFolder() {
           *shown = {folder, there ? file : std::string()};
         }
       },
-      [this, shown] {
-        LookUpEnded();
-        dialogs_.ShowInFolder(shown->folder, shown->selected);
-      });
+      [this, shown] { dialogs_.ShowInFolder(shown->folder, shown->selected); });
 }
 
-void TrayApp::LookForCopyFolder() {
-  const CopiesFolder copies = job_.Destination();
-  lastFolderLook_ = clock_.SteadyMilliseconds();
+void TrayApp::ShowVersions(std::size_t index) {
+  if (quitting_ || index >= files_.size()) return;
+  copies_.Show(files_[index]);
+}
+
+bool TrayApp::LookUp(std::function<void()> work, std::function<void()> done) {
+  if (lookingUp_) return false;
+  lookingUp_ = true;
+  background_.LookUp(std::move(work), [this, done = std::move(done)] {
+    lookingUp_ = false;
+    done();
+    copies_.LookUpEnded();
+  });
+  return true;
+}
+
+void TrayApp::LookForCopyFolder(const File& file) {
+  const CopiesFolder copies = file->job().Destination();
+  file->lastFolderLook = clock_.SteadyMilliseconds();
   // The user has chosen another place meanwhile: the copy tells at once how that goes.
   if (copies.kind != CopiesFolder::Kind::Given) {
-    Backup();
+    Backup(file);
     return;
   }
-  lookingUp_ = true;
   auto back = std::make_shared<bool>(false);
-  background_.LookUp([&files = files_, path = copies.path, back] { *back = files.IsFolder(path); },
-                     [this, back] {
-                       LookUpEnded();
-                       // The copy missed while it was away, once; the schedule then goes on from
-                       // it.
-                       if (*back && FolderAway()) Backup();
-                     });
-}
-
-bool TrayApp::FolderAway() const {
-  return last_ && last_->kind == BackupOutcome::Kind::FolderAway;
+  LookUp([&files = disk_, path = copies.path, back] { *back = files.IsFolder(path); },
+         [this, back, file] {
+           // The copy missed while it was away, once; the schedule then goes on from it.
+           if (*back && file->FolderAway() && Guards(file)) Backup(file);
+         });
 }
 
 void TrayApp::Quit() {
@@ -267,13 +306,18 @@ void TrayApp::Quit() {
 void TrayApp::Tick() {
   // Ticks go on inside the error box of a failed save on the way out: the icon stays removed.
   if (quitting_) return;
-  if (schedule_.Advance(clock_.SteadyMilliseconds())) Backup();
-  // A drive or share that is away is looked for now and then, not at every tick: a look at a share
-  // that does not answer may take half a minute.
-  if (FolderAway() && !backingUp_ && !lookingUp_ &&
-      clock_.SteadyMilliseconds() - lastFolderLook_ >= kFolderLookMilliseconds) {
-    LookForCopyFolder();
+  const std::int64_t steady = clock_.SteadyMilliseconds();
+  for (const File& file : std::vector<File>(files_)) {
+    if (file->schedule().Advance(steady)) Backup(file);
+    // A drive or share that is away is looked for now and then, not at every tick: a look at a
+    // share that does not answer may take half a minute.
+    if (file->FolderAway() && !file->copying && !lookingUp_ &&
+        steady - file->lastFolderLook >= kFolderLookMilliseconds) {
+      LookForCopyFolder(file);
+    }
   }
+  // A work that stopped showing signs of life no longer holds up what waits.
+  StartWaiting();
   ShowFeedback();
 }
 
@@ -282,6 +326,7 @@ void TrayApp::TrayRestarted() {
   if (quitting_) return;
   tray_.RemoveIcon();
   ShowTray();
+  ShowTrayFiles();
 }
 
 void TrayApp::SessionEnding() {
@@ -290,13 +335,104 @@ void TrayApp::SessionEnding() {
   loop_.Quit();
 }
 
+void TrayApp::FileChosen(std::size_t index) {
+  if (index >= files_.size() || index == chosen_) return;
+  chosen_ = index;
+  ShowWindowState();
+}
+
+void TrayApp::AddFile() {
+  const auto chosen = dialogs_.ChooseFile(lastChosenFile_);
+  if (!chosen) return;
+  lastChosenFile_ = *chosen;
+  // A first file not yet chosen is the one the user means.
+  const bool first = files_.size() == 1 && files_.front()->job().source.empty();
+  AddIfNew(*chosen, first ? std::optional<std::size_t>(0) : std::nullopt);
+}
+
+void TrayApp::AddIfNew(const std::string& path, std::optional<std::size_t> replacing) {
+  std::vector<std::string> others;
+  for (std::size_t index = 0; index < files_.size(); ++index) {
+    if (index != replacing) others.push_back(files_[index]->job().source);
+  }
+  // The same file under another spelling, or through a link, is known by the system alone; a
+  // look that may wait on a disk does not belong on the windows' thread.
+  auto same = std::make_shared<bool>(false);
+  const bool started = LookUp(
+      [path, others, same, &restoring = restoring_] {
+        for (const std::string& other : others) {
+          if (other == path || (!other.empty() && restoring.SameFile(path, other))) {
+            *same = true;
+            return;
+          }
+        }
+      },
+      [this, path, replacing, same] {
+        if (*same) {
+          ShowError(Fill(words_.Say(Text::FileGuardedAlready), path));
+          return;
+        }
+        if (replacing) {
+          if (*replacing >= files_.size()) return;
+          chosen_ = *replacing;
+          files_[chosen_]->SetSource(path);
+        } else {
+          Guarded([&] {
+            settings_.AddFile(files_.size(), path);
+            auto file = std::make_shared<GuardedFile>(settings_.File(files_.size()), separators_);
+            file->schedule().Restart(clock_.SteadyMilliseconds());
+            if (auto error = file->Load()) ShowError(*error);
+            files_.push_back(std::move(file));
+            chosen_ = files_.size() - 1;
+          });
+        }
+        ShowWindowState();
+        ShowTrayFiles();
+      });
+  // A look at a folder that does not answer holds the others: the user is told, not left waiting.
+  if (!started) ShowError(words_.Say(Text::FolderBusy));
+}
+
+void TrayApp::RemoveFile() {
+  if (files_.size() < 2) return;
+  const File file = files_[chosen_];
+  const std::string name = file->job().source.empty() ? file->Name() : file->job().source;
+  if (!dialogs_.Confirm(Fill(words_.Say(Text::RemoveFileQuestion), name), title_)) return;
+  // The window's list may have changed meanwhile.
+  const auto at = std::find(files_.begin(), files_.end(), file);
+  if (at == files_.end()) return;
+  const auto index = static_cast<std::size_t>(at - files_.begin());
+  Guarded([&] {
+    settings_.RemoveFile(index, files_.size());
+    files_.erase(at);
+    // The others keep their settings, now under their new numbers.
+    for (std::size_t later = index; later < files_.size(); ++later) {
+      files_[later]->Renumber(settings_.File(later));
+    }
+    std::erase(dueCopies_, file);
+    if (copies_.Shows(*file)) copies_.Close();
+    chosen_ = std::min(index, files_.size() - 1);
+  });
+  tip_ = FilesTip();
+  trayIcon_ = OwnIcon();
+  ShowTray();
+  ShowWindowState();
+  ShowTrayFiles();
+}
+
 void TrayApp::IntervalMoved(int count) {
-  Guarded([&] { ChangeInterval(std::clamp(count, kFewestUnits, kMostUnits)); });
+  Guarded([&] {
+    Chosen().SetInterval(count);
+    properties_.ShowInterval(Chosen().schedule().Interval());
+  });
 }
 
 void TrayApp::UnitChosen(Unit unit) {
-  if (unit == shownUnit_) return;
-  Guarded([&] { SetUnit(unit); });
+  if (unit == Chosen().unit()) return;
+  Guarded([&] {
+    Chosen().SetUnit(unit);
+    properties_.ShowUnit(unit);
+  });
 }
 
 void TrayApp::BrowseForFile() {
@@ -304,45 +440,44 @@ void TrayApp::BrowseForFile() {
   const auto chosen = dialogs_.ChooseFile(lastChosenFile_);
   if (!chosen) return;
   lastChosenFile_ = *chosen;
-  job_.source = *chosen;
-  properties_.ShowSource(job_.source);
+  if (files_.size() == 1) {
+    Chosen().SetSource(*chosen);
+    properties_.ShowSource(*chosen);
+    return;
+  }
+  AddIfNew(*chosen, chosen_);
 }
 
 void TrayApp::SourceEdited(const std::string& path) {
-  job_.source = path;  // used by the next copy at once, stored when the window is hidden
+  Chosen().SetSource(path);  // used by the next copy at once, stored when the window is hidden
 }
 
 void TrayApp::BrowseForCopyFolder() {
   // From the folder the copies go to now; beside the file, from the file's folder.
-  const auto chosen = dialogs_.ChooseFolder(job_.Destination().path);
+  const auto chosen = dialogs_.ChooseFolder(Chosen().job().Destination().path);
   if (!chosen) return;
   CopyFolderEdited(*chosen);
-  properties_.ShowCopyFolder(job_.copyFolder);
+  properties_.ShowCopyFolder(Chosen().job().copyFolder);
 }
 
 void TrayApp::CopyFolderEdited(const std::string& path) {
-  if (path == job_.copyFolder) return;
-  job_.copyFolder = path;  // used by the next copy at once, stored when the window is hidden
-  copyFolderChanged_ = true;
+  Chosen().SetCopyFolder(path);
 }
 
 void TrayApp::DailyOnlyToggled(bool dailyOnly) {
-  job_.dailyOnly = dailyOnly;
+  Chosen().SetDailyOnly(dailyOnly);
 }
 
 void TrayApp::SkipUnchangedToggled(bool skip) {
-  job_.skipUnchanged = skip;
-  Guarded([&] { settings_.SetSkipUnchanged(skip); });
+  Guarded([&] { Chosen().SetSkipUnchanged(skip); });
 }
 
 void TrayApp::KeepCopiesChanged(int count) {
-  job_.keepCopies = count > 0 ? count : 0;
-  Guarded([this] { settings_.SetKeepCopies(job_.keepCopies); });
+  Guarded([&] { Chosen().SetKeepCopies(count); });
 }
 
 void TrayApp::ThinCopiesToggled(bool thin) {
-  job_.thinCopies = thin;
-  Guarded([&] { settings_.SetThinCopies(thin); });
+  Guarded([&] { Chosen().SetThinCopies(thin); });
 }
 
 void TrayApp::StartAtLoginToggled(bool on) {
@@ -367,252 +502,119 @@ void TrayApp::CloseRequested() {
   }
 }
 
-void TrayApp::ChangeInterval(int count) {
-  schedule_.SetInterval(count);
-  properties_.ShowInterval(count);
-  settings_.SetInterval(count);
-}
-
-void TrayApp::SetUnit(Unit unit) {
-  const std::int32_t seconds = unit == Unit::Hours ? kSecondsPerHour : kSecondsPerMinute;
-  shownUnit_ = unit;
-  properties_.ShowUnit(unit);
-  settings_.SetSecondsPerUnit(seconds);
-  schedule_.SetSecondsPerUnit(seconds);
-}
-
-void TrayApp::Backup() {
-  // One copy at a time: one that falls due meanwhile is made after it, once.
-  if (backingUp_) {
-    backupPending_ = true;
+void TrayApp::Backup(const File& file) {
+  if (quitting_) return;
+  // One copy of a file at a time: one that falls due while it is made follows it, once; one that
+  // falls due while it waits its turn is that copy.
+  if (file->copying) {
+    if (std::find(dueCopies_.begin(), dueCopies_.end(), file) == dueCopies_.end()) {
+      file->dueAgain = true;
+    }
     return;
   }
-  backingUp_ = true;
-  // A failed copy, like a made one, is tried again one full interval later.
-  const std::int64_t steady = clock_.SteadyMilliseconds();
-  schedule_.Restart(steady);
+  file->copying = true;
+  dueCopies_.push_back(file);
+  StartWaiting();
+}
+
+void TrayApp::StartCopy(const File& file) {
+  const BackupJob job = file->StartCopy(clock_.SteadyMilliseconds());
   auto outcome = std::make_shared<BackupOutcome>();
-  BackupJob job = job_;
-  job.intervalSeconds = schedule_.Threshold();
-  if (trustedClock_) {
-    job.expectedNow = Later(trustedClock_->wall, (steady - trustedClock_->steady) / 1000);
-  }
-  backupSteady_ = steady;
-  backupThins_ = job.thinCopies;
-  background_.Run(
-      [job = std::move(job), outcome, &clock = clock_, &copier = copier_, &files = files_,
+  Launch(
+      [job, outcome, &clock = clock_, &copier = copier_, &files = disk_,
        &restoring = restoring_](const StopToken& stop) {
         *outcome = job.Run(clock, copier, files, stop, restoring.ModifiedAt(job.source));
       },
-      [this, outcome] { BackupDone(*outcome); });
+      [this, file, outcome] { CopyDone(file, *outcome); });
 }
 
-void TrayApp::BackupDone(const BackupOutcome& outcome) {
-  backingUp_ = false;
-  // One notification as copies start failing and one as they work again, none in between.
-  const bool wasFailing = last_ && last_->Failing();
-  if (outcome.Failing() && !wasFailing) {
-    tray_.Notify(kAppTitle, FailingMessage(words_, outcome));
-  } else if (wasFailing && !outcome.Failing() &&
-             outcome.kind != BackupOutcome::Kind::NoFileChosen) {
-    tray_.Notify(kAppTitle, RecoveredMessage(words_));
+void TrayApp::CopyDone(const File& file, const BackupOutcome& outcome) {
+  file->copying = false;
+  // Removed from the list meanwhile: its copy is made, and nothing more is told of it.
+  if (!Guards(file)) return;
+  const GuardedFile::Turn turn = file->CopyDone(outcome, clock_.SteadyMilliseconds());
+  // With several files the user learns which one the news is about.
+  const auto named = [&](const std::string& message) {
+    return files_.size() > 1 ? file->Name() + ": " + message : message;
+  };
+  if (turn == GuardedFile::Turn::Failing) {
+    tray_.Notify(kAppTitle, named(FailingMessage(words_, outcome)));
+  } else if (turn == GuardedFile::Turn::Recovered) {
+    tray_.Notify(kAppTitle, named(RecoveredMessage(words_)));
   }
-  last_ = outcome;
-  // A copy thinned by a clock that agreed is where the time is known: later clocks are held to
-  // the time that passed since.
-  const bool madeCopy = outcome.kind == BackupOutcome::Kind::Copied ||
-                        outcome.kind == BackupOutcome::Kind::OldCopyKept;
-  if (backupThins_ && madeCopy && !outcome.thinningPostponed) {
-    trustedClock_ = {outcome.when, backupSteady_};
-  }
-  lastFolderLook_ = clock_.SteadyMilliseconds();
-  tip_ = TrayTip(words_, last_);
+  tip_ = FilesTip();
   if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();
   ShowTray();
+  if (propertiesShown_) ShowFileList();
   // The list of copies shows the copy just made.
-  if (versionsShown_ && outcome.kind == BackupOutcome::Kind::Copied) RefreshVersions();
-  NextInTurn();
+  if (copies_.Shows(*file) && outcome.kind == BackupOutcome::Kind::Copied) copies_.Refresh();
+  if (std::exchange(file->dueAgain, false)) Backup(file);
 }
 
-void TrayApp::RunInTurn(std::function<void(const StopToken&)> work, std::function<void()> done) {
-  if (backingUp_) {
-    inTurn_.emplace_back(std::move(work), std::move(done));
-    return;
+void TrayApp::RunInTurn(Work work, std::function<void()> done) {
+  inTurn_.emplace_back(std::move(work), std::move(done));
+  StartWaiting();
+}
+
+void TrayApp::Launch(Work work, std::function<void()> done) {
+  const std::uint64_t id = ++lastRun_;
+  auto looks = std::make_shared<std::atomic<std::uint64_t>>(0);
+  running_.push_back({id, looks, 0, clock_.SteadyMilliseconds()});
+  background_.Run([work = std::move(work), looks](
+                      const StopToken& stop) { work(stop.Counting(looks)); },
+                  [this, id, done = std::move(done)] {
+                    std::erase_if(running_, [id](const Running& run) { return run.id == id; });
+                    done();
+                    StartWaiting();
+                  });
+}
+
+bool TrayApp::LaneFree() {
+  const std::int64_t now = clock_.SteadyMilliseconds();
+  bool free = true;
+  for (Running& run : running_) {
+    if (const std::uint64_t looks = run.looks->load(); looks != run.seen) {
+      run.seen = looks;
+      run.since = now;
+    }
+    if (now - run.since < kStalledMilliseconds) free = false;
   }
-  backingUp_ = true;
-  background_.Run(std::move(work), [this, done = std::move(done)] {
-    backingUp_ = false;
-    done();
-    NextInTurn();
-  });
+  return free;
 }
 
-void TrayApp::NextInTurn() {
-  if (backingUp_ || quitting_) return;
+void TrayApp::StartWaiting() {
   // What the user asked for comes before a copy that fell due meanwhile.
-  if (!inTurn_.empty()) {
-    auto [work, done] = std::move(inTurn_.front());
-    inTurn_.pop_front();
-    RunInTurn(std::move(work), std::move(done));
-    return;
+  while (!quitting_ && (!inTurn_.empty() || !dueCopies_.empty()) && LaneFree()) {
+    if (!inTurn_.empty()) {
+      auto [work, done] = std::move(inTurn_.front());
+      inTurn_.pop_front();
+      Launch(std::move(work), std::move(done));
+    } else {
+      const File file = dueCopies_.front();
+      dueCopies_.pop_front();
+      StartCopy(file);
+    }
   }
-  if (std::exchange(backupPending_, false)) Backup();
 }
 
-void TrayApp::LookUpEnded() {
-  lookingUp_ = false;
-  if (std::exchange(versionsPending_, false)) RefreshVersions();
-}
-
-void TrayApp::ShowVersions() {
-  if (quitting_) return;
-  versionsTitle_ = VersionsTitle(words_, SplitPath(job_.source, job_.separators).file);
-  versions_.Open(versionsTitle_);
-  versionsShown_ = true;
-  RefreshVersions();
-}
-
-void TrayApp::VersionsClosed() {
-  versionsShown_ = false;
-  versions_.Close();
-}
-
-void TrayApp::RefreshVersions() {
-  if (!versionsShown_) return;
-  if (job_.source.empty()) {
-    versions_.ShowFile(words_.Say(Text::NoFileChosen));
-    versions_.ShowVersions({});
-    return;
+void TrayApp::Restored(const RestoreOutcome& outcome) {
+  tip_ = RestoreTip(words_, outcome);
+  ShowTray();
+  if (outcome.kind == RestoreOutcome::Kind::Restored) {
+    tray_.Notify(kAppTitle, RestoreMessage(words_, outcome));
   }
-  // Read beside the windows' thread: a folder of many copies, or on a share, takes its time.
-  if (lookingUp_) {
-    versionsPending_ = true;
-    return;
-  }
-  lookingUp_ = true;
-  struct Read {
-    Versions versions;
-    std::optional<LocalDateTime> modified;
-    bool away = false;
-  };
-  auto read = std::make_shared<Read>();
-  background_.LookUp(
-      [job = job_, now = clock_.Now(), read, &files = files_, &restoring = restoring_] {
-        const CopiesFolder copies = job.Destination();
-        read->away = copies.kind == CopiesFolder::Kind::Given && !files.IsFolder(copies.path);
-        if (read->away) return;
-        read->versions = VersionsOf(job, files, now);
-        if (read->versions.current) read->modified = restoring.ModifiedAt(job.source);
-      },
-      [this, read, job = job_] {
-        const std::string file = SplitPath(job.source, job.separators).file;
-        if (read->away) {
-          versions_.ShowFile(FolderAwayLine(words_, job.copyFolder));
-          versions_.ShowVersions({});
-        } else {
-          const auto& current = read->versions.current;
-          versions_.ShowFile(VersionsFileLine(
-              words_, file, current ? std::optional(std::uint64_t(current->size)) : std::nullopt,
-              read->modified));
-          std::vector<VersionRow> rows;
-          rows.reserve(read->versions.versions.size());
-          for (const Version& version : read->versions.versions) {
-            rows.push_back({version.name, words_.VersionDate(version.when, version.daily),
-                            SizeText(words_, std::uint64_t(version.stamp.size)), version.stamp.size,
-                            version.asNow});
-          }
-          versions_.ShowVersions(rows);
-        }
-        LookUpEnded();
-      });
-}
-
-void TrayApp::OpenVersion(const std::string& name) {
-  const std::string version = job_.Destination().path + name;
-  auto viewing = std::make_shared<ViewingCopy>();
-  RunInTurn([version, viewing, &restoring = restoring_](
-                const StopToken&) { *viewing = restoring.CopyForViewing(version); },
-            [this, viewing] {
-              if (!*viewing) {
-                ShowVersionsError(Fill(words_.Say(Text::VersionNotCopiedForViewing),
-                                       CopyCauseText(words_, viewing->cause)));
-              } else if (!dialogs_.OpenDocument(viewing->path)) {
-                ShowVersionsError(words_.Say(Text::VersionNotOpened));
-              }
-            });
-}
-
-void TrayApp::ShowVersionInFolder(const std::string& name) {
-  dialogs_.ShowInFolder(job_.Destination().path, name);
-}
-
-void TrayApp::SaveVersionAs(const std::string& name) {
-  const auto target =
-      dialogs_.ChooseSaveFile(SplitPath(job_.source, job_.separators).folder + name);
-  if (!target) return;
-  struct Saved {
-    std::optional<CopyResult> result;
-    std::optional<Text> refused;
-  };
-  auto saved = std::make_shared<Saved>();
-  RunInTurn(
-      [job = job_, name, target = *target, now = clock_.Now(), saved, &files = files_,
-       &copier = copier_, &restoring = restoring_](const StopToken& stop) {
-        const std::string folder = job.Destination().path;
-        // Over the file is what "Восстановить" does, keeping the file first; over a copy would
-        // lose a version.
-        if (restoring.SameFile(target, job.source)) {
-          saved->refused = Text::NotSavedOverTheFile;
-          return;
-        }
-        for (const std::string& copy :
-             CopiesIn(files, folder, SplitPath(job.source, job.separators).file, now)) {
-          if (restoring.SameFile(target, folder + copy)) {
-            saved->refused = Text::NotSavedOverACopy;
-            return;
-          }
-        }
-        const std::string version = folder + name;
-        saved->result = copier.Copy(version, target, files.Stamp(version), stop);
-      },
-      [this, saved] {
-        if (saved->refused) {
-          ShowVersionsError(words_.Say(*saved->refused));
-        } else if (saved->result && *saved->result != CopyResult::Copied) {
-          ShowVersionsError(VersionNotSavedMessage(words_, *saved->result));
-        }
-      });
-}
-
-void TrayApp::RestoreVersion(const std::string& name) {
-  const auto [folder, file] = SplitPath(job_.source, job_.separators);
-  const auto when = CopyStamp(name, file, clock_.Now());
-  if (!when) return;
-  if (!dialogs_.Confirm(
-          RestoreQuestion(words_, file, words_.VersionDate(*when, DailyCopyName(name, file))),
-          kAppTitle)) {
-    return;
-  }
-  auto outcome = std::make_shared<RestoreOutcome>();
-  RunInTurn(
-      [job = job_, name, outcome, &clock = clock_, &copier = copier_, &files = files_,
-       &restoring = restoring_](const StopToken& stop) {
-        *outcome = kestrovane::RestoreVersion(job, name, clock, copier, files, restoring, stop);
-      },
-      [this, outcome] {
-        tip_ = RestoreTip(words_, *outcome);
-        ShowTray();
-        if (outcome->kind == RestoreOutcome::Kind::Restored) {
-          tray_.Notify(kAppTitle, RestoreMessage(words_, *outcome));
-        } else {
-          ShowVersionsError(RestoreMessage(words_, *outcome));
-        }
-        RefreshVersions();
-      });
 }
 
 TrayIcon TrayApp::OwnIcon() const {
-  return last_ && last_->Failing() ? TrayIcon::Warning : TrayIcon::Normal;
+  const bool failing =
+      std::any_of(files_.begin(), files_.end(), [](const File& file) { return file->Failing(); });
+  return failing ? TrayIcon::Warning : TrayIcon::Normal;
+}
+
+std::string TrayApp::FilesTip() const {
+  std::vector<FileStatus> states;
+  for (const File& file : files_) states.push_back({file->Name(), file->last(), 0});
+  return TrayTip(words_, states);
 }
 
 void TrayApp::ShowTray() {
@@ -621,26 +623,35 @@ void TrayApp::ShowTray() {
 
 void TrayApp::ShowFeedback() {
   SetTitle(words_.Say(Text::WindowCaption));
-  const Schedule::Progress progress = schedule_.NextProgress();
+  // The icon blinks in the last tenth of the interval of the file due next; the window's bar
+  // counts towards the chosen file's next copy.
+  bool lastTenth = false;
+  const File next = *std::min_element(files_.begin(), files_.end(), [](const File& a, const File& b) {
+    return a->SecondsToNext() < b->SecondsToNext();
+  });
+  for (const File& file : files_) {
+    const Schedule::Progress progress = file->schedule().NextProgress();
+    if (file == next) lastTenth = progress.lastTenth;
+    if (file == files_[chosen_]) properties_.ShowProgress(progress.maximum, progress.position);
+  }
   // In the last tenth the icon goes blank every other second.
-  trayIcon_ = trayIcon_ != TrayIcon::Blank && progress.lastTenth ? TrayIcon::Blank : OwnIcon();
+  trayIcon_ = trayIcon_ != TrayIcon::Blank && lastTenth ? TrayIcon::Blank : OwnIcon();
   ShowTray();
-  properties_.ShowProgress(progress.maximum, progress.position);
 }
 
 void TrayApp::HideAndSave() {
   const ScreenPoint at = properties_.Position();
   propertiesShown_ = false;
   properties_.Close();
-  std::optional<std::string> copyFolder;
-  if (copyFolderChanged_) copyFolder = job_.copyFolder;
-  settings_.SaveWindow(job_.dailyOnly, at.x, at.y, job_.source, copyFolder);
-  copyFolderChanged_ = false;
+  GuardedFile& first = *files_.front();
+  settings_.SaveWindow(first.job().dailyOnly, at.x, at.y, first.job().source,
+                       first.ChangedCopyFolder());
+  first.CopyFolderStored();
+  for (std::size_t index = 1; index < files_.size(); ++index) files_[index]->Save();
 }
 
 void TrayApp::EndAfterSaving() {
-  versionsShown_ = false;
-  versions_.Close();
+  copies_.Close();
   restoring_.RemoveViewingCopies();
   // A failed save must not keep an ending program running with neither icon nor window: the
   // error is shown, then the program ends.

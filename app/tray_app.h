@@ -1,13 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/background.h"
 #include "app/command_line.h"
+#include "app/copies_window.h"
+#include "app/guarded_file.h"
 #include "app/language.h"
 #include "app/login_start.h"
 #include "app/status.h"
@@ -18,7 +23,6 @@
 #include "backup/copier.h"
 #include "backup/files.h"
 #include "backup/restore.h"
-#include "backup/schedule.h"
 #include "settings/settings.h"
 #include "settings/settings_store.h"
 
@@ -43,32 +47,39 @@ struct Ports {
   const DateForm* dates = nullptr;  // the system's form of dates, for English; none: ISO 8601
 };
 
-// The program: a backup scheduler with a tray icon and a properties window. It owns the
-// schedule, the backup job and the settings, tells the views what to show and answers the
-// user's and the system's events. Copies run in the background, one at a time; the tray shows
-// how the last one went. A settings error in any event is shown in the error box and skips the
-// rest of that event; the program goes on.
-class TrayApp final : public ProgramEvents, public PropertiesEvents, public VersionsEvents {
+// The program: the guarded files, each on its own schedule, with a tray icon and a properties
+// window. It tells the views what to show and answers the user's and the system's events. Copies
+// run in the background one at a time, in the order they fell due; one that stops showing signs
+// of life (its disk stopped answering) no longer holds the others up. A settings error in any
+// event is shown in the error box and skips the rest of that event; the program goes on.
+class TrayApp final : public ProgramEvents,
+                      public PropertiesEvents,
+                      public VersionsEvents,
+                      private CopiesWindowHost {
  public:
   explicit TrayApp(const Ports& ports);
 
   // Starts the program: the tray icon, then the stored settings; the window stays hidden unless
   // the desktop has no notification area. Called once the face delivers the events below, as an
   // error box at start runs the event loop: ticks and the end of the session go on meanwhile.
-  void Start(AtStart atStart = AtStart::Nothing);
+  // `file`: with AtStart::Backup, the only file to copy.
+  void Start(AtStart atStart = AtStart::Nothing, const std::string& file = {});
 
   std::string Answer(std::string_view request) override;
 
   void BackupNow() override;
   void ShowProperties() override;
-  void OpenFolder() override;
-  void ShowVersions() override;
+  void OpenFolder(std::size_t file) override;
+  void ShowVersions(std::size_t file) override;
   void Quit() override;
   void StartedAgain() override;  // the window, in front
   void Tick() override;
   void TrayRestarted() override;
   void SessionEnding() override;
 
+  void FileChosen(std::size_t file) override;
+  void AddFile() override;
+  void RemoveFile() override;
   void IntervalMoved(int count) override;
   void UnitChosen(Unit unit) override;
   void BrowseForFile() override;
@@ -83,87 +94,96 @@ class TrayApp final : public ProgramEvents, public PropertiesEvents, public Vers
   void HideRequested() override;
   void CloseRequested() override;
 
-  void RefreshVersions() override;
-  void OpenVersion(const std::string& name) override;
-  void ShowVersionInFolder(const std::string& name) override;
-  void SaveVersionAs(const std::string& name) override;
-  void RestoreVersion(const std::string& name) override;
-  void VersionsClosed() override;
+  void RefreshVersions() override { copies_.Refresh(); }
+  void OpenVersion(const std::string& name) override { copies_.Open(name); }
+  void ShowVersionInFolder(const std::string& name) override { copies_.ShowInFolder(name); }
+  void SaveVersionAs(const std::string& name) override { copies_.SaveAs(name); }
+  void RestoreVersion(const std::string& name) override { copies_.Restore(name); }
+  void VersionsClosed() override { copies_.Close(); }
 
   bool Ended() const { return ended_; }
 
  private:
+  using File = std::shared_ptr<GuardedFile>;
+  using Work = std::function<void(const StopToken&)>;
+
+  // CopiesWindowHost.
+  void RunInTurn(Work work, std::function<void()> done) override;
+  bool LookUp(std::function<void()> work, std::function<void()> done) override;
+  void ShowError(const std::string& message, const std::string& caption) override;
+  void Restored(const RestoreOutcome& outcome) override;
+
   template <class Event>
   void Guarded(Event&& event);
-  void ShowError(const std::string& message);
-  void ShowVersionsError(const std::string& message);  // over the window of copies
+  void ShowError(const std::string& message) { ShowError(message, {}); }
   void ShowStoreNotice();
   void SetTitle(const std::string& title);
-  // Everything the properties window shows but the start at login, as the program has it now.
+  GuardedFile& Chosen() { return *files_[chosen_]; }
+  // The file `file` names on a command line (its path, or its name when only one has it).
+  File FileNamed(const std::string& file) const;
+  bool Guards(const File& file) const;
+  // Everything the properties window shows for the chosen file; the list and the start at login
+  // apart.
   void ShowWindowState();
+  void ShowFileList();
+  void ShowTrayFiles();
   void LoadSettings();
-  void ChangeInterval(int count);
-  void SetUnit(Unit unit);
-  void Backup();
-  void BackupDone(const BackupOutcome& outcome);
-  // Whether the last copy found the copies' folder away, and a look whether it is back.
-  bool FolderAway() const;
-  void LookForCopyFolder();
-  // A look-up has ended: the list of copies asked for meanwhile is read now.
-  void LookUpEnded();
-  // Runs work with the copies and the file in the background, one at a time with the copies the
-  // schedule makes: queued while one runs, in turn.
-  void RunInTurn(std::function<void(const StopToken&)> work, std::function<void()> done);
-  void NextInTurn();
+  // A copy of `file` falls due: queued in turn, or once more after the one running.
+  void Backup(const File& file);
+  void StartCopy(const File& file);
+  void CopyDone(const File& file, const BackupOutcome& outcome);
+  void LookForCopyFolder(const File& file);
+  // Starts `work` now; `done` then starts what waits.
+  void Launch(Work work, std::function<void()> done);
+  // Starts what waits while no work that still shows signs of life runs.
+  void StartWaiting();
+  bool LaneFree();
+  // Adds `path` unless it is one of the files already (looked at in the background).
+  void AddIfNew(const std::string& path, std::optional<std::size_t> replacing);
   void ShowFeedback();
-  // The program's own icon, marked while the last copy failed.
+  // The program's own icon, marked while any file's last copy failed.
   TrayIcon OwnIcon() const;
+  std::string FilesTip() const;
   void ShowTray();
   void HideAndSave();
   void EndAfterSaving();
 
   TrayView& tray_;
   PropertiesView& properties_;
-  VersionsView& versions_;
   Dialogs& dialogs_;
   EventLoop& loop_;
   Background& background_;
   Clock& clock_;
   Copier& copier_;
-  Files& files_;
+  Files& disk_;
   Restoring& restoring_;
   LoginStart& loginStart_;
-  Schedule schedule_;
-  BackupJob job_;
   Settings settings_;
   const Wording words_;
+  std::string separators_;
+  CopiesWindow copies_;
 
+  std::vector<File> files_;  // never empty: the first file is there, chosen or not
+  std::size_t chosen_ = 0;   // the file the window shows
   std::string title_;
   TrayIcon trayIcon_ = TrayIcon::Normal;
-  Unit shownUnit_ = Unit::Minutes;
-  std::string lastChosenFile_;      // the file dialog starts from it
-  bool copyFolderChanged_ = false;  // by the user, since it was stored
-  std::optional<BackupOutcome> last_;
-  std::string tip_ = TrayTip(words_, std::nullopt);  // made once per outcome, shown every second
-  bool backingUp_ = false;                           // a copy runs in the background
-  bool backupPending_ = false;                       // and another fell due meanwhile
-  // The work with versions the user asked for while a copy ran, in turn.
-  std::deque<std::pair<std::function<void(const StopToken&)>, std::function<void()>>> inTurn_;
-  bool lookingUp_ = false;  // a look at the copies' folder runs: "Открыть папку"'s, or whether
-                            // the folder is back
-  std::int64_t lastFolderLook_ = 0;  // when the folder away was last looked for
-  bool propertiesShown_ = false;
-  bool versionsShown_ = false;
-  // A moment the wall clock was right, and the steady clock then (see BackupJob::expectedNow).
-  struct ClockReading {
-    LocalDateTime wall;
-    std::int64_t steady = 0;
+  std::string lastChosenFile_;  // the file dialog starts from it
+  std::string tip_;             // made once per outcome, shown every second
+  // Copies that fell due, in that order, and the work the user asked for, which comes first.
+  std::deque<File> dueCopies_;
+  std::deque<std::pair<Work, std::function<void()>>> inTurn_;
+  // A work running in the background, and when its count of looks at its stop token last moved.
+  struct Running {
+    std::uint64_t id = 0;
+    std::shared_ptr<std::atomic<std::uint64_t>> looks;
+    std::uint64_t seen = 0;
+    std::int64_t since = 0;
   };
-  std::optional<ClockReading> trustedClock_;
-  std::int64_t backupSteady_ = 0;  // when the copy running started
-  bool backupThins_ = false;       // the copy running thins
-  std::string versionsTitle_;      // the window of copies' title while it is open
-  bool versionsPending_ = false;   // the list was asked for while another look-up ran
+  std::vector<Running> running_;
+  std::uint64_t lastRun_ = 0;
+  bool lookingUp_ = false;  // a look at a folder runs: "Открыть папку"'s, whether a folder is
+                            // back, the list of copies, or whether a file is one already
+  bool propertiesShown_ = false;
   bool quitting_ = false;
   bool ended_ = false;
 };

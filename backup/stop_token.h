@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -17,13 +18,24 @@ namespace kestrovane {
 class StopToken {
  public:
   StopToken() = default;  // never asked to stop
-  bool StopRequested() const { return state_ != nullptr && state_->load(); }
+  bool StopRequested() const {
+    if (looks_ != nullptr) looks_->fetch_add(1, std::memory_order_relaxed);
+    return state_ != nullptr && state_->load();
+  }
+  // The same token, counting every look at it in `looks`: a work that looks now and then is
+  // alive, one whose count stands still waits on something that does not answer.
+  StopToken Counting(std::shared_ptr<std::atomic<std::uint64_t>> looks) const {
+    StopToken counting = *this;
+    counting.looks_ = std::move(looks);
+    return counting;
+  }
 
  private:
   friend class StopSource;
   explicit StopToken(std::shared_ptr<const std::atomic<bool>> state) : state_(std::move(state)) {}
 
   std::shared_ptr<const std::atomic<bool>> state_;
+  std::shared_ptr<std::atomic<std::uint64_t>> looks_;
 };
 
 class StopSource {

@@ -9,10 +9,41 @@ std::string BoolText(bool value) {
   return value ? "1" : "0";
 }
 
+// The group of file number `number` (1 the first).
+std::string GroupOf(std::size_t number) {
+  return number <= 1 ? std::string() : "Files\\" + std::to_string(number);
+}
+
+void Check(const WriteOutcome& outcome) {
+  switch (outcome.kind) {
+    case WriteOutcome::Kind::Written:
+      return;
+    case WriteOutcome::Kind::NoPlace:
+      throw SettingsError("Failed to create key Kestrovane");
+    case WriteOutcome::Kind::NotWritten:
+      throw SettingsError("Failed to set data for '" + outcome.name + "'");
+  }
+}
+
 }  // namespace
 
-std::optional<std::string> Settings::Find(const std::string& name) {
-  StoredText stored = store_.Read(name);
+FileSettings::FileSettings(SettingsStore& store, std::string group)
+    : store_(&store), group_(std::move(group)) {}
+
+const std::vector<std::string>& FileSettings::ValueNames() {
+  static const std::vector<std::string> names{"Shell",      "Interval",      "TipTime",
+                                              "denCopy",    "SkipUnchanged", "KeepCopies",
+                                              "ThinCopies", "CopyFolder"};
+  return names;
+}
+
+std::string FileSettings::Named(const std::string& name) const {
+  return group_.empty() ? name : group_ + '\\' + name;
+}
+
+std::optional<std::string> FileSettings::Find(const std::string& shortName) {
+  const std::string name = Named(shortName);
+  StoredText stored = store_->Read(name);
   switch (stored.kind) {
     case StoredText::Kind::Missing:
       return std::nullopt;
@@ -26,32 +57,27 @@ std::optional<std::string> Settings::Find(const std::string& name) {
   return std::move(stored.text);
 }
 
-std::int32_t Settings::ReadInt(const std::string& name, std::int32_t defaultValue) {
+std::int32_t FileSettings::ReadInt(const std::string& name, std::int32_t defaultValue) {
   const auto text = Find(name);
   return text ? TextToInt(*text).value_or(defaultValue) : defaultValue;
 }
 
-void Settings::Write(const SettingsValues& values) {
-  const WriteOutcome outcome = store_.Write(values);
-  switch (outcome.kind) {
-    case WriteOutcome::Kind::Written:
-      return;
-    case WriteOutcome::Kind::NoPlace:
-      throw SettingsError("Failed to create key Kestrovane");
-    case WriteOutcome::Kind::NotWritten:
-      throw SettingsError("Failed to set data for '" + outcome.name + "'");
-  }
+void FileSettings::Write(const SettingsValues& values) {
+  SettingsValues named;
+  named.reserve(values.size());
+  for (const auto& [name, text] : values) named.emplace_back(Named(name), text);
+  Check(store_->Write(named));
 }
 
-int Settings::Interval() {
+int FileSettings::Interval() {
   return ReadInt("Interval", 45);
 }
 
-std::int32_t Settings::SecondsPerUnit() {
+std::int32_t FileSettings::SecondsPerUnit() {
   return ReadInt("TipTime", 60);
 }
 
-std::string Settings::Source() {
+std::string FileSettings::Source() {
   return Find("Shell").value_or("");
 }
 
@@ -63,11 +89,11 @@ int Settings::Top() {
   return ReadInt("Top", 100);
 }
 
-bool Settings::DailyOnly() {
+bool FileSettings::DailyOnly() {
   return ReadInt("denCopy", 1) != 0;
 }
 
-bool Settings::SkipUnchanged() {
+bool FileSettings::SkipUnchanged() {
   try {
     return ReadInt("SkipUnchanged", 0) != 0;
   } catch (const SettingsError&) {
@@ -75,7 +101,7 @@ bool Settings::SkipUnchanged() {
   }
 }
 
-bool Settings::ThinCopies() {
+bool FileSettings::ThinCopies() {
   try {
     return ReadInt("ThinCopies", 0) != 0;
   } catch (const SettingsError&) {
@@ -83,7 +109,7 @@ bool Settings::ThinCopies() {
   }
 }
 
-int Settings::KeepCopies() {
+int FileSettings::KeepCopies() {
   try {
     const int count = ReadInt("KeepCopies", 0);
     return count > 0 ? count : 0;
@@ -92,7 +118,7 @@ int Settings::KeepCopies() {
   }
 }
 
-std::string Settings::CopyFolder() {
+std::string FileSettings::CopyFolder() {
   try {
     return Find("CopyFolder").value_or("");
   } catch (const SettingsError&) {
@@ -100,15 +126,15 @@ std::string Settings::CopyFolder() {
   }
 }
 
-void Settings::SetInterval(int count) {
+void FileSettings::SetInterval(int count) {
   Write({{"Interval", IntToText(count)}});
 }
 
-void Settings::SetSecondsPerUnit(std::int32_t seconds) {
+void FileSettings::SetSecondsPerUnit(std::int32_t seconds) {
   Write({{"TipTime", IntToText(seconds)}});
 }
 
-void Settings::SetSource(const std::string& path) {
+void FileSettings::SetSource(const std::string& path) {
   Write({{"Shell", path}});
 }
 
@@ -120,20 +146,27 @@ void Settings::SetTop(int top) {
   Write({{"Top", IntToText(top)}});
 }
 
-void Settings::SetDailyOnly(bool dailyOnly) {
+void FileSettings::SetDailyOnly(bool dailyOnly) {
   Write({{"denCopy", BoolText(dailyOnly)}});
 }
 
-void Settings::SetSkipUnchanged(bool skip) {
+void FileSettings::SetSkipUnchanged(bool skip) {
   Write({{"SkipUnchanged", BoolText(skip)}});
 }
 
-void Settings::SetThinCopies(bool thin) {
+void FileSettings::SetThinCopies(bool thin) {
   Write({{"ThinCopies", BoolText(thin)}});
 }
 
-void Settings::SetKeepCopies(int count) {
+void FileSettings::SetKeepCopies(int count) {
   Write({{"KeepCopies", IntToText(count)}});
+}
+
+void FileSettings::SaveFile(bool dailyOnly, const std::string& source,
+                            const std::optional<std::string>& copyFolder) {
+  SettingsValues values{{"denCopy", BoolText(dailyOnly)}, {"Shell", source}};
+  if (copyFolder) values.emplace_back("CopyFolder", *copyFolder);
+  Write(values);
 }
 
 void Settings::SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
@@ -144,6 +177,30 @@ void Settings::SaveWindow(bool dailyOnly, int left, int top, const std::string& 
                         {"Shell", source}};
   if (copyFolder) values.emplace_back("CopyFolder", *copyFolder);
   Write(values);
+}
+
+std::size_t Settings::FileCount() {
+  std::size_t count = 1;
+  while (store_->HasGroup(GroupOf(count + 1))) ++count;
+  return count;
+}
+
+FileSettings Settings::File(std::size_t index) {
+  return FileSettings(*store_, GroupOf(index + 1));
+}
+
+void Settings::AddFile(std::size_t count, const std::string& source) {
+  File(count).SetSource(source);
+}
+
+void Settings::RemoveFile(std::size_t index, std::size_t count) {
+  if (index >= count) return;
+  // Each later file moves down one number, which also removes its old group; the last file's
+  // group is gone then. Removing the last file removes its group alone.
+  for (std::size_t number = index + 1; number < count; ++number) {
+    Check(store_->MoveGroup(GroupOf(number + 1), GroupOf(number), ValueNames()));
+  }
+  if (index + 1 == count && count > 1) Check(store_->RemoveGroup(GroupOf(count)));
 }
 
 }  // namespace kestrovane

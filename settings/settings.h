@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "settings/settings_store.h"
 
@@ -22,19 +23,19 @@ class SettingsError : public std::exception {
   std::string message_;
 };
 
-// The program's stored settings, each under its own name with its text form and its default:
-// the user's registry key Software\Tavrel\Kestrovane on Windows, a settings file elsewhere.
-// Every read and write may raise SettingsError; a missing value, or a text that is not a number,
-// gives the default.
-class Settings {
+// One guarded file's stored settings, each under its own name with its text form and its default.
+// The first file's are the program's own values, named as every earlier version named them; each
+// further file's are the same names in the group "Files\<n>", n = 2, 3, ... Every read and write
+// may raise SettingsError, whose message names the value ("Files\3\Interval"); a missing value,
+// or a text that is not a number, gives the default.
+class FileSettings {
  public:
-  explicit Settings(SettingsStore& store) : store_(store) {}
+  // `group`: "" for the first file, "Files\<n>" for the others.
+  FileSettings(SettingsStore& store, std::string group);
 
   int Interval();                 // "Interval": the interval count, default 45, not clamped
   std::int32_t SecondsPerUnit();  // "TipTime": default 60
   std::string Source();           // "Shell": the file to back up, default empty
-  int Left();                     // "Left": the window's left edge, default 200
-  int Top();                      // "Top": default 100
   bool DailyOnly();               // "denCopy": default true
   // Options that only the user sets: a value that cannot be read counts as its default, never
   // as an error at every start.
@@ -47,27 +48,61 @@ class Settings {
   void SetInterval(int count);
   void SetSecondsPerUnit(std::int32_t seconds);
   void SetSource(const std::string& path);
-  void SetLeft(int left);
-  void SetTop(int top);
   void SetDailyOnly(bool dailyOnly);
   void SetSkipUnchanged(bool skip);
   void SetKeepCopies(int count);
   void SetThinCopies(bool thin);
-  // What the window holds when it is hidden, stored in one write; the copies' folder only when
-  // given, as it is written only once the user changed it.
-  void SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
-                  const std::optional<std::string>& copyFolder = std::nullopt);
+  // What the window holds for the file when it is hidden, stored in one write; the copies' folder
+  // only when given, as it is written only once the user changed it.
+  void SaveFile(bool dailyOnly, const std::string& source,
+                const std::optional<std::string>& copyFolder = std::nullopt);
 
-  // What the store has to tell the user about itself, once; empty when there is nothing.
-  std::string TakeNotice() { return store_.TakeNotice(); }
+  // The names of a file's values, without their group: what moves when files are renumbered.
+  static const std::vector<std::string>& ValueNames();
 
- private:
+ protected:
+  // The value's name in the store: "Files\3\Interval".
+  std::string Named(const std::string& name) const;
   // The value's text, or nothing when it is not stored.
   std::optional<std::string> Find(const std::string& name);
   std::int32_t ReadInt(const std::string& name, std::int32_t defaultValue);
   void Write(const SettingsValues& values);
 
-  SettingsStore& store_;
+  SettingsStore* store_;  // a pointer: a file's settings move to another number
+
+ private:
+  std::string group_;
+};
+
+// The program's stored settings: the user's registry key Software\Tavrel\Kestrovane on Windows, a
+// settings file elsewhere. They are the first guarded file's (this object's FileSettings), the
+// window's place, and the further files'.
+class Settings : public FileSettings {
+ public:
+  explicit Settings(SettingsStore& store) : FileSettings(store, {}) {}
+
+  int Left();  // "Left": the window's left edge, default 200
+  int Top();   // "Top": default 100
+  void SetLeft(int left);
+  void SetTop(int top);
+  // The window's place and the first file's values the window holds, stored in one write.
+  void SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
+                  const std::optional<std::string>& copyFolder = std::nullopt);
+
+  // How many files are guarded: the first, and each group "Files\<n>" from 2 on while there is
+  // one.
+  std::size_t FileCount();
+  // File `index`'s settings, 0 the first.
+  FileSettings File(std::size_t index);
+  // Stores a further file after the `count` there are, with its path alone: its other values are
+  // the defaults until the user sets them.
+  void AddFile(std::size_t count, const std::string& source);
+  // Removes file `index` of `count`; the later ones move down a number, leaving no gap. The first
+  // file's place is taken by the second's values. Removes no copy.
+  void RemoveFile(std::size_t index, std::size_t count);
+
+  // What the store has to tell the user about itself, once; empty when there is nothing.
+  std::string TakeNotice() { return store_->TakeNotice(); }
 };
 
 }  // namespace kestrovane

@@ -108,6 +108,43 @@ TEST(CommandLine, EachSwitchWithAProgramRunningOrNot) {
   }
 }
 
+TEST(CommandLine, BackupNowMayNameItsFile) {
+  const std::string refused = "1\n" + UnknownFileText("other.doc");
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> answer;  // nothing: no program runs
+    const char* asked;                  // "" none
+    int exitCode;
+    bool run;
+  } cases[] = {
+      {{"--backup-now", "C:\\Мои\\отчёт.doc"}, "0\n", "backup C:\\Мои\\отчёт.doc", 0, false},
+      {{"--backup-now", "отчёт.doc"}, std::nullopt, "backup отчёт.doc", 0, true},
+      {{"--backup-now", "other.doc"}, refused, "backup other.doc", 1, false},
+      // What a request's line cannot carry is refused before asking.
+      {{"--backup-now", "two\nlines.doc"}, "0\n", "", 1, false},
+      {{"--backup-now", ""}, "0\n", "", 1, false},
+      {{"--backup-now", std::string(kLongestFileArgument + 1, 'a')}, "0\n", "", 1, false},
+      {{"--backup-now", "a.doc", "b.doc"}, "0\n", "", kExitUsage, false},
+      {{"--status", "a.doc"}, "0\n", "", kExitUsage, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    FakeRunningProgram running;
+    running.answer = c.answer;
+    const Launch launch = LaunchFromCommandLine(c.arguments, running, false);
+    EXPECT_EQ(running.asked, *c.asked ? std::vector<std::string>{c.asked}
+                                      : std::vector<std::string>{});
+    EXPECT_EQ(launch.run, c.run);
+    if (c.run) {
+      EXPECT_EQ(launch.atStart, AtStart::Backup);
+      EXPECT_EQ(launch.file, c.arguments[1]);
+    } else {
+      EXPECT_EQ(launch.exitCode, c.exitCode);
+      EXPECT_EQ(launch.errors.empty(), c.exitCode == 0);
+    }
+  }
+}
+
 TEST(CommandLine, WindowsAlsoTakesSlashQuestionForHelp) {
   FakeRunningProgram running;
   const Launch launch = LaunchFromCommandLine({"/?"}, running, true);
@@ -163,17 +200,18 @@ TEST_F(AnswerTest, QuitEndsAfterSavingTheWindowsSettings) {
 TEST_F(AnswerTest, StatusTellsTheTipAndTheNextCopyAndWhetherTheLastOneFailed) {
   Start();
   EXPECT_EQ(app->Answer("status"),
-            "0\nKestrovane\nСледующая копия: 05.03.24 09:17\n");  // none due yet
+            "0\nKestrovane\nreport.doc — Следующая копия: 05.03.24 09:17\n");  // none due yet
   ports.copier.result = CopyResult::NotFound;
   app->BackupNow();
   Tick(60);
   EXPECT_EQ(app->Answer("status"),
-            "1\nKestrovane\nКопия не сделана 05.03.24 09:07: файл не найден\n"
+            "1\nKestrovane\nreport.doc — Копия не сделана 05.03.24 09:07: файл не найден. "
             "Следующая копия: 05.03.24 09:16\n");
   ports.copier.result = CopyResult::Copied;
   app->BackupNow();
   EXPECT_EQ(app->Answer("status"),
-            "0\nKestrovane\nПоследняя копия: 05.03.24 09:07\nСледующая копия: 05.03.24 09:17\n");
+            "0\nKestrovane\nreport.doc — Последняя копия: 05.03.24 09:07. "
+            "Следующая копия: 05.03.24 09:17\n");
 }
 
 TEST(StatusText, NextCopyCrossesMidnightMonthAndLeapDay) {
@@ -188,14 +226,14 @@ TEST(StatusText, NextCopyCrossesMidnightMonthAndLeapDay) {
       {{2026, 6, 1, 10, 0, 0}, 60 * 3600, "03.06.26 22:00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StatusText(kRussian, std::nullopt, c.now, c.seconds),
+    EXPECT_EQ(StatusText(kRussian, {{"", std::nullopt, c.seconds}}, c.now),
               std::string("Kestrovane\nСледующая копия: ") + c.next + "\n");
   }
 }
 
 TEST_F(AnswerTest, UnknownRequestIsNotAnswered) {
   Start();
-  for (const char* request : {"", "Show", "show\n", "backup now", "status "}) {
+  for (const char* request : {"", "Show", "show\n", "backup ", "status "}) {
     EXPECT_EQ(app->Answer(request), "") << request;
   }
   EXPECT_EQ(Copies(), 0u);

@@ -362,7 +362,7 @@ TEST_F(CopyFolderAppTest, OpenFolderShowsTheCopiesFolder) {
     for (const std::string& file : c.files) ports.files.files[file] = {1, 1};
     if (c.folderThere) ports.files.folders.insert("E:\\Архив\\");
     Start();
-    app->OpenFolder();
+    app->OpenFolder(0);
     EXPECT_THAT(ports.dialogs.shownInFolder, ElementsAre(c.shown));
   }
 }

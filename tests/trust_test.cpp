@@ -189,7 +189,7 @@ TEST_F(TrustTest, QuitAndTheEndOfTheSessionStopTheCopyUnderWay) {
   ports.background.lookUpsHeld = true;
   Start();
   app->BackupNow();
-  app->OpenFolder();
+  app->OpenFolder(0);
   app->Quit();  // both stuck: the program ends all the same, and the folder is never shown
   EXPECT_EQ(ports.background.stops, 1);
   EXPECT_TRUE(ports.loop.quit);
@@ -228,15 +228,15 @@ TEST_F(TrustTest, TheOptionsAreStoredOnlyWhenTheUserChangesThem) {
 
 TEST_F(TrustTest, OpenFolderChoosesTheNewestCopyElseTheFileElseNothing) {
   Start();
-  app->OpenFolder();
+  app->OpenFolder(0);
   ports.files.files["C:\\Data\\04.03.24report.doc"] = {1, 1};
   ports.files.files["C:\\Data\\05.03.24(08-00)report.doc"] = {1, 1};
   ports.files.files["C:\\Data\\06.03.24(08-00)report.doc"] = {1, 1};  // made by a clock ahead
   ports.files.files["C:\\Data\\05.03.24(09-00)report.doc"] = {1, 1};  // a link
   ports.files.notFiles.insert("C:\\Data\\05.03.24(09-00)report.doc");
-  app->OpenFolder();
+  app->OpenFolder(0);
   ports.files.files.clear();
-  app->OpenFolder();
+  app->OpenFolder(0);
   EXPECT_THAT(ports.dialogs.shownInFolder,
               ElementsAre(Pair("C:\\Data\\", "report.doc"),
                           Pair("C:\\Data\\", "05.03.24(08-00)report.doc"), Pair("C:\\Data\\", "")));
@@ -247,15 +247,15 @@ TEST_F(TrustTest, OpenFolderLooksAwayFromTheWindowAndBesideACopyAndNeverPilesUp)
   ports.background.lookUpsHeld = true;
   Start();
   app->BackupNow();
-  app->OpenFolder();
-  app->OpenFolder();  // the folder does not answer yet: the second click adds nothing
+  app->OpenFolder(0);
+  app->OpenFolder(0);  // the folder does not answer yet: the second click adds nothing
   EXPECT_THAT(ports.dialogs.shownInFolder, IsEmpty());
   ASSERT_EQ(ports.background.lookUps.size(), 1u);
 
   ports.background.FinishLookUps();  // the folder answers; the copy still waits
   EXPECT_THAT(ports.dialogs.shownInFolder, ElementsAre(Pair("C:\\Data\\", "report.doc")));
   EXPECT_EQ(ports.background.queue.size(), 1u);
-  app->OpenFolder();  // and the next click looks again
+  app->OpenFolder(0);  // and the next click looks again
   EXPECT_EQ(ports.background.lookUps.size(), 1u);
 }
 

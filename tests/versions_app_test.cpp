@@ -39,7 +39,7 @@ class VersionsAppTest : public TrayAppTest {
 
 TEST_F(VersionsAppTest, TheWindowListsTheFilesOwnCopiesNewestFirstAndComesToTheFrontAgain) {
   Start();
-  app->ShowVersions();
+  app->ShowVersions(0);
   EXPECT_TRUE(ports.versions.visible);
   EXPECT_EQ(ports.versions.title, "Копии — report.doc");
   EXPECT_EQ(ports.versions.file, "report.doc — 1,5 КБ, 12.12.2026 23:46");
@@ -49,7 +49,7 @@ TEST_F(VersionsAppTest, TheWindowListsTheFilesOwnCopiesNewestFirstAndComesToTheF
 
   // Chosen again: to the front, listed afresh.
   ports.files.files["C:\\Data\\05.03.24(09-05)report.doc"] = {3, 3};
-  app->ShowVersions();
+  app->ShowVersions(0);
   EXPECT_EQ(ports.versions.opened, 2);
   EXPECT_EQ(Listed().front(), "05.03.24(09-05)report.doc");
 
@@ -69,8 +69,8 @@ TEST_F(VersionsAppTest, TheWindowListsTheFilesOwnCopiesNewestFirstAndComesToTheF
 TEST_F(VersionsAppTest, TheListIsReadAwayFromTheWindowAndWaitsForALookUnderWay) {
   Start();
   ports.background.lookUpsHeld = true;
-  app->OpenFolder();  // a look at a folder that does not answer yet
-  app->ShowVersions();
+  app->OpenFolder(0);  // a look at a folder that does not answer yet
+  app->ShowVersions(0);
   app->RefreshVersions();  // F5 meanwhile adds nothing
   EXPECT_EQ(ports.background.lookUps.size(), 1u);
   EXPECT_EQ(ports.versions.lists, 0);
@@ -103,7 +103,7 @@ TEST_F(VersionsAppTest, TheFileGoneAFolderAwayAndNoFileAreSaidOnTheFilesLine) {
     Store("CopyFolder", c.copyFolder);
     if (!c.fileThere) ports.files.files.erase(kFile);
     Start();
-    app->ShowVersions();
+    app->ShowVersions(0);
     EXPECT_EQ(ports.versions.file, c.line);
     EXPECT_EQ(ports.versions.rows.size(), c.rows);
   }
@@ -111,7 +111,7 @@ TEST_F(VersionsAppTest, TheFileGoneAFolderAwayAndNoFileAreSaidOnTheFilesLine) {
 
 TEST_F(VersionsAppTest, ARestoreIsAskedForFirstAndTellsWhatCameOfIt) {
   Start();
-  app->ShowVersions();
+  app->ShowVersions(0);
 
   // No: nothing happens.
   ports.dialogs.answerYes = false;
@@ -207,7 +207,7 @@ TEST_F(VersionsAppTest, SaveAsNeverWritesOverTheFileNorACopy) {
 TEST_F(VersionsAppTest, AVersionOpensAsAReadOnlyCopyRemovedAtTheEndAndAtTheNextStart) {
   Start();
   EXPECT_EQ(ports.restoring.viewingRemoved, 1);  // left by a crash
-  app->ShowVersions();
+  app->ShowVersions(0);
   app->OpenVersion(kOlder);
   EXPECT_THAT(ports.dialogs.opened, ElementsAre(std::string("T:\\view\\") + kOlder));
   app->ShowVersionInFolder(kOlder);

@@ -243,16 +243,22 @@ class FakeTray : public TrayView {
     notes.emplace_back(title, message);
   }
   bool Available() override { return available; }
+  void ShowFiles(const std::vector<std::string>& names) override { files = names; }
 
   std::vector<Shown> shown;  // every ShowIcon, in order
   int removals = 0;
   std::vector<std::pair<std::string, std::string>> notes;  // title, message
   bool available = true;
+  std::vector<std::string> files;  // the names the menu lists
 };
 
 // The window as the presenter last set it.
 class FakeProperties : public PropertiesView {
  public:
+  void ShowFiles(const std::vector<FileRow>& shown, std::size_t row) override {
+    rows = shown;
+    chosen = row;
+  }
   void ShowInterval(int count) override { interval = count; }
   void ShowUnit(Unit shown) override { unit = shown; }
   void ShowSource(const std::string& path) override { source = path; }
@@ -275,6 +281,8 @@ class FakeProperties : public PropertiesView {
   void MoveTo(ScreenPoint topLeft) override { position = topLeft; }
   ScreenPoint Position() override { return position; }
 
+  std::vector<FileRow> rows;
+  std::size_t chosen = 0;
   int interval = 0;
   Unit unit = Unit::Minutes;
   std::string source;

@@ -19,6 +19,44 @@ WriteOutcome MemoryStore::Write(const SettingsValues& values) {
   return {};
 }
 
+namespace {
+
+// The group's prefix of its values' names: "Files\\2\\"; "" for the program's own.
+std::string Prefix(const std::string& group) {
+  return group.empty() ? group : group + '\\';
+}
+
+}  // namespace
+
+bool MemoryStore::HasGroup(const std::string& group) {
+  const std::string prefix = Prefix(group);
+  const auto next = values_.lower_bound(prefix);
+  return next != values_.end() && next->first.starts_with(prefix);
+}
+
+WriteOutcome MemoryStore::MoveGroup(const std::string& from, const std::string& to,
+                                    const std::vector<std::string>& names) {
+  groupChanges.push_back("move " + from + " to " + to);
+  if (failCreate) return {WriteOutcome::Kind::NoPlace, {}};
+  for (const std::string& name : names) values_.erase(Prefix(to) + name);
+  const std::string prefix = Prefix(from);
+  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix);) {
+    values_[Prefix(to) + it->first.substr(prefix.size())] = it->second;
+    it = values_.erase(it);
+  }
+  return {};
+}
+
+WriteOutcome MemoryStore::RemoveGroup(const std::string& group) {
+  groupChanges.push_back("remove " + group);
+  if (failCreate) return {WriteOutcome::Kind::NoPlace, {}};
+  const std::string prefix = Prefix(group);
+  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix);) {
+    it = values_.erase(it);
+  }
+  return {};
+}
+
 std::optional<std::string> MemoryStore::Text(const std::string& name) const {
   const auto it = values_.find(name);
   if (it == values_.end() || it->second.kind != StoredText::Kind::Text) return std::nullopt;

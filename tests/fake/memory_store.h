@@ -17,6 +17,10 @@ class MemoryStore : public SettingsStore {
   StoredText Read(const std::string& name) override;
   WriteOutcome Write(const SettingsValues& values) override;
   std::string TakeNotice() override { return std::exchange(notice, {}); }
+  bool HasGroup(const std::string& group) override;
+  WriteOutcome MoveGroup(const std::string& from, const std::string& to,
+                         const std::vector<std::string>& names) override;
+  WriteOutcome RemoveGroup(const std::string& group) override;
 
   // Inspection and set-up.
   void PutText(const std::string& name, const std::string& text) {
@@ -28,6 +32,7 @@ class MemoryStore : public SettingsStore {
   // "name=text" for each value written, in order.
   std::vector<std::string> writes;
   int batches = 0;  // calls of Write
+  std::vector<std::string> groupChanges;  // "move Files\3 to Files\2", "remove Files\3"
 
   // Failures to inject: by value name, or for every write (the place cannot be made).
   std::set<std::string> failQuery;

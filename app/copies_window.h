@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/guarded_file.h"
+#include "app/texts.h"
+#include "app/views.h"
+#include "backup/clock.h"
+#include "backup/copier.h"
+#include "backup/files.h"
+#include "backup/restore.h"
+#include "backup/stop_token.h"
+
+namespace kestrovane {
+
+// What the window of copies needs of the program around it.
+class CopiesWindowHost {
+ public:
+  // Work with the copies and the file, run in the background in turn with the copies.
+  virtual void RunInTurn(std::function<void(const StopToken&)> work,
+                         std::function<void()> done) = 0;
+  // A short look at a folder in the background; false, and nothing started, while one runs (the
+  // window is told LookUpEnded once it is over).
+  virtual bool LookUp(std::function<void()> work, std::function<void()> done) = 0;
+  // An error box captioned `caption`; empty: the program's own.
+  virtual void ShowError(const std::string& message, const std::string& caption) = 0;
+  // A version was put back in place of the file, or was not: the tray tells it.
+  virtual void Restored(const RestoreOutcome& outcome) = 0;
+
+ protected:
+  ~CopiesWindowHost() = default;
+};
+
+struct CopiesWindowPorts {
+  VersionsView& view;
+  Dialogs& dialogs;
+  Clock& clock;
+  Copier& copier;
+  Files& files;
+  Restoring& restoring;
+};
+
+// The window of one guarded file's copies ("Копии — <file>"): the list of its versions, and
+// opening, showing, saving and restoring one of them.
+class CopiesWindow {
+ public:
+  CopiesWindow(const CopiesWindowPorts& ports, const Wording& words, CopiesWindowHost& host);
+
+  // Shows `file`'s copies, or brings the window to the front.
+  void Show(std::shared_ptr<GuardedFile> file);
+  void Close();
+  // Whether it is open on `file`.
+  bool Shows(const GuardedFile& file) const { return shown_ && file_.get() == &file; }
+  // The list read afresh, when the window is open.
+  void Refresh();
+  void LookUpEnded();
+  // The caption of error boxes over it.
+  const std::string& Title() const { return title_; }
+  bool Shown() const { return shown_; }
+
+  void Open(const std::string& name);
+  void ShowInFolder(const std::string& name);
+  void SaveAs(const std::string& name);
+  void Restore(const std::string& name);
+
+ private:
+  void ShowError(const std::string& message);
+
+  VersionsView& view_;
+  Dialogs& dialogs_;
+  Clock& clock_;
+  Copier& copier_;
+  Files& files_;
+  Restoring& restoring_;
+  const Wording& words_;
+  CopiesWindowHost& host_;
+  std::shared_ptr<GuardedFile> file_;
+  std::string title_;
+  bool shown_ = false;
+  bool pending_ = false;  // the list was asked for while another look-up ran
+};
+
+}  // namespace kestrovane

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/texts.h"
+#include "app/views.h"
+#include "backup/backup_job.h"
+#include "backup/clock.h"
+#include "backup/schedule.h"
+#include "settings/settings.h"
+
+namespace kestrovane {
+
+// One file the program guards: its stored settings, its schedule, the job that copies it and how
+// its copies go. The program around it decides when its copies run and shows what it tells.
+class GuardedFile {
+ public:
+  GuardedFile(FileSettings settings, std::string_view separators);
+
+  // Reads the stored settings, each value on its own: one that cannot be read, or written back,
+  // leaves the others in force, so that copies go on with what is stored. The first error.
+  std::optional<std::string> Load();
+
+  Schedule& schedule() { return schedule_; }
+  const Schedule& schedule() const { return schedule_; }
+  const BackupJob& job() const { return job_; }
+  Unit unit() const { return unit_; }
+  const std::optional<BackupOutcome>& last() const { return last_; }
+  // The file's name without its folder.
+  std::string Name() const;
+
+  // The user's changes in the window. The interval, the unit and the options are stored at once
+  // (raising SettingsError); the file, its folder and the daily choice when the window is hidden.
+  void SetInterval(int count);
+  void SetUnit(Unit unit);
+  void SetSource(const std::string& path) { job_.source = path; }
+  // False when it is the folder already.
+  bool SetCopyFolder(const std::string& path);
+  void SetDailyOnly(bool dailyOnly) { job_.dailyOnly = dailyOnly; }
+  void SetSkipUnchanged(bool skip);
+  void SetKeepCopies(int count);
+  void SetThinCopies(bool thin);
+  // Stores what is kept until the window is hidden (a file other than the first; the first's go
+  // with the window's place).
+  void Save();
+  // The copies' folder when the user changed it since it was stored; and that it is stored now.
+  std::optional<std::string> ChangedCopyFolder() const;
+  void CopyFolderStored() { copyFolderChanged_ = false; }
+  // The file's settings are stored under another number now.
+  void Renumber(FileSettings settings) { settings_ = std::move(settings); }
+
+  // A copy starts at `steady`: the job to run, and the next copy is a full interval away.
+  BackupJob StartCopy(std::int64_t steady);
+  // How the copy ended; what the user is to be told of the change, if anything.
+  enum class Turn { None, Failing, Recovered };
+  Turn CopyDone(const BackupOutcome& outcome, std::int64_t steady);
+
+  bool Failing() const { return last_ && last_->Failing(); }
+  // The last copy found the copies' folder away.
+  bool FolderAway() const { return last_ && last_->kind == BackupOutcome::Kind::FolderAway; }
+  std::int64_t lastFolderLook = 0;  // when the folder away was last looked for
+  bool copying = false;             // its copy runs, or waits its turn
+  bool dueAgain = false;            // and another fell due meanwhile
+
+  // Seconds until the next copy is due.
+  std::int64_t SecondsToNext() const { return schedule_.Threshold() - schedule_.Elapsed(); }
+
+ private:
+  FileSettings settings_;
+  Schedule schedule_;
+  BackupJob job_;
+  Unit unit_ = Unit::Minutes;
+  bool copyFolderChanged_ = false;  // by the user, since it was stored
+  std::optional<BackupOutcome> last_;
+  // A moment the wall clock was right, and the steady clock then (see BackupJob::expectedNow).
+  struct ClockReading {
+    LocalDateTime wall;
+    std::int64_t steady = 0;
+  };
+  std::optional<ClockReading> trustedClock_;
+  std::int64_t copySteady_ = 0;  // when the copy running started
+  bool copyThins_ = false;       // the copy running thins
+};
+
+}  // namespace kestrovane
