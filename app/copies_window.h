@@ -48,11 +48,14 @@ class CopiesWindow {
  public:
   CopiesWindow(const CopiesWindowPorts& ports, const Wording& words, CopiesWindowHost& host);
 
+  // The file whose copies the window is about, shown or not.
+  void Attach(std::shared_ptr<GuardedFile> file) { file_ = std::move(file); }
   // Shows `file`'s copies, or brings the window to the front.
   void Show(std::shared_ptr<GuardedFile> file);
   void Close();
   // Whether it is open on `file`.
-  bool Shows(const GuardedFile& file) const { return shown_ && file_.get() == &file; }
+  bool Shows(const GuardedFile& file) const { return shown_ && About(file); }
+  bool About(const GuardedFile& file) const { return file_.get() == &file; }
   // The list read afresh, when the window is open.
   void Refresh();
   void LookUpEnded();

@@ -6,13 +6,6 @@
 #include "backup/backup_name.h"
 
 namespace kestrovane {
-namespace {
-
-constexpr int kFewestUnits = 1;
-constexpr int kMostUnits = 60;
-
-}  // namespace
-
 GuardedFile::GuardedFile(FileSettings settings, std::string_view separators)
     : settings_(std::move(settings)) {
   job_.separators = separators;
@@ -61,8 +54,9 @@ void GuardedFile::SetInterval(int count) {
 void GuardedFile::SetUnit(Unit unit) {
   const std::int32_t seconds = unit == Unit::Hours ? kSecondsPerHour : kSecondsPerMinute;
   unit_ = unit;
-  schedule_.SetSecondsPerUnit(seconds);
+  // The unit in use stays the stored one when it cannot be stored.
   settings_.SetSecondsPerUnit(seconds);
+  schedule_.SetSecondsPerUnit(seconds);
 }
 
 bool GuardedFile::SetCopyFolder(const std::string& path) {

@@ -18,6 +18,10 @@ namespace kestrovane {
 // its copies go. The program around it decides when its copies run and shows what it tells.
 class GuardedFile {
  public:
+  // The interval's range, in units.
+  static constexpr int kFewestUnits = 1;
+  static constexpr int kMostUnits = 60;
+
   GuardedFile(FileSettings settings, std::string_view separators);
 
   // Reads the stored settings, each value on its own: one that cannot be read, or written back,

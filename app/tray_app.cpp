@@ -44,6 +44,7 @@ TrayApp::TrayApp(const Ports& ports)
                ports.restoring},
               words_, *this) {
   files_.push_back(std::make_shared<GuardedFile>(settings_.File(0), separators_));
+  copies_.Attach(files_.front());
   tip_ = FilesTip();
 }
 
@@ -210,6 +211,8 @@ void TrayApp::ShowWindowState() {
 }
 
 void TrayApp::ShowFileList() {
+  // Only an open window shows it: the states read the clock.
+  if (!propertiesShown_) return;
   std::vector<FileRow> rows;
   const LocalDateTime now = clock_.Now();
   for (const File& file : files_) {
@@ -411,6 +414,7 @@ void TrayApp::RemoveFile() {
     }
     std::erase(dueCopies_, file);
     if (copies_.Shows(*file)) copies_.Close();
+    if (copies_.About(*file)) copies_.Attach(files_.front());
     chosen_ = std::min(index, files_.size() - 1);
   });
   tip_ = FilesTip();
@@ -421,18 +425,15 @@ void TrayApp::RemoveFile() {
 }
 
 void TrayApp::IntervalMoved(int count) {
-  Guarded([&] {
-    Chosen().SetInterval(count);
-    properties_.ShowInterval(Chosen().schedule().Interval());
-  });
+  // Shown before it is stored, as the slider stands there whatever the store does.
+  properties_.ShowInterval(std::clamp(count, GuardedFile::kFewestUnits, GuardedFile::kMostUnits));
+  Guarded([&] { Chosen().SetInterval(count); });
 }
 
 void TrayApp::UnitChosen(Unit unit) {
   if (unit == Chosen().unit()) return;
-  Guarded([&] {
-    Chosen().SetUnit(unit);
-    properties_.ShowUnit(unit);
-  });
+  properties_.ShowUnit(unit);
+  Guarded([&] { Chosen().SetUnit(unit); });
 }
 
 void TrayApp::BrowseForFile() {
@@ -545,7 +546,7 @@ void TrayApp::CopyDone(const File& file, const BackupOutcome& outcome) {
   tip_ = FilesTip();
   if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();
   ShowTray();
-  if (propertiesShown_) ShowFileList();
+  ShowFileList();
   // The list of copies shows the copy just made.
   if (copies_.Shows(*file) && outcome.kind == BackupOutcome::Kind::Copied) copies_.Refresh();
   if (std::exchange(file->dueAgain, false)) Backup(file);

@@ -104,5 +104,82 @@ TEST_F(SettingsTest, TheOptionsCountAnUnreadableValueAsTheirDefault) {
   EXPECT_EQ(settings.KeepCopies(), 0);
 }
 
+// Several files: the first keeps the values every earlier version reads; each further one has
+// the same names in the group Files\<n>, numbered without a gap.
+TEST_F(SettingsTest, FurtherFilesLiveInNumberedGroupsAndTheFirstWhereItAlwaysWas) {
+  const auto sources = [&] {
+    std::vector<std::string> found;
+    for (std::size_t index = 0; index < settings.FileCount(); ++index) {
+      found.push_back(settings.File(index).Source());
+    }
+    return found;
+  };
+  // One file, as every earlier version stored it.
+  store.PutText("Shell", "C:\\a.doc");
+  store.PutText("Interval", "10");
+  EXPECT_EQ(settings.FileCount(), 1u);
+  EXPECT_EQ(settings.File(0).Interval(), 10);
+
+  // Two more: their values under their own numbers, the first's untouched.
+  settings.AddFile(1, "D:\\b.xls");
+  settings.AddFile(2, "E:\\c.txt");
+  settings.File(2).SetInterval(3);
+  settings.File(1).SaveFile(false, "D:\\b.xls", std::string("F:\\Копии"));
+  EXPECT_THAT(store.writes,
+              ElementsAre("Files\\2\\Shell=D:\\b.xls", "Files\\3\\Shell=E:\\c.txt",
+                          "Files\\3\\Interval=3", "Files\\2\\denCopy=0", "Files\\2\\Shell=D:\\b.xls",
+                          "Files\\2\\CopyFolder=F:\\Копии"));
+  EXPECT_THAT(sources(), ElementsAre("C:\\a.doc", "D:\\b.xls", "E:\\c.txt"));
+  EXPECT_EQ(settings.Interval(), 10);
+  EXPECT_EQ(settings.File(2).Interval(), 3);
+  EXPECT_EQ(settings.File(1).Interval(), 45);  // a default of its own, not the first's 10
+
+  // The middle one goes: the third becomes the second, whatever it holds; no gap stays.
+  store.PutWrongType("Files\\3\\KeepCopies");
+  settings.RemoveFile(1, 3);
+  EXPECT_THAT(store.groupChanges, ElementsAre("move Files\\3 to Files\\2"));
+  EXPECT_THAT(sources(), ElementsAre("C:\\a.doc", "E:\\c.txt"));
+  EXPECT_EQ(settings.File(1).Interval(), 3);
+  EXPECT_EQ(store.Read("Files\\2\\KeepCopies").kind, StoredText::Kind::WrongType);
+  EXPECT_FALSE(store.Text("Files\\2\\CopyFolder"));  // the removed file's folder went with it
+
+  // The first goes: the second's values take its names, and none of the first's stays behind.
+  store.PutText("KeepCopies", "5");
+  settings.RemoveFile(0, 2);
+  EXPECT_THAT(sources(), ElementsAre("E:\\c.txt"));
+  EXPECT_EQ(settings.Interval(), 3);
+  EXPECT_EQ(store.Read("KeepCopies").kind, StoredText::Kind::WrongType);
+  EXPECT_EQ(settings.Left(), 200);
+
+  // The last of several goes with its group alone.
+  settings.AddFile(1, "G:\\d.txt");
+  store.groupChanges.clear();
+  settings.RemoveFile(1, 2);
+  EXPECT_THAT(store.groupChanges, ElementsAre("remove Files\\2"));
+  EXPECT_EQ(settings.FileCount(), 1u);
+}
+
+TEST_F(SettingsTest, AFilesUnreadableValueIsItsOwnAndNamesItsGroup) {
+  store.PutText("Shell", "C:\\a.doc");
+  store.PutText("Files\\2\\Shell", "D:\\b.xls");
+  store.PutText("Files\\3\\Shell", "E:\\c.txt");
+  store.PutWrongType("Files\\3\\Interval");
+  store.failQuery.insert("Files\\3\\Shell");
+  ASSERT_EQ(settings.FileCount(), 3u);
+  EXPECT_EQ(settings.File(1).Interval(), 45);
+  EXPECT_EQ(settings.File(0).Source(), "C:\\a.doc");
+  const auto message = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const SettingsError& error) {
+      return std::string(error.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(message([&] { settings.File(2).Interval(); }),
+            "Invalid data type for 'Files\\3\\Interval'");
+  EXPECT_EQ(message([&] { settings.File(2).Source(); }), "Failed to get data for 'Files\\3\\Shell'");
+}
+
 }  // namespace
 }  // namespace kestrovane

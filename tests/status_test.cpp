@@ -1,5 +1,6 @@
 #include "app/status.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,13 @@
 namespace kestrovane {
 
 const Wording kRussian;
+
+// Characters, not bytes, of UTF-8 text.
+std::size_t CharactersOf(const std::string& text) {
+  std::size_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
 namespace {
 
 TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
@@ -70,6 +78,33 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
         std::count_if(tip.begin(), tip.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
     EXPECT_LE(characters, 127) << tip;
   }
+}
+
+TEST(TrayTip, TellsEveryFileWithinWhatATipShows) {
+  const LocalDateTime morning{2026, 12, 14, 9, 5, 0};
+  const BackupOutcome copied{BackupOutcome::Kind::Copied, morning};
+  const BackupOutcome denied{BackupOutcome::Kind::Failed, morning, CopyResult::AccessDenied};
+  // One file: the tip as it always was.
+  EXPECT_EQ(TrayTip(kRussian, {{"a.doc", copied, 60}}), TrayTip(kRussian, copied));
+  // Three: a short line each.
+  EXPECT_EQ(TrayTip(kRussian, {{"отчёт.doc", copied, 60},
+                               {"база.mdb", denied, 60},
+                               {"план.txt", std::nullopt, 60}}),
+            "Kestrovane\nотчёт.doc: 14.12.26 09:05\nбаза.mdb: нет доступа\n"
+            "план.txt: копий ещё не было");
+  // Twelve do not fit: how many are fine, and which fail, cut to the tip's length.
+  std::vector<FileStatus> twelve;
+  for (int i = 1; i <= 12; ++i) {
+    twelve.push_back({"файл номер " + std::to_string(i) + ".doc", i % 4 == 0 ? denied : copied});
+  }
+  EXPECT_EQ(TrayTip(kRussian, twelve),
+            "Kestrovane\nВ порядке: 9 из 12\n"
+            "Не копируются: файл номер 4.doc, файл номер 8.doc, файл номер 12.doc");
+  for (auto& file : twelve) file.last = denied;
+  const std::string tip = TrayTip(kRussian, twelve);
+  EXPECT_THAT(tip, testing::StartsWith("Kestrovane\nВ порядке: 0 из 12\nНе копируются: файл"));
+  EXPECT_THAT(tip, testing::HasSubstr("…"));
+  EXPECT_LE(CharactersOf(tip), 127u);
 }
 
 TEST(FailingMessage, TellsWhatFailsAndTheOldCopyThatStayedByName) {

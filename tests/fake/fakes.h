@@ -216,6 +216,13 @@ class FakeBackground : public Background {
       done();
     }
   }
+  // Finishes the work number `index` (0 the oldest waiting), as another thread would.
+  void Finish(std::size_t index) {
+    auto [work, done] = std::move(queue.at(index));
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(index));
+    work(StopToken());
+    done();
+  }
   void FinishAll() {
     while (!queue.empty()) {
       auto [work, done] = std::move(queue.front());
