@@ -87,7 +87,8 @@ std::string UsageText(bool slashHelp) {
          "  --version     print the version and exit\n"
          "\n"
          "Exit status: 0 done; 1 the command did not reach the program, FILE is not one\n"
-         "of the program's, or (--status) a file's last copy failed; 2 (--status) the program is not running; 3 (--status) it did\n"
+         "of the program's, or (--status) a file's last copy failed; 2 (--status) the program is "
+         "not running; 3 (--status) it did\n"
          "not answer; 64 an unknown option.\n";
 }
 

@@ -40,7 +40,7 @@ inline constexpr std::size_t kLongestFileArgument = 4096;
 struct Launch {
   bool run = false;  // this start becomes the program
   AtStart atStart = AtStart::Nothing;
-  std::string file;  // with AtStart::Backup: the only file to copy; empty: every file
+  std::string file;        // with AtStart::Backup: the only file to copy; empty: every file
   int exitCode = kExitOk;  // when it does not
   std::string output;      // for the terminal's standard output
   std::string errors;      // for its standard error, or an error box where there is no terminal

@@ -13,9 +13,6 @@ namespace {
 
 // How often a copies' folder that is away is looked for.
 constexpr std::int64_t kFolderLookMilliseconds = 30'000;
-// How long a work may go without a look at its stop token before it counts as waiting on a disk
-// that does not answer: the copier looks between chunks, far more often.
-constexpr std::int64_t kStalledMilliseconds = 15'000;
 
 // The error box's text: a full stop after a message whose last byte sorts above it (compared as
 // unsigned, so a message ending in a Cyrillic letter gets one too).
@@ -40,9 +37,13 @@ TrayApp::TrayApp(const Ports& ports)
       settings_(ports.store),
       words_(ports.language, ports.dates),
       separators_(ports.pathSeparators),
-      copies_({ports.versions, ports.dialogs, ports.clock, ports.copier, ports.files,
-               ports.restoring},
-              words_, *this) {
+      copies_(
+          {ports.versions, ports.dialogs, ports.clock, ports.copier, ports.files, ports.restoring},
+          words_, *this),
+      window_({ports.properties, ports.dialogs, ports.clock, ports.restoring, ports.loginStart,
+               settings_},
+              words_, ports.pathSeparators, files_, *this),
+      turns_(ports.background, ports.clock) {
   files_.push_back(std::make_shared<GuardedFile>(settings_.File(0), separators_));
   copies_.Attach(files_.front());
   tip_ = FilesTip();
@@ -51,7 +52,7 @@ TrayApp::TrayApp(const Ports& ports)
 void TrayApp::Start(AtStart atStart, const std::string& file) {
   SetTitle(kAppTitle);
   // The window as it stands until the settings fill it in.
-  ShowWindowState();
+  window_.ShowWindowState();
 
   files_.front()->schedule().Restart(clock_.SteadyMilliseconds());
   ShowTray();
@@ -172,7 +173,7 @@ void TrayApp::LoadSettings() {
     note(file->Load());
     files_.push_back(std::move(file));
   }
-  ShowWindowState();
+  window_.ShowWindowState();
   ShowTrayFiles();
   if (firstError) ShowError(*firstError);
   ShowStoreNotice();
@@ -184,58 +185,10 @@ void TrayApp::BackupNow() {
   ShowFeedback();
 }
 
-void TrayApp::ShowProperties() {
-  if (propertiesShown_) return;
-  propertiesShown_ = true;
-  properties_.Open();
-  // Told afresh once open: a face may make its controls only when the window first opens, and
-  // keeps nothing for them meanwhile.
-  ShowWindowState();
-  properties_.ShowStartAtLogin(loginStart_.Enabled());
-}
-
-void TrayApp::ShowWindowState() {
-  ShowFileList();
-  const GuardedFile& file = Chosen();
-  const BackupJob& job = file.job();
-  properties_.ShowInterval(file.schedule().Interval());
-  properties_.ShowUnit(file.unit());
-  properties_.ShowSource(job.source);
-  properties_.ShowCopyFolder(job.copyFolder);
-  properties_.ShowDailyOnly(job.dailyOnly);
-  properties_.ShowSkipUnchanged(job.skipUnchanged);
-  properties_.ShowKeepCopies(job.keepCopies);
-  properties_.ShowThinCopies(job.thinCopies);
-  const Schedule::Progress progress = file.schedule().ShownProgress();
-  properties_.ShowProgress(progress.maximum, progress.position);
-}
-
-void TrayApp::ShowFileList() {
-  // Only an open window shows it: the states read the clock.
-  if (!propertiesShown_) return;
-  std::vector<FileRow> rows;
-  const LocalDateTime now = clock_.Now();
-  for (const File& file : files_) {
-    rows.push_back({file->Name(), FileStateText(words_, file->last(), now, file->SecondsToNext()),
-                    file->Failing()});
-  }
-  properties_.ShowFiles(rows, chosen_);
-}
-
 void TrayApp::ShowTrayFiles() {
   std::vector<std::string> names;
   for (const File& file : files_) names.push_back(file->Name());
   tray_.ShowFiles(names);
-}
-
-void TrayApp::StartedAgain() {
-  // Unlike the tray's command, a window already open comes to the front: the user who started the
-  // program again is looking for it.
-  if (propertiesShown_) {
-    properties_.Open();
-  } else {
-    ShowProperties();
-  }
 }
 
 void TrayApp::OpenFolder(std::size_t index) {
@@ -301,6 +254,7 @@ void TrayApp::LookForCopyFolder(const File& file) {
 
 void TrayApp::Quit() {
   quitting_ = true;
+  turns_.Stop();
   background_.Stop();
   tray_.RemoveIcon();
   EndAfterSaving();
@@ -320,7 +274,7 @@ void TrayApp::Tick() {
     }
   }
   // A work that stopped showing signs of life no longer holds up what waits.
-  StartWaiting();
+  turns_.StartWaiting();
   ShowFeedback();
 }
 
@@ -338,160 +292,29 @@ void TrayApp::SessionEnding() {
   loop_.Quit();
 }
 
-void TrayApp::FileChosen(std::size_t index) {
-  if (index >= files_.size() || index == chosen_) return;
-  chosen_ = index;
-  ShowWindowState();
+void TrayApp::ShowProperties() {
+  window_.ShowProperties();
 }
 
-void TrayApp::AddFile() {
-  const auto chosen = dialogs_.ChooseFile(lastChosenFile_);
-  if (!chosen) return;
-  lastChosenFile_ = *chosen;
-  // A first file not yet chosen is the one the user means.
-  const bool first = files_.size() == 1 && files_.front()->job().source.empty();
-  AddIfNew(*chosen, first ? std::optional<std::size_t>(0) : std::nullopt);
-}
-
-void TrayApp::AddIfNew(const std::string& path, std::optional<std::size_t> replacing) {
-  std::vector<std::string> others;
-  for (std::size_t index = 0; index < files_.size(); ++index) {
-    if (index != replacing) others.push_back(files_[index]->job().source);
-  }
-  // The same file under another spelling, or through a link, is known by the system alone; a
-  // look that may wait on a disk does not belong on the windows' thread.
-  auto same = std::make_shared<bool>(false);
-  const bool started = LookUp(
-      [path, others, same, &restoring = restoring_] {
-        for (const std::string& other : others) {
-          if (other == path || (!other.empty() && restoring.SameFile(path, other))) {
-            *same = true;
-            return;
-          }
-        }
-      },
-      [this, path, replacing, same] {
-        if (*same) {
-          ShowError(Fill(words_.Say(Text::FileGuardedAlready), path));
-          return;
-        }
-        if (replacing) {
-          if (*replacing >= files_.size()) return;
-          chosen_ = *replacing;
-          files_[chosen_]->SetSource(path);
-        } else {
-          Guarded([&] {
-            settings_.AddFile(files_.size(), path);
-            auto file = std::make_shared<GuardedFile>(settings_.File(files_.size()), separators_);
-            file->schedule().Restart(clock_.SteadyMilliseconds());
-            if (auto error = file->Load()) ShowError(*error);
-            files_.push_back(std::move(file));
-            chosen_ = files_.size() - 1;
-          });
-        }
-        ShowWindowState();
-        ShowTrayFiles();
-      });
-  // A look at a folder that does not answer holds the others: the user is told, not left waiting.
-  if (!started) ShowError(words_.Say(Text::FolderBusy));
-}
-
-void TrayApp::RemoveFile() {
-  if (files_.size() < 2) return;
-  const File file = files_[chosen_];
-  const std::string name = file->job().source.empty() ? file->Name() : file->job().source;
-  if (!dialogs_.Confirm(Fill(words_.Say(Text::RemoveFileQuestion), name), title_)) return;
-  // The window's list may have changed meanwhile.
-  const auto at = std::find(files_.begin(), files_.end(), file);
-  if (at == files_.end()) return;
-  const auto index = static_cast<std::size_t>(at - files_.begin());
-  Guarded([&] {
-    settings_.RemoveFile(index, files_.size());
-    files_.erase(at);
-    // The others keep their settings, now under their new numbers.
-    for (std::size_t later = index; later < files_.size(); ++later) {
-      files_[later]->Renumber(settings_.File(later));
-    }
-    std::erase(dueCopies_, file);
-    if (copies_.Shows(*file)) copies_.Close();
-    if (copies_.About(*file)) copies_.Attach(files_.front());
-    chosen_ = std::min(index, files_.size() - 1);
-  });
-  tip_ = FilesTip();
-  trayIcon_ = OwnIcon();
-  ShowTray();
-  ShowWindowState();
-  ShowTrayFiles();
-}
-
-void TrayApp::IntervalMoved(int count) {
-  // Shown before it is stored, as the slider stands there whatever the store does.
-  properties_.ShowInterval(std::clamp(count, GuardedFile::kFewestUnits, GuardedFile::kMostUnits));
-  Guarded([&] { Chosen().SetInterval(count); });
-}
-
-void TrayApp::UnitChosen(Unit unit) {
-  if (unit == Chosen().unit()) return;
-  properties_.ShowUnit(unit);
-  Guarded([&] { Chosen().SetUnit(unit); });
-}
-
-void TrayApp::BrowseForFile() {
-  // The dialog starts from the file chosen last in this run, not from the typed path.
-  const auto chosen = dialogs_.ChooseFile(lastChosenFile_);
-  if (!chosen) return;
-  lastChosenFile_ = *chosen;
-  if (files_.size() == 1) {
-    Chosen().SetSource(*chosen);
-    properties_.ShowSource(*chosen);
-    return;
-  }
-  AddIfNew(*chosen, chosen_);
-}
-
-void TrayApp::SourceEdited(const std::string& path) {
-  Chosen().SetSource(path);  // used by the next copy at once, stored when the window is hidden
-}
-
-void TrayApp::BrowseForCopyFolder() {
-  // From the folder the copies go to now; beside the file, from the file's folder.
-  const auto chosen = dialogs_.ChooseFolder(Chosen().job().Destination().path);
-  if (!chosen) return;
-  CopyFolderEdited(*chosen);
-  properties_.ShowCopyFolder(Chosen().job().copyFolder);
-}
-
-void TrayApp::CopyFolderEdited(const std::string& path) {
-  Chosen().SetCopyFolder(path);
-}
-
-void TrayApp::DailyOnlyToggled(bool dailyOnly) {
-  Chosen().SetDailyOnly(dailyOnly);
-}
-
-void TrayApp::SkipUnchangedToggled(bool skip) {
-  Guarded([&] { Chosen().SetSkipUnchanged(skip); });
-}
-
-void TrayApp::KeepCopiesChanged(int count) {
-  Guarded([&] { Chosen().SetKeepCopies(count); });
-}
-
-void TrayApp::ThinCopiesToggled(bool thin) {
-  Guarded([&] { Chosen().SetThinCopies(thin); });
-}
-
-void TrayApp::StartAtLoginToggled(bool on) {
-  if (!loginStart_.Enable(on)) {
-    ShowError(on ? words_.Say(Text::StartAtLoginNotEnabled)
-                 : words_.Say(Text::StartAtLoginNotDisabled));
-  }
-  // The box shows what the system did, whatever was asked.
-  properties_.ShowStartAtLogin(loginStart_.Enabled());
+void TrayApp::StartedAgain() {
+  window_.StartedAgain();
 }
 
 void TrayApp::HideRequested() {
-  Guarded([this] { HideAndSave(); });
+  Guarded([this] { window_.Hide(); });
+}
+
+void TrayApp::FilesChanged() {
+  tip_ = FilesTip();
+  trayIcon_ = OwnIcon();
+  ShowTray();
+  ShowTrayFiles();
+}
+
+void TrayApp::FileRemoved(const File& file) {
+  turns_.Forget(file.get());
+  if (copies_.Shows(*file)) copies_.Close();
+  if (copies_.About(*file)) copies_.Attach(files_.front());
 }
 
 void TrayApp::CloseRequested() {
@@ -508,25 +331,20 @@ void TrayApp::Backup(const File& file) {
   // One copy of a file at a time: one that falls due while it is made follows it, once; one that
   // falls due while it waits its turn is that copy.
   if (file->copying) {
-    if (std::find(dueCopies_.begin(), dueCopies_.end(), file) == dueCopies_.end()) {
-      file->dueAgain = true;
-    }
+    if (!turns_.Waits(file.get())) file->dueAgain = true;
     return;
   }
   file->copying = true;
-  dueCopies_.push_back(file);
-  StartWaiting();
-}
-
-void TrayApp::StartCopy(const File& file) {
-  const BackupJob job = file->StartCopy(clock_.SteadyMilliseconds());
-  auto outcome = std::make_shared<BackupOutcome>();
-  Launch(
-      [job, outcome, &clock = clock_, &copier = copier_, &files = disk_,
-       &restoring = restoring_](const StopToken& stop) {
-        *outcome = job.Run(clock, copier, files, stop, restoring.ModifiedAt(job.source));
-      },
-      [this, file, outcome] { CopyDone(file, *outcome); });
+  turns_.Due(file.get(), [this, file] {
+    const BackupJob job = file->StartCopy(clock_.SteadyMilliseconds());
+    auto outcome = std::make_shared<BackupOutcome>();
+    return WorkInTurn::Started{[job, outcome, &clock = clock_, &copier = copier_, &files = disk_,
+                                &restoring = restoring_](const StopToken& stop) {
+                                 *outcome = job.Run(clock, copier, files, stop,
+                                                    restoring.ModifiedAt(job.source));
+                               },
+                               [this, file, outcome] { CopyDone(file, *outcome); }};
+  });
 }
 
 void TrayApp::CopyDone(const File& file, const BackupOutcome& outcome) {
@@ -546,56 +364,14 @@ void TrayApp::CopyDone(const File& file, const BackupOutcome& outcome) {
   tip_ = FilesTip();
   if (trayIcon_ != TrayIcon::Blank) trayIcon_ = OwnIcon();
   ShowTray();
-  ShowFileList();
+  window_.ShowFileList();
   // The list of copies shows the copy just made.
   if (copies_.Shows(*file) && outcome.kind == BackupOutcome::Kind::Copied) copies_.Refresh();
   if (std::exchange(file->dueAgain, false)) Backup(file);
 }
 
 void TrayApp::RunInTurn(Work work, std::function<void()> done) {
-  inTurn_.emplace_back(std::move(work), std::move(done));
-  StartWaiting();
-}
-
-void TrayApp::Launch(Work work, std::function<void()> done) {
-  const std::uint64_t id = ++lastRun_;
-  auto looks = std::make_shared<std::atomic<std::uint64_t>>(0);
-  running_.push_back({id, looks, 0, clock_.SteadyMilliseconds()});
-  background_.Run([work = std::move(work), looks](
-                      const StopToken& stop) { work(stop.Counting(looks)); },
-                  [this, id, done = std::move(done)] {
-                    std::erase_if(running_, [id](const Running& run) { return run.id == id; });
-                    done();
-                    StartWaiting();
-                  });
-}
-
-bool TrayApp::LaneFree() {
-  const std::int64_t now = clock_.SteadyMilliseconds();
-  bool free = true;
-  for (Running& run : running_) {
-    if (const std::uint64_t looks = run.looks->load(); looks != run.seen) {
-      run.seen = looks;
-      run.since = now;
-    }
-    if (now - run.since < kStalledMilliseconds) free = false;
-  }
-  return free;
-}
-
-void TrayApp::StartWaiting() {
-  // What the user asked for comes before a copy that fell due meanwhile.
-  while (!quitting_ && (!inTurn_.empty() || !dueCopies_.empty()) && LaneFree()) {
-    if (!inTurn_.empty()) {
-      auto [work, done] = std::move(inTurn_.front());
-      inTurn_.pop_front();
-      Launch(std::move(work), std::move(done));
-    } else {
-      const File file = dueCopies_.front();
-      dueCopies_.pop_front();
-      StartCopy(file);
-    }
-  }
+  turns_.Ask(std::move(work), std::move(done));
 }
 
 void TrayApp::Restored(const RestoreOutcome& outcome) {
@@ -627,28 +403,18 @@ void TrayApp::ShowFeedback() {
   // The icon blinks in the last tenth of the interval of the file due next; the window's bar
   // counts towards the chosen file's next copy.
   bool lastTenth = false;
-  const File next = *std::min_element(files_.begin(), files_.end(), [](const File& a, const File& b) {
-    return a->SecondsToNext() < b->SecondsToNext();
-  });
+  const File next = *std::min_element(
+      files_.begin(), files_.end(),
+      [](const File& a, const File& b) { return a->SecondsToNext() < b->SecondsToNext(); });
   for (const File& file : files_) {
     const Schedule::Progress progress = file->schedule().NextProgress();
     if (file == next) lastTenth = progress.lastTenth;
-    if (file == files_[chosen_]) properties_.ShowProgress(progress.maximum, progress.position);
+    if (file == files_[window_.ChosenIndex()])
+      properties_.ShowProgress(progress.maximum, progress.position);
   }
   // In the last tenth the icon goes blank every other second.
   trayIcon_ = trayIcon_ != TrayIcon::Blank && lastTenth ? TrayIcon::Blank : OwnIcon();
   ShowTray();
-}
-
-void TrayApp::HideAndSave() {
-  const ScreenPoint at = properties_.Position();
-  propertiesShown_ = false;
-  properties_.Close();
-  GuardedFile& first = *files_.front();
-  settings_.SaveWindow(first.job().dailyOnly, at.x, at.y, first.job().source,
-                       first.ChangedCopyFolder());
-  first.CopyFolderStored();
-  for (std::size_t index = 1; index < files_.size(); ++index) files_[index]->Save();
 }
 
 void TrayApp::EndAfterSaving() {
@@ -656,7 +422,7 @@ void TrayApp::EndAfterSaving() {
   restoring_.RemoveViewingCopies();
   // A failed save must not keep an ending program running with neither icon nor window: the
   // error is shown, then the program ends.
-  Guarded([this] { HideAndSave(); });
+  Guarded([this] { window_.Hide(); });
   ended_ = true;
   loop_.Quit();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,9 +14,11 @@
 #include "app/guarded_file.h"
 #include "app/language.h"
 #include "app/login_start.h"
+#include "app/properties_presenter.h"
 #include "app/status.h"
 #include "app/texts.h"
 #include "app/views.h"
+#include "app/work_in_turn.h"
 #include "backup/backup_job.h"
 #include "backup/clock.h"
 #include "backup/copier.h"
@@ -55,7 +56,8 @@ struct Ports {
 class TrayApp final : public ProgramEvents,
                       public PropertiesEvents,
                       public VersionsEvents,
-                      private CopiesWindowHost {
+                      private CopiesWindowHost,
+                      private PropertiesHost {
  public:
   explicit TrayApp(const Ports& ports);
 
@@ -77,20 +79,20 @@ class TrayApp final : public ProgramEvents,
   void TrayRestarted() override;
   void SessionEnding() override;
 
-  void FileChosen(std::size_t file) override;
-  void AddFile() override;
-  void RemoveFile() override;
-  void IntervalMoved(int count) override;
-  void UnitChosen(Unit unit) override;
-  void BrowseForFile() override;
-  void SourceEdited(const std::string& path) override;
-  void BrowseForCopyFolder() override;
-  void CopyFolderEdited(const std::string& path) override;
-  void DailyOnlyToggled(bool dailyOnly) override;
-  void SkipUnchangedToggled(bool skip) override;
-  void KeepCopiesChanged(int count) override;
-  void ThinCopiesToggled(bool thin) override;
-  void StartAtLoginToggled(bool on) override;
+  void FileChosen(std::size_t file) override { window_.FileChosen(file); }
+  void AddFile() override { window_.AddFile(); }
+  void RemoveFile() override { window_.RemoveFile(); }
+  void IntervalMoved(int count) override { window_.IntervalMoved(count); }
+  void UnitChosen(Unit unit) override { window_.UnitChosen(unit); }
+  void BrowseForFile() override { window_.BrowseForFile(); }
+  void SourceEdited(const std::string& path) override { window_.SourceEdited(path); }
+  void BrowseForCopyFolder() override { window_.BrowseForCopyFolder(); }
+  void CopyFolderEdited(const std::string& path) override { window_.CopyFolderEdited(path); }
+  void DailyOnlyToggled(bool dailyOnly) override { window_.DailyOnlyToggled(dailyOnly); }
+  void SkipUnchangedToggled(bool skip) override { window_.SkipUnchangedToggled(skip); }
+  void KeepCopiesChanged(int count) override { window_.KeepCopiesChanged(count); }
+  void ThinCopiesToggled(bool thin) override { window_.ThinCopiesToggled(thin); }
+  void StartAtLoginToggled(bool on) override { window_.StartAtLoginToggled(on); }
   void HideRequested() override;
   void CloseRequested() override;
 
@@ -112,40 +114,30 @@ class TrayApp final : public ProgramEvents,
   bool LookUp(std::function<void()> work, std::function<void()> done) override;
   void ShowError(const std::string& message, const std::string& caption) override;
   void Restored(const RestoreOutcome& outcome) override;
+  // PropertiesHost.
+  void ShowError(const std::string& message) override { ShowError(message, {}); }
+  void ShowStoreNotice() override;
+  const std::string& Title() const override { return title_; }
+  void FilesChanged() override;
+  void FileRemoved(const File& file) override;
 
   template <class Event>
   void Guarded(Event&& event);
-  void ShowError(const std::string& message) { ShowError(message, {}); }
-  void ShowStoreNotice();
   void SetTitle(const std::string& title);
-  GuardedFile& Chosen() { return *files_[chosen_]; }
   // The file `file` names on a command line (its path, or its name when only one has it).
   File FileNamed(const std::string& file) const;
   bool Guards(const File& file) const;
-  // Everything the properties window shows for the chosen file; the list and the start at login
-  // apart.
-  void ShowWindowState();
-  void ShowFileList();
   void ShowTrayFiles();
   void LoadSettings();
   // A copy of `file` falls due: queued in turn, or once more after the one running.
   void Backup(const File& file);
-  void StartCopy(const File& file);
   void CopyDone(const File& file, const BackupOutcome& outcome);
   void LookForCopyFolder(const File& file);
-  // Starts `work` now; `done` then starts what waits.
-  void Launch(Work work, std::function<void()> done);
-  // Starts what waits while no work that still shows signs of life runs.
-  void StartWaiting();
-  bool LaneFree();
-  // Adds `path` unless it is one of the files already (looked at in the background).
-  void AddIfNew(const std::string& path, std::optional<std::size_t> replacing);
   void ShowFeedback();
   // The program's own icon, marked while any file's last copy failed.
   TrayIcon OwnIcon() const;
   std::string FilesTip() const;
   void ShowTray();
-  void HideAndSave();
   void EndAfterSaving();
 
   TrayView& tray_;
@@ -161,29 +153,16 @@ class TrayApp final : public ProgramEvents,
   Settings settings_;
   const Wording words_;
   std::string separators_;
-  CopiesWindow copies_;
-
   std::vector<File> files_;  // never empty: the first file is there, chosen or not
-  std::size_t chosen_ = 0;   // the file the window shows
+  CopiesWindow copies_;
+  PropertiesPresenter window_;
+
   std::string title_;
   TrayIcon trayIcon_ = TrayIcon::Normal;
-  std::string lastChosenFile_;  // the file dialog starts from it
-  std::string tip_;             // made once per outcome, shown every second
-  // Copies that fell due, in that order, and the work the user asked for, which comes first.
-  std::deque<File> dueCopies_;
-  std::deque<std::pair<Work, std::function<void()>>> inTurn_;
-  // A work running in the background, and when its count of looks at its stop token last moved.
-  struct Running {
-    std::uint64_t id = 0;
-    std::shared_ptr<std::atomic<std::uint64_t>> looks;
-    std::uint64_t seen = 0;
-    std::int64_t since = 0;
-  };
-  std::vector<Running> running_;
-  std::uint64_t lastRun_ = 0;
+  std::string tip_;  // made once per outcome, shown every second
+  WorkInTurn turns_;
   bool lookingUp_ = false;  // a look at a folder runs: "Открыть папку"'s, whether a folder is
                             // back, the list of copies, or whether a file is one already
-  bool propertiesShown_ = false;
   bool quitting_ = false;
   bool ended_ = false;
 };

@@ -47,16 +47,17 @@ class TrayView {
 
 // One guarded file as the window's list shows it.
 struct FileRow {
-  std::string name;   // the file's name, without its folder
+  std::string name;  // the file's name, without its folder
   std::string state;  // "последняя копия 14.12.26 02:40", "следующая ...", or why it fails
   bool failing = false;
   friend bool operator==(const FileRow&, const FileRow&) = default;
 };
 
-// The properties window: the list of guarded files with "Добавить..." and "Удалить", the interval, its unit, the file, the daily choice, the options that keep
-// the copies in check, the start at login and the progress towards the next copy. It starts hidden;
-// closing it only asks the presenter. Each time it opens, the presenter tells it all it shows, so a
-// face may make its controls only then and keep nothing it was told while hidden.
+// The properties window: the list of guarded files with "Добавить..." and "Удалить", the interval,
+// its unit, the file, the daily choice, the options that keep the copies in check, the start at
+// login and the progress towards the next copy. It starts hidden; closing it only asks the
+// presenter. Each time it opens, the presenter tells it all it shows, so a face may make its
+// controls only then and keep nothing it was told while hidden.
 class PropertiesView {
  public:
   virtual ~PropertiesView() = default;
@@ -147,7 +148,7 @@ class ProgramEvents {
   virtual void OpenFolder(std::size_t file) = 0;
   // "Копии...": the window of file `file`'s copies.
   virtual void ShowVersions(std::size_t file) = 0;
-  virtual void Quit() = 0;          // ends the program after saving the window's settings
+  virtual void Quit() = 0;  // ends the program after saving the window's settings
   // From the system.
   virtual void StartedAgain() = 0;   // the user started the program once more
   virtual void Tick() = 0;           // about once a second
@@ -165,7 +166,7 @@ class PropertiesEvents {
  public:
   virtual void FileChosen(std::size_t file) = 0;  // a row of the list, by its number
   virtual void AddFile() = 0;                     // "Добавить...": asks for the file
-  virtual void RemoveFile() = 0;                  // "Удалить": the chosen file, once confirmed
+  virtual void RemoveFile() = 0;              // "Удалить": the chosen file, once confirmed
   virtual void IntervalMoved(int count) = 0;  // every step of the user's, moved or not
   virtual void UnitChosen(Unit unit) = 0;
   virtual void BrowseForFile() = 0;

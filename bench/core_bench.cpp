@@ -1,5 +1,5 @@
-// What the program costs each second while resident: one tick that does not copy, and the
-// building of a backup name.
+// What the program costs each second while resident: one tick that does not copy (with one
+// guarded file and with ten), and the building of a backup name.
 
 #include <benchmark/benchmark.h>
 
@@ -17,10 +17,17 @@
 namespace kestrovane {
 namespace {
 
+// With the given number of guarded files, each hourly.
 void TickWithoutCopy(benchmark::State& state) {
   fake::FakePorts ports;
   ports.store.PutText("Interval", "60");
   ports.store.PutText("TipTime", "3600");
+  for (std::int64_t n = 2; n <= state.range(0); ++n) {
+    const std::string group = "Files\\" + std::to_string(n) + "\\";
+    ports.store.PutText(group + "Shell", "C:\\Data\\file " + std::to_string(n) + ".doc");
+    ports.store.PutText(group + "Interval", "60");
+    ports.store.PutText(group + "TipTime", "3600");
+  }
   // A fresh program every 3000 ticks keeps the count well short of the interval.
   auto app = std::make_unique<TrayApp>(ports.Get());
   app->Start();
@@ -38,7 +45,7 @@ void TickWithoutCopy(benchmark::State& state) {
   }
   if (!ports.copier.copies.empty()) state.SkipWithError("a tick copied");
 }
-BENCHMARK(TickWithoutCopy);
+BENCHMARK(TickWithoutCopy)->Arg(1)->Arg(10);
 
 void BuildBackupName(benchmark::State& state) {
   const LocalDateTime now{2024, 3, 5, 9, 7, 0};

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev \
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n \
-  dpkg-dev lintian man-db xvfb trayer xdotool x11-utils
+  dpkg-dev lintian man-db xvfb trayer xdotool x11-utils appstream
 
 echo "== Debian package: build"
 cmake --preset qt-release >/dev/null
@@ -27,12 +27,20 @@ echo "$lintian_report"
 # Every program in /usr/bin has its manual page, and lintian finds nothing to say about them.
 ! grep -E 'no-manual-page|manpage|groff' <<<"$lintian_report" || { echo "lintian: the manual pages"; exit 1; }
 
+echo "== Debian package: AppStream metainfo"
+metainfo=usr/share/metainfo/io.github.tavrel.kestrovane.metainfo.xml
+metainfo_copy=$(mktemp --suffix=.metainfo.xml)
+dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$metainfo" >"$metainfo_copy"
+# Offline: the validator checks what the file says, not whether its addresses answer.
+appstreamcli validate --no-net "$metainfo_copy" || { rm -f "$metainfo_copy"; exit 1; }
+rm -f "$metainfo_copy"
+
 echo "== Debian package: contents"
 contents=$(dpkg-deb -c "$deb")
 for path in /usr/bin/kestrovane /usr/share/applications/kestrovane.desktop \
   /usr/share/icons/hicolor/16x16/apps/kestrovane.png /usr/share/icons/hicolor/32x32/apps/kestrovane.png \
   /usr/share/doc/kestrovane/copyright /usr/share/man/man1/kestrovane.1.gz \
-  /usr/share/man/ru/man1/kestrovane.1.gz; do
+  /usr/share/man/ru/man1/kestrovane.1.gz /$metainfo; do
   grep -q " \.$path\$" <<<"$contents" || { echo "the package lacks $path"; exit 1; }
 done
 [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || { echo "the package's version is not $version"; exit 1; }

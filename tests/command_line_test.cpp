@@ -132,8 +132,8 @@ TEST(CommandLine, BackupNowMayNameItsFile) {
     FakeRunningProgram running;
     running.answer = c.answer;
     const Launch launch = LaunchFromCommandLine(c.arguments, running, false);
-    EXPECT_EQ(running.asked, *c.asked ? std::vector<std::string>{c.asked}
-                                      : std::vector<std::string>{});
+    EXPECT_EQ(running.asked,
+              *c.asked ? std::vector<std::string>{c.asked} : std::vector<std::string>{});
     EXPECT_EQ(launch.run, c.run);
     if (c.run) {
       EXPECT_EQ(launch.atStart, AtStart::Backup);

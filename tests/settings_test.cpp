@@ -127,8 +127,8 @@ TEST_F(SettingsTest, FurtherFilesLiveInNumberedGroupsAndTheFirstWhereItAlwaysWas
   settings.File(1).SaveFile(false, "D:\\b.xls", std::string("F:\\Копии"));
   EXPECT_THAT(store.writes,
               ElementsAre("Files\\2\\Shell=D:\\b.xls", "Files\\3\\Shell=E:\\c.txt",
-                          "Files\\3\\Interval=3", "Files\\2\\denCopy=0", "Files\\2\\Shell=D:\\b.xls",
-                          "Files\\2\\CopyFolder=F:\\Копии"));
+                          "Files\\3\\Interval=3", "Files\\2\\denCopy=0",
+                          "Files\\2\\Shell=D:\\b.xls", "Files\\2\\CopyFolder=F:\\Копии"));
   EXPECT_THAT(sources(), ElementsAre("C:\\a.doc", "D:\\b.xls", "E:\\c.txt"));
   EXPECT_EQ(settings.Interval(), 10);
   EXPECT_EQ(settings.File(2).Interval(), 3);
@@ -178,7 +178,8 @@ TEST_F(SettingsTest, AFilesUnreadableValueIsItsOwnAndNamesItsGroup) {
   };
   EXPECT_EQ(message([&] { settings.File(2).Interval(); }),
             "Invalid data type for 'Files\\3\\Interval'");
-  EXPECT_EQ(message([&] { settings.File(2).Source(); }), "Failed to get data for 'Files\\3\\Shell'");
+  EXPECT_EQ(message([&] { settings.File(2).Source(); }),
+            "Failed to get data for 'Files\\3\\Shell'");
 }
 
 }  // namespace

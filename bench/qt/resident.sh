@@ -2,14 +2,26 @@
 # Resident cost: CPU seconds over 60 s of ticking with the window hidden, and resident memory,
 # of kestrovane beside a bare Qt program with one tray icon and one hidden window, both running
 # at the same time on one display of their own (Xvfb with trayer). Prints figures only.
-# Usage: resident.sh build/qt-release [seconds]
+# Usage: resident.sh build/qt-release [seconds] [guarded files]
 set -euo pipefail
 build=$(realpath "$1")
 seconds=${2:-60}
+files=${3:-1}
 root=$(mktemp -d /tmp/kestrovane-resident.XXXXXX)
 export XDG_RUNTIME_DIR=$root/runtime XDG_CONFIG_HOME=$root/config
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-mkdir -p "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_CONFIG_HOME/Tavrel" "$root/files"
+# The guarded files, each hourly: the first under the program's own names, the others in their
+# groups.
+{
+  echo "[Kestrovane]"
+  for ((i = 1; i <= files; i++)); do
+    echo "text $i" >"$root/files/file $i.txt"
+    prefix=""
+    ((i == 1)) || prefix="Files\\$i\\"
+    printf '%sInterval=60\n%sTipTime=3600\n%sShell=%s\n' "$prefix" "$prefix" "$prefix" "$root/files/file $i.txt"
+  done
+} >"$XDG_CONFIG_HOME/Tavrel/Kestrovane.conf"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 pids=()
 cleanup() {
@@ -48,7 +60,7 @@ bare0=$(cpu "$bare")
 sleep "$seconds"
 ours1=$(cpu "$ours")
 bare1=$(cpu "$bare")
-printf 'over %s s, window hidden      kestrovane   bare Qt tray\n' "$seconds"
+printf 'over %s s, window hidden, %s file(s)   kestrovane   bare Qt tray\n' "$seconds" "$files"
 printf 'CPU seconds                  %10.3f   %12.3f\n' "$(awk "BEGIN{print $ours1 - $ours0}")" \
   "$(awk "BEGIN{print $bare1 - $bare0}")"
 printf 'resident memory (KiB)        %10d   %12d\n' "$(rss "$ours")" "$(rss "$bare")"

@@ -1165,6 +1165,101 @@ test_the_language_is_the_systems_unless_the_setting_names_one() {
 }
 
 # ONLY=<part of a name> runs only the tests whose names hold it.
+# --- Several files ---
+
+# A dialog of the program's over its windows: the file chooser, a question.
+program_dialog() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app" --name '.' 2>/dev/null); do
+    is_dialog "$w" && { echo "$w"; return 0; }
+  done
+  return 1
+}
+no_program_dialog() { [[ -z $(program_dialog) ]]; }
+copies_in() { compgen -G "$1/??.??.??(??-??)$2" | wc -l; }
+# Chooses item `2` of the submenu at the tray menu's item `1` (3: "Открыть папку", 4: "Копии...").
+choose_from_submenu() {
+  right_click_icon
+  sleep 0.5
+  local keys=() i
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  keys+=(Right)
+  for ((i = 1; i < $2; i++)); do keys+=(Down); done
+  xdotool key "${keys[@]}" Return
+}
+
+test_a_second_file_has_its_own_copies_and_removing_it_keeps_them() {
+  # report.txt every 2 minutes beside itself; plan.txt, added in the window, every minute into a
+  # folder of its own.
+  setup several "TipTime=60" "Interval=2" "denCopy=0" "Shell=$root/several/files/report.txt"
+  echo "the report" >"$dir/files/report.txt"
+  echo "the plan" >"$dir/files/plan.txt"
+  mkdir "$dir/plan-copies"
+  start
+  wait_for 15 docked_icon || { not_ok several "no icon in the tray"; return; }
+  double_click_icon
+  wait_for 10 properties || { not_ok several "no window"; return; }
+  # From "Закрыть", Tab goes round to the list of files, then to "Добавить...".
+  keys_in_window Tab Tab space
+  wait_for 10 program_dialog || { not_ok several "\"Добавить...\" showed no file dialog"; return; }
+  xdotool windowactivate --sync "$(program_dialog)" key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$dir/files/plan.txt"
+  xdotool key Return
+  wait_for 10 no_program_dialog || { not_ok several "the file dialog stayed"; return; }
+  keys_in_window Escape
+  wait_for 10 no_properties || { not_ok several "Esc did not hide the window"; return; }
+  wait_for 5 test "$(setting 'Files\\2\\Shell')" = "$dir/files/plan.txt" ||
+    { not_ok several "the second file is not stored: $(cat "$conf")"; return; }
+  [[ $(setting Shell) == "$dir/files/report.txt" ]] || { not_ok several "the first file changed: $(cat "$conf")"; return; }
+  # Its interval and folder as a user who edits the settings would set them.
+  with_switches --quit
+  wait_for 10 bash -c "! kill -0 $app" || { not_ok several "--quit did not end the program"; return; }
+  app=""
+  printf '%s\n' 'Files\2\TipTime=60' 'Files\2\Interval=1' 'Files\2\denCopy=0' \
+    "Files\\2\\CopyFolder=$dir/plan-copies" >>"$conf"
+  start
+  wait_for 15 docked_icon || { not_ok several "no icon after the restart"; return; }
+  wait_for 75 test "$(copies_in "$dir/plan-copies" plan.txt)" -ge 1 ||
+    { not_ok several "no copy of plan.txt in its folder: $(names_in "$dir/plan-copies")"; return; }
+  [[ $(copies_in "$dir/files" report.txt) == 0 && $(copies_in "$dir/files" plan.txt) == 0 ]] ||
+    { not_ok several "report.txt was copied before its time, or plan.txt beside itself: $(files_now | tr '\n' ' ')"; return; }
+  wait_for 70 test "$(copies_in "$dir/files" report.txt)" -ge 1 ||
+    { not_ok several "no copy of report.txt after its 2 minutes: $(files_now | tr '\n' ' ')"; return; }
+  # Both fell due in that second: plan.txt's copy follows report.txt's.
+  wait_for 10 test "$(copies_in "$dir/plan-copies" plan.txt)" -ge 2
+  [[ $(copies_in "$dir/plan-copies" plan.txt) -ge 2 && -z $(compgen -G "$dir/plan-copies/*report.txt") ]] ||
+    { not_ok several "plan.txt's folder: $(names_in "$dir/plan-copies" | tr "\n" " ")"; return; }
+
+  with_switches --status
+  { grep -q "^report.txt — Последняя копия: " "$dir/command.out" &&
+    grep -q "^plan.txt — Последняя копия: " "$dir/command.out"; } ||
+    { not_ok several "--status printed: $(cat "$dir/command.out")"; return; }
+
+  # "Копии..." is a submenu of the files, each giving its own window of copies.
+  local name position=1
+  for name in report.txt plan.txt; do
+    choose_from_submenu 4 "$position"
+    wait_for 10 window_titled "Копии — $name" || { not_ok several "no window of $name's copies"; return; }
+    xdotool windowactivate --sync "$(window_titled "Копии — $name")" key --clearmodifiers Escape
+    wait_for 10 bash -c "! xdotool search --onlyvisible --pid $app --name '^Копии — $name\$'" || true
+    position=$((position + 1))
+  done
+
+  # Removing the second file: chosen in the list (its last row), then "Удалить", after the question.
+  local kept
+  kept=$(names_in "$dir/plan-copies")
+  double_click_icon
+  wait_for 10 properties || { not_ok several "no window to remove the file in"; return; }
+  keys_in_window Tab End Tab Tab space
+  wait_for 10 program_dialog || { not_ok several "\"Удалить\" asked nothing"; return; }
+  xdotool key Cyrillic_de
+  wait_for 10 no_program_dialog || { not_ok several "the question stayed"; return; }
+  wait_for 5 test -z "$(setting 'Files\\2\\Shell')" || { not_ok several "the second file is still stored: $(cat "$conf")"; return; }
+  [[ $(names_in "$dir/plan-copies") == "$kept" ]] || { not_ok several "plan.txt's copies changed: $(names_in "$dir/plan-copies" | tr "\n" " ")"; return; }
+  [[ $(setting Shell) == "$dir/files/report.txt" ]] || { not_ok several "the first file changed: $(cat "$conf")"; return; }
+  ok "a second file added in the window is copied at its own interval into its own folder, the first at its own; --status and \"Копии...\" name both; removing it keeps its copies"
+}
+
 for test in \
   test_docks_and_backs_up_after_the_interval \
   test_double_click_shows_and_close_box_hides_and_saves \
@@ -1194,7 +1289,8 @@ for test in \
   test_a_disk_too_small_gets_no_partial_copy_and_says_so \
   test_thinning_leaves_exactly_the_copies_the_rule_keeps \
   test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file \
-  test_the_language_is_the_systems_unless_the_setting_names_one; do
+  test_the_language_is_the_systems_unless_the_setting_names_one \
+  test_a_second_file_has_its_own_copies_and_removing_it_keeps_them; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop
