@@ -211,15 +211,16 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
              widget->focusProxy());  // a spin box's own line edit
     return widget;
   };
-  // The list and its buttons first, then the controls as they were with one file.
+  // The list and its buttons first, then the controls as they were with one file, "Закрыть"
+  // last: from it Tab goes round to the list, Shift+Tab back to the copies' folder.
   const std::vector<QWidget*> order = {
       &Find<QTreeWidget>("fileList"),         &Find<QPushButton>("addFileButton"),
-      &Find<QPushButton>("removeFileButton"), &Find<QPushButton>("closeButton"),
-      &Find<QRadioButton>("hoursRadio"),      &Find<QRadioButton>("minutesRadio"),
-      &Find<QSlider>("intervalSlider"),       &Find<QLineEdit>("sourceEdit"),
-      &Find<QCheckBox>("dailyOnlyCheck"),     &Find<QCheckBox>("skipUnchangedCheck"),
-      &Find<QSpinBox>("keepCopiesSpin"),      &Find<QCheckBox>("thinCopiesCheck"),
-      &Find<QCheckBox>("startAtLoginCheck"),  &Find<QLineEdit>("copyFolderEdit")};
+      &Find<QPushButton>("removeFileButton"), &Find<QRadioButton>("hoursRadio"),
+      &Find<QRadioButton>("minutesRadio"),    &Find<QSlider>("intervalSlider"),
+      &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
+      &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
+      &Find<QCheckBox>("thinCopiesCheck"),    &Find<QCheckBox>("startAtLoginCheck"),
+      &Find<QLineEdit>("copyFolderEdit"),     &Find<QPushButton>("closeButton")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }

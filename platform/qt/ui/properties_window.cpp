@@ -92,15 +92,16 @@ void PropertiesWindow::Build() {
   bottomRow->addWidget(closeButton);
   windowLayout->addLayout(bottomRow);
 
-  // Tab goes round in this order (the start at login keeps its place after the options, where it
-  // was when it lay in their group) and the keyboard starts on "Закрыть". The list is made
-  // first and the button last, so Tab comes back round to the list even in Qt 6.4, which does
-  // not move a widget behind the last one of the chain.
+  // Tab goes round in this order: the list and its buttons, then the controls as they were with
+  // one file (the start at login keeps its place after the options, where it was when it lay in
+  // their group), "Закрыть" last, where the keyboard starts. The list is made first and the
+  // button last, so Tab comes back round to the list even in Qt 6.4, which does not move a widget
+  // behind the last one of the chain.
   const Controls& c = *controls_;
-  QWidget* const tabOrder[] = {c.files,        c.addFile,       c.removeFile, closeButton,
-                               c.hours,        c.minutes,       c.interval,   c.source,
-                               c.dailyOnly,    c.skipUnchanged, c.keepCopies, c.thinCopies,
-                               c.startAtLogin, c.copyFolder};
+  QWidget* const tabOrder[] = {c.files,         c.addFile,    c.removeFile, c.hours,
+                               c.minutes,       c.interval,   c.source,     c.dailyOnly,
+                               c.skipUnchanged, c.keepCopies, c.thinCopies, c.startAtLogin,
+                               c.copyFolder,    closeButton};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
 }
