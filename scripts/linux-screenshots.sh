@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the Linux face's screenshots in docs/: the properties window and the window of copies, in
 # English and Russian, on a display of its own (Xvfb, with openbox and trayer), for a user's
-# file with a few dated copies. Needs a build of the Linux face (build/qt-debug) and the locales
+# two files, one of them with a few dated copies. Needs a build of the Linux face (build/qt-debug) and the locales
 # ru_RU and en_US (scripts/test-linux-face.sh makes both).
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -53,9 +53,12 @@ shoot() {
   local locale=$1 docs=$root/$1/home/anna/$2 name=$3
   local config=$root/$1/config
   mkdir -p "$config/Tavrel" "$docs"
+  # Two guarded files: the one whose copies are shown, and a workbook copied every 20 minutes.
   printf '%s\n' "[Kestrovane]" "Interval=45" "denCopy=0" "TipTime=3600" "Shell=$docs/$name" \
+    'Files\2\Interval=20' 'Files\2\denCopy=0' "Files\\2\\Shell=$docs/budget.xlsx" \
     >"$config/Tavrel/Kestrovane.conf"
   head -c 1468006 /dev/urandom >"$docs/$name"
+  head -c 52000 /dev/urandom >"$docs/budget.xlsx"
   # days ago, time of day, size; the newest holds the file as it is now
   local entry days hm size copy newest=1
   for entry in "0 16:25 0" "0 14:43 1363148" "0 11:43 1363148" "1 16:43 1153433" "1 13:43 1153433" \
@@ -92,7 +95,8 @@ shoot() {
   eval "$(xwininfo -id "$icon" | awk '/Absolute upper-left X/{print "X="$4} /Absolute upper-left Y/{print "Y="$4}')"
   xdotool mousemove $((X + 11)) $((Y + 11)) click 3
   sleep 0.7
-  xdotool key Down Down Down Down Return
+  # "Копии..." is a submenu of the two files: the first.
+  xdotool key Down Down Down Down Right Return
   wait_for 10 window_titled "$5" || { echo "no window titled $5" >&2; return 1; }
   window=$(window_titled "$5")
   sleep 1
@@ -105,7 +109,7 @@ shoot() {
 }
 
 shoot ru_RU.UTF-8 "Документы" "отчёт.doc" "Свойства: Kestrovane" "Копии — отчёт.doc" \
-  "$root/linux-properties-ru.png" docs/linux-versions.png
+  docs/linux-properties.png docs/linux-versions.png
 shoot en_US.UTF-8 Documents report.doc "Kestrovane Properties" "Copies — report.doc" \
   docs/linux-properties-en.png docs/linux-versions-en.png
-echo "docs/linux-versions.png, docs/linux-properties-en.png, docs/linux-versions-en.png taken"
+echo "docs/linux-properties.png, docs/linux-versions.png, docs/linux-properties-en.png, docs/linux-versions-en.png taken"

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
@@ -24,6 +25,12 @@ namespace kestrovane::qt {
 namespace {
 
 const std::string kSection = "Kestrovane";
+
+// The core's name of a value ("Files\2\Interval") as QSettings' key within the section.
+std::string KeyOf(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
 
 // The settings file as found on disk.
 struct FileOnDisk {
@@ -147,16 +154,24 @@ StoredText SettingsFile::Read(const std::string& name) {
     if (!kept) return {StoredText::Kind::Failed, {}};
     Damaged(*kept);
   }
-  const std::string* stored = text.Find(kSection, name);
+  const std::string* stored = text.Find(kSection, KeyOf(name));
   if (!stored) return {};
   return {StoredText::Kind::Text, *stored};
 }
 
 WriteOutcome SettingsFile::Write(const SettingsValues& values) {
   if (values.empty()) return {};
-  if (!QDir().mkpath(folder_)) return {WriteOutcome::Kind::NoPlace, {}};
   // One file for all the values: none of them is written when it cannot be.
-  const WriteOutcome failed{WriteOutcome::Kind::NotWritten, values.front().first};
+  return Rewrite(values.front().first, [&values](SettingsText& text) {
+    for (const auto& [name, value] : values) text.Set(kSection, KeyOf(name), value);
+    return true;
+  });
+}
+
+template <class Change>
+WriteOutcome SettingsFile::Rewrite(const std::string& name, Change&& change) {
+  if (!QDir().mkpath(folder_)) return {WriteOutcome::Kind::NoPlace, {}};
+  const WriteOutcome failed{WriteOutcome::Kind::NotWritten, name};
   const FileOnDisk file = ReadFile(path_);
   if (file.state == FileOnDisk::State::Refused) return failed;
   SettingsText text = SettingsText::Parse(file.text);
@@ -165,8 +180,29 @@ WriteOutcome SettingsFile::Write(const SettingsValues& values) {
     if (!kept) return failed;
     Damaged(*kept);
   }
-  for (const auto& [name, value] : values) text.Set(kSection, name, value);
+  // Nothing changed, nothing written: removing what is not there makes no file.
+  if (!change(text)) return {};
   return WriteFile(file, text.Serialize()) ? WriteOutcome{} : failed;
+}
+
+bool SettingsFile::HasGroup(const std::string& group) {
+  if (!QDir(folder_).exists()) return false;
+  const FileOnDisk file = ReadFile(path_);
+  // A damaged file is kept beside by the next read or write, which then say so.
+  return file.state == FileOnDisk::State::Regular &&
+         SettingsText::Parse(file.text).HasGroup(kSection, KeyOf(group));
+}
+
+WriteOutcome SettingsFile::MoveGroup(const std::string& from, const std::string& to,
+                                     const std::vector<std::string>& names) {
+  return Rewrite(from, [&](SettingsText& text) {
+    return text.MoveGroup(kSection, KeyOf(from), KeyOf(to), names);
+  });
+}
+
+WriteOutcome SettingsFile::RemoveGroup(const std::string& group) {
+  return Rewrite(group,
+                 [&](SettingsText& text) { return text.RemoveGroup(kSection, KeyOf(group)); });
 }
 
 void SettingsFile::Damaged(const std::string& kept) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "settings/settings_store.h"
 
@@ -36,9 +37,19 @@ class SettingsFile : public SettingsStore {
 
   StoredText Read(const std::string& name) override;
   WriteOutcome Write(const SettingsValues& values) override;
+  // A group "Files\2" is QSettings' group "Files/2" of the section [Kestrovane]: its values are
+  // written `Files\2\Interval=...` there.
+  bool HasGroup(const std::string& group) override;
+  WriteOutcome MoveGroup(const std::string& from, const std::string& to,
+                         const std::vector<std::string>& names) override;
+  WriteOutcome RemoveGroup(const std::string& group) override;
   std::string TakeNotice() override;
 
  private:
+  // Changes the file by `change`, which says whether it changed anything, in one write; a failure
+  // names `failed`.
+  template <class Change>
+  WriteOutcome Rewrite(const std::string& failed, Change&& change);
   // After a damaged file was kept beside as `kept`: the notice.
   void Damaged(const std::string& kept);
 

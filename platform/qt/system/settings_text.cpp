@@ -372,7 +372,6 @@ SettingsText SettingsText::Parse(std::string_view text) {
       } else {
         section = DecodeKey(name);
       }
-      parsed.SectionNamed(section);
       continue;
     }
     const std::size_t equals = content.find('=');
@@ -389,7 +388,13 @@ SettingsText SettingsText::Parse(std::string_view text) {
     } else if (value.starts_with("@@")) {
       value.erase(0, 1);
     }
-    parsed.SectionNamed(section).values[DecodeKey(key)] = {std::move(value), typed};
+    // The value's whole key, split where QSettings splits it when it writes the file.
+    std::string whole = section.empty() ? DecodeKey(key) : section + '/' + DecodeKey(key);
+    const std::size_t slash = whole.find('/');
+    const std::string_view valueSection =
+        slash == std::string::npos ? std::string_view() : std::string_view(whole).substr(0, slash);
+    std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
+    parsed.SectionNamed(valueSection).values[std::move(name)] = {std::move(value), typed};
   }
   return parsed;
 }
@@ -399,6 +404,12 @@ SettingsText::Section& SettingsText::SectionNamed(std::string_view name) {
                                   [&](const Section& s) { return s.name == name; });
   if (found != sections_.end()) return *found;
   return sections_.emplace_back(Section{std::string(name), {}});
+}
+
+SettingsText::Section* SettingsText::FindSection(std::string_view name) {
+  const auto found = std::find_if(sections_.begin(), sections_.end(),
+                                  [&](const Section& s) { return s.name == name; });
+  return found == sections_.end() ? nullptr : &*found;
 }
 
 const std::string* SettingsText::Find(std::string_view section, std::string_view name) const {
@@ -414,9 +425,59 @@ void SettingsText::Set(std::string_view section, std::string_view name, std::str
   SectionNamed(section).values[std::string(name)] = {std::move(text), false};
 }
 
+bool SettingsText::HasGroup(std::string_view section, std::string_view group) const {
+  const std::string prefix = std::string(group) + '/';
+  for (const Section& s : sections_) {
+    if (s.name != section) continue;
+    const auto first = s.values.lower_bound(prefix);
+    return first != s.values.end() && first->first.starts_with(prefix);
+  }
+  return false;
+}
+
+bool SettingsText::Remove(std::string_view section, std::string_view name) {
+  Section* s = FindSection(section);
+  return s != nullptr && s->values.erase(std::string(name)) > 0;
+}
+
+bool SettingsText::RemoveGroup(std::string_view section, std::string_view group) {
+  Section* s = FindSection(section);
+  if (s == nullptr) return false;
+  const std::string prefix = std::string(group) + '/';
+  auto at = s->values.lower_bound(prefix);
+  const auto first = at;
+  while (at != s->values.end() && at->first.starts_with(prefix)) ++at;
+  s->values.erase(first, at);
+  return first != at;
+}
+
+bool SettingsText::MoveGroup(std::string_view section, std::string_view from, std::string_view to,
+                             const std::vector<std::string>& names) {
+  const std::string into = to.empty() ? std::string() : std::string(to) + '/';
+  bool changed = false;
+  for (const std::string& name : names) changed |= Remove(section, into + name);
+  Section* s = FindSection(section);
+  if (s == nullptr) return changed;
+  const std::string prefix = std::string(from) + '/';
+  std::vector<std::pair<std::string, Value>> moving;
+  for (auto at = s->values.lower_bound(prefix);
+       at != s->values.end() && at->first.starts_with(prefix);) {
+    moving.emplace_back(into + at->first.substr(prefix.size()), std::move(at->second));
+    at = s->values.erase(at);
+  }
+  for (auto& [name, value] : moving) s->values[std::move(name)] = std::move(value);
+  return changed || !moving.empty();
+}
+
 std::string SettingsText::Serialize() const {
+  // QSettings writes the sections sorted by name, the values outside any ("") first.
+  std::vector<const Section*> sorted;
+  for (const Section& section : sections_) sorted.push_back(&section);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Section* a, const Section* b) { return a->name < b->name; });
   std::string out;
-  for (const Section& section : sections_) {
+  for (const Section* sectionAt : sorted) {
+    const Section& section = *sectionAt;
     if (section.values.empty()) continue;  // QSettings writes no empty section
     if (!out.empty()) out += '\n';
     if (section.name.empty()) {

@@ -12,6 +12,11 @@ namespace kestrovane::qt {
 // write it. Values are read as someone editing the file by hand means them: a value ends with its
 // line (a quote left open closes there), a comma is part of it rather than a list separator, and
 // a byte-order mark at the start of the file is no part of the text.
+//
+// Names are QSettings' decoded keys within their section, groups separated by '/'
+// ("Files/2/Interval", written `Files\2\Interval`). As QSettings does, a value's section is the
+// first part of its whole key: `[A\B]` with `c=1` is the value "B/c" of the section "A", and the
+// sections and the values in each are written sorted by name.
 class SettingsText {
  public:
   static SettingsText Parse(std::string_view text);
@@ -22,6 +27,15 @@ class SettingsText {
 
   const std::string* Find(std::string_view section, std::string_view name) const;
   void Set(std::string_view section, std::string_view name, std::string text);
+  // Whether the section holds a value below the group `group` ("Files/2").
+  bool HasGroup(std::string_view section, std::string_view group) const;
+  // Each true when something was removed or moved.
+  bool Remove(std::string_view section, std::string_view name);
+  bool RemoveGroup(std::string_view section, std::string_view group);
+  // Removes `names` from the group `to` ("" for the section's own values), then moves every value
+  // below the group `from` into `to` as it is (a typed one stays typed).
+  bool MoveGroup(std::string_view section, std::string_view from, std::string_view to,
+                 const std::vector<std::string>& names);
   std::string Serialize() const;
 
  private:
@@ -34,8 +48,9 @@ class SettingsText {
     std::map<std::string, Value> values;
   };
   Section& SectionNamed(std::string_view name);
+  Section* FindSection(std::string_view name);
 
-  std::vector<Section> sections_;  // in the file's order
+  std::vector<Section> sections_;
   bool damaged_ = false;
 };
 

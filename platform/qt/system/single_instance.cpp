@@ -19,7 +19,8 @@
 namespace kestrovane::qt {
 namespace {
 
-constexpr qsizetype kLongestRequest = 64;
+// The longest request a later start sends: a command's word and the file it names.
+constexpr qsizetype kLongestRequest = static_cast<qsizetype>(kLongestFileArgument) + 64;
 constexpr qsizetype kLongestAnswer = 4096;
 // A running instance answers at once; these only bound the wait for one that hangs.
 constexpr int kConnectWaitMs = 1000;

@@ -1,5 +1,6 @@
 #include "system/thread_background.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -30,24 +31,25 @@ ThreadBackground::~ThreadBackground() {
 }
 
 void ThreadBackground::Run(std::function<void(const StopToken&)> work, std::function<void()> done) {
-  stop_ = StopSource();
+  Worker& worker = works_.emplace_back();
   Start(
-      work_, [work = std::move(work), stop = stop_.Token()] { work(stop); }, std::move(done));
+      worker, [work = std::move(work), stop = worker.stop.Token()] { work(stop); },
+      std::move(done));
 }
 
 void ThreadBackground::LookUp(std::function<void()> work, std::function<void()> done) {
+  // The presenter starts none before the last one is done; the thread of a done one may still be
+  // on its way out.
+  if (lookUp_.thread.joinable()) lookUp_.thread.join();
   Start(lookUp_, std::move(work), std::move(done));
 }
 
 void ThreadBackground::Start(Worker& worker, std::function<void()> work,
                              std::function<void()> done) {
-  // The presenter starts none before the last one is done; the thread of a done one may still be
-  // on its way out.
-  if (worker.thread.joinable()) worker.thread.join();
-  const std::uint64_t run = ++worker.run;
+  const std::uint64_t id = worker.id = ++lastId_;
   worker.ending = std::make_shared<Ending>();
   // The thread holds only what is shared with it: it may outlive this object.
-  worker.thread = std::thread([mailbox = mailbox_, ending = worker.ending, &worker, run,
+  worker.thread = std::thread([mailbox = mailbox_, ending = worker.ending, id,
                                work = std::move(work), done = std::move(done)]() mutable {
     work();
     {
@@ -59,30 +61,37 @@ void ThreadBackground::Start(Worker& worker, std::function<void()> work,
     ThreadBackground* owner = mailbox->owner;
     if (owner == nullptr) return;
     QMetaObject::invokeMethod(
-        owner,
-        [owner, &worker, run, done = std::move(done)] { owner->Finished(worker, run, done); },
+        owner, [owner, id, done = std::move(done)] { owner->Finished(id, done); },
         Qt::QueuedConnection);
   });
 }
 
-void ThreadBackground::Finished(Worker& worker, std::uint64_t run,
-                                const std::function<void()>& done) {
-  if (run != worker.run) return;  // stopped meanwhile
-  worker.thread.join();
+void ThreadBackground::Finished(std::uint64_t id, const std::function<void()>& done) {
+  if (lookUp_.id == id) {
+    lookUp_.id = 0;
+    lookUp_.thread.join();
+  } else {
+    const auto worker =
+        std::find_if(works_.begin(), works_.end(), [id](const Worker& w) { return w.id == id; });
+    if (worker == works_.end()) return;  // stopped meanwhile
+    worker->thread.join();
+    works_.erase(worker);  // before `done`, which may start the next work
+  }
   done();
 }
 
 void ThreadBackground::Stop() {
   const auto deadline = std::chrono::steady_clock::now() + stopWait_;
-  stop_.RequestStop();
-  Leave(work_, deadline);
-  // A look-up only reads a folder: it is not waited for beyond the copy's time.
+  for (Worker& worker : works_) worker.stop.RequestStop();
+  for (Worker& worker : works_) Leave(worker, deadline);
+  works_.clear();
+  // A look-up only reads a folder: it is not waited for beyond the copies' time.
   Leave(lookUp_, deadline);
 }
 
 void ThreadBackground::Leave(Worker& worker, std::chrono::steady_clock::time_point deadline) {
+  worker.id = 0;
   if (!worker.thread.joinable()) return;
-  ++worker.run;
   std::unique_lock lock(worker.ending->mutex);
   if (worker.ending->ended.wait_until(lock, deadline, [&] { return worker.ending->over; })) {
     lock.unlock();

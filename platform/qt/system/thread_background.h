@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -11,12 +12,13 @@
 
 namespace kestrovane::qt {
 
-// Runs the presenter's work, and beside it its look-ups, each on a thread of its own, and hands
-// their ends back to the thread that made this object (the QApplication's) through the event
-// loop. Stop() raises the work's stop token, which the copier looks at between chunks, waits a
-// short time for the threads, and drops the `done` of what it stopped. A thread still running
-// then waits on a file system that stopped answering: it is left to itself, and Abandoned()
-// tells the program to end without running destructors.
+// Runs the presenter's works, each on a thread of its own with a stop token of its own (a copy
+// of one file may start beside another's that hangs on a dead mount), and beside them its
+// look-ups, one at a time, and hands their ends back to the thread that made this object (the
+// QApplication's) through the event loop. Stop() raises every work's stop token, which the copier
+// looks at between chunks, waits a short time for all the threads together, and drops the `done`
+// of what it stopped. A thread still running then waits on a file system that stopped answering:
+// it is left to itself, and Abandoned() tells the program to end without running destructors.
 class ThreadBackground : public QObject, public Background {
   Q_OBJECT
 
@@ -41,22 +43,21 @@ class ThreadBackground : public QObject, public Background {
 
  private:
   struct Worker {
+    std::uint64_t id = 0;  // which `done` is this one's: a stopped one's finds no worker
     std::thread thread;
     std::shared_ptr<Ending> ending;
-    // The run whose `done` is awaited; a stopped run's `done` may already wait in the event
-    // loop, and finds it has moved on.
-    std::uint64_t run = 0;
+    StopSource stop;  // a work's own; a look-up has none
   };
 
   void Start(Worker& worker, std::function<void()> work, std::function<void()> done);
-  void Finished(Worker& worker, std::uint64_t run, const std::function<void()>& done);
+  void Finished(std::uint64_t id, const std::function<void()>& done);
   // Waits until `deadline` for the worker's thread to end, else leaves it to itself.
   void Leave(Worker& worker, std::chrono::steady_clock::time_point deadline);
 
   std::chrono::milliseconds stopWait_;
   std::shared_ptr<Mailbox> mailbox_;
-  StopSource stop_;  // the running work's own
-  Worker work_;
+  std::uint64_t lastId_ = 0;
+  std::list<Worker> works_;  // those whose `done` is awaited
   Worker lookUp_;
   bool abandoned_ = false;
 };

@@ -1174,6 +1174,10 @@ program_dialog() {
 }
 no_program_dialog() { [[ -z $(program_dialog) ]]; }
 copies_in() { compgen -G "$1/??.??.??(??-??)$2" | wc -l; }
+# stored_as NAME TEXT: the settings file holds TEXT for NAME (empty: none), looked at anew.
+stored_as() { [[ $(setting "$1") == "$2" ]]; }
+# at_least N DIR NAME: N or more copies of NAME in DIR, looked at anew at each call.
+at_least() { (($(copies_in "$2" "$3") >= $1)); }
 # Chooses item `2` of the submenu at the tray menu's item `1` (3: "Открыть папку", 4: "Копии...").
 choose_from_submenu() {
   right_click_icon
@@ -1205,7 +1209,7 @@ test_a_second_file_has_its_own_copies_and_removing_it_keeps_them() {
   wait_for 10 no_program_dialog || { not_ok several "the file dialog stayed"; return; }
   keys_in_window Escape
   wait_for 10 no_properties || { not_ok several "Esc did not hide the window"; return; }
-  wait_for 5 test "$(setting 'Files\\2\\Shell')" = "$dir/files/plan.txt" ||
+  wait_for 5 stored_as 'Files\\2\\Shell' "$dir/files/plan.txt" ||
     { not_ok several "the second file is not stored: $(cat "$conf")"; return; }
   [[ $(setting Shell) == "$dir/files/report.txt" ]] || { not_ok several "the first file changed: $(cat "$conf")"; return; }
   # Its interval and folder as a user who edits the settings would set them.
@@ -1216,14 +1220,14 @@ test_a_second_file_has_its_own_copies_and_removing_it_keeps_them() {
     "Files\\2\\CopyFolder=$dir/plan-copies" >>"$conf"
   start
   wait_for 15 docked_icon || { not_ok several "no icon after the restart"; return; }
-  wait_for 75 test "$(copies_in "$dir/plan-copies" plan.txt)" -ge 1 ||
+  wait_for 75 at_least 1 "$dir/plan-copies" plan.txt ||
     { not_ok several "no copy of plan.txt in its folder: $(names_in "$dir/plan-copies")"; return; }
   [[ $(copies_in "$dir/files" report.txt) == 0 && $(copies_in "$dir/files" plan.txt) == 0 ]] ||
     { not_ok several "report.txt was copied before its time, or plan.txt beside itself: $(files_now | tr '\n' ' ')"; return; }
-  wait_for 70 test "$(copies_in "$dir/files" report.txt)" -ge 1 ||
+  wait_for 70 at_least 1 "$dir/files" report.txt ||
     { not_ok several "no copy of report.txt after its 2 minutes: $(files_now | tr '\n' ' ')"; return; }
   # Both fell due in that second: plan.txt's copy follows report.txt's.
-  wait_for 10 test "$(copies_in "$dir/plan-copies" plan.txt)" -ge 2
+  wait_for 10 at_least 2 "$dir/plan-copies" plan.txt
   [[ $(copies_in "$dir/plan-copies" plan.txt) -ge 2 && -z $(compgen -G "$dir/plan-copies/*report.txt") ]] ||
     { not_ok several "plan.txt's folder: $(names_in "$dir/plan-copies" | tr "\n" " ")"; return; }
 
@@ -1251,7 +1255,7 @@ test_a_second_file_has_its_own_copies_and_removing_it_keeps_them() {
   wait_for 10 program_dialog || { not_ok several "\"Удалить\" asked nothing"; return; }
   xdotool key Cyrillic_de
   wait_for 10 no_program_dialog || { not_ok several "the question stayed"; return; }
-  wait_for 5 test -z "$(setting 'Files\\2\\Shell')" || { not_ok several "the second file is still stored: $(cat "$conf")"; return; }
+  wait_for 5 stored_as 'Files\\2\\Shell' "" || { not_ok several "the second file is still stored: $(cat "$conf")"; return; }
   [[ $(names_in "$dir/plan-copies") == "$kept" ]] || { not_ok several "plan.txt's copies changed: $(names_in "$dir/plan-copies" | tr "\n" " ")"; return; }
   [[ $(setting Shell) == "$dir/files/report.txt" ]] || { not_ok several "the first file changed: $(cat "$conf")"; return; }
   ok "a second file added in the window is copied at its own interval into its own folder, the first at its own; --status and \"Копии...\" name both; removing it keeps its copies"

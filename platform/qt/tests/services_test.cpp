@@ -454,6 +454,50 @@ TEST_F(BackgroundTest, StopLeavesWhatIsStuckAfterItsWaitAndNothingOfItComesBack)
   EXPECT_EQ(dones, 0);
 }
 
+// A copy of a second file starts beside one that hangs: each work runs at once on a thread of its
+// own with a stop of its own, and Stop stops them all within one wait.
+TEST_F(BackgroundTest, AWorkStartsBesideOneUnderWayAndStopEndsThemAll) {
+  const auto held = std::make_shared<Stuck>();
+  background.Run([held](const StopToken&) { held->Wait(); }, CountDone());
+  std::atomic<bool> secondStopped{true};
+  background.Run([&](const StopToken& stop) { secondStopped = stop.StopRequested(); }, CountDone());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dones == 1; }));  // the first still held
+  EXPECT_FALSE(secondStopped);
+  held->Release();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return dones == 2; }));
+
+  // Two under way: Stop raises each one's token and waits for both; neither's done comes.
+  std::atomic<int> stopped{0};
+  const auto untilStopped = [&stopped](const StopToken& stop) {
+    while (!stop.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++stopped;
+  };
+  background.Run(untilStopped, CountDone());
+  background.Run(untilStopped, CountDone());
+  background.Stop();
+  EXPECT_EQ(stopped, 2);
+  QTest::qWait(50);
+  EXPECT_EQ(dones, 2);
+  EXPECT_FALSE(background.Abandoned());
+
+  // Two hung on a dead mount: one wait for both, not one each, and both left to themselves.
+  const auto hung = std::make_shared<Stuck>();
+  {
+    constexpr std::chrono::milliseconds wait(500);
+    ThreadBackground waiting(wait);
+    waiting.Run([hung](const StopToken&) { hung->Wait(); }, CountDone());
+    waiting.Run([hung](const StopToken&) { hung->Wait(); }, CountDone());
+    const auto before = std::chrono::steady_clock::now();
+    waiting.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2 * wait);
+    EXPECT_TRUE(waiting.Abandoned());
+  }
+  hung->Release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hung->ended == 2; }));
+  QTest::qWait(50);
+  EXPECT_EQ(dones, 2);
+}
+
 // A file manager on the tests' own session bus, as Nautilus or Dolphin answers there.
 class FakeFileManager : public QObject {
   Q_OBJECT

@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,10 +202,21 @@ TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt)
       "denCopy=1\n",
       "[General]\nfoo=bar\n\n[Kestrovane]\nInterval=3\n\n[Other]\na=1\nb=@Point(1 2)\n"
       "c=\"x, y\"\n",
+      // Sections out of order, and a group written as a section of its own.
+      "[Zeta]\nb=1\na=2\n[Kestrovane\\Files]\n2\\Top=5\n[Kestrovane]\nTop=1\n",
   };
-  std::vector<std::pair<std::string, std::string>> writes = {
-      {"Interval", "45"}, {"TipTime", "3600"}, {"Left", "-8"}, {"Top", "100"}, {"denCopy", "0"}};
+  // Files 2 and 10 beside the program's own values: QSettings sorts the keys as texts.
+  std::vector<std::pair<std::string, std::string>> writes = {{"Interval", "45"},
+                                                             {"TipTime", "3600"},
+                                                             {"Left", "-8"},
+                                                             {"Files\\2\\Interval", "5"},
+                                                             {"Files\\10\\Interval", "7"},
+                                                             {"Top", "100"},
+                                                             {"denCopy", "0"},
+                                                             {"Files\\2\\denCopy", "1"},
+                                                             {"FilesX", "1"}};
   for (const std::string& text : kTrickyTexts) writes.emplace_back("Shell", text);
+  for (const std::string& text : kTrickyTexts) writes.emplace_back("Files\\2\\Shell", text);
 
   for (const QByteArray& start : starts) {
     QTemporaryDir oracleHome;
@@ -219,7 +232,7 @@ TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt)
       ASSERT_EQ(store.Write({{name, value}}).kind, WriteOutcome::Kind::Written);
       {
         QSettings oracle(oraclePath, QSettings::IniFormat);
-        oracle.setValue("Kestrovane/" + QString::fromStdString(name),
+        oracle.setValue("Kestrovane/" + QString::fromStdString(name).replace('\\', '/'),
                         QString::fromStdString(value));
       }
       QFile oracleFile(oraclePath);
@@ -229,13 +242,116 @@ TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt)
     SettingsFile readingTheOracle(oracleHome.path());
     EXPECT_EQ(readingTheOracle.Read("Interval").text, "45");
     EXPECT_EQ(readingTheOracle.Read("Left").text, "-8");
+    EXPECT_EQ(readingTheOracle.Read("Files\\10\\Interval").text, "7");
     for (const std::string& text : kTrickyTexts) {
       readingTheOracle.Write({{"Shell", text}});  // through the store, then QSettings
       QSettings(oraclePath, QSettings::IniFormat)
           .setValue("Kestrovane/Shell", QString::fromStdString(text));
       EXPECT_EQ(readingTheOracle.Read("Shell").text, text);
+      readingTheOracle.Write({{"Files\\2\\Shell", text}});
+      EXPECT_EQ(QSettings(oraclePath, QSettings::IniFormat).value("Kestrovane/Files/2/Shell"),
+                QString::fromStdString(text));
     }
+    QSettings oracle(oraclePath, QSettings::IniFormat);
+    oracle.beginGroup("Kestrovane/Files");
+    EXPECT_EQ(oracle.childGroups(), (QStringList{"10", "2"}));
   }
+}
+
+// A group moved or removed through the store and the same done through QSettings give the same
+// bytes: values of other types move as they are, and a group whose name begins another's
+// ("Files\2", "Files\20") is only itself.
+TEST_F(SettingsStoreTest, GroupsMoveAndGoAsQSettingsMovesAndRemovesThem) {
+  const QByteArray start =
+      "[Kestrovane]\nFiles\\2\\Interval=5\nFiles\\2\\Shell=\"/data/a,b.doc\"\n"
+      "Files\\2\\Left=@Point(1 2)\nFiles\\20\\Interval=9\nFiles\\3\\Shell=/data/c.doc\n"
+      "Interval=45\nKeepCopies=3\nLeft=200\nShell=/data/old.doc\nTop=100\n\n[Other]\n"
+      "Files\\2\\x=1\n";
+  const std::vector<std::string> fileValues = {"Interval", "Shell", "KeepCopies", "TipTime"};
+  struct Step {
+    const char* what;
+    std::function<WriteOutcome(SettingsFile&)> store;
+    std::function<void(QSettings&)> oracle;
+  };
+  // QSettings' own way: remove the names, copy each value of the group, remove the group.
+  const auto oracleMove = [](QSettings& settings, const QString& from, const QString& to,
+                             const std::vector<std::string>& names) {
+    settings.beginGroup("Kestrovane");
+    const QString into = to.isEmpty() ? QString() : to + '/';
+    for (const std::string& name : names) settings.remove(into + QString::fromStdString(name));
+    settings.beginGroup(from);
+    const QStringList keys = settings.allKeys();
+    QVariantMap values;
+    for (const QString& key : keys) values[key] = settings.value(key);
+    settings.endGroup();
+    for (auto at = values.cbegin(); at != values.cend(); ++at)
+      settings.setValue(into + at.key(), *at);
+    settings.remove(from);
+    settings.endGroup();
+  };
+  const Step steps[] = {
+      {"file 2 becomes the first",
+       [&](SettingsFile& s) { return s.MoveGroup("Files\\2", "", fileValues); },
+       [&](QSettings& o) { oracleMove(o, "Files/2", "", fileValues); }},
+      {"file 3 becomes the second",
+       [&](SettingsFile& s) { return s.MoveGroup("Files\\3", "Files\\2", fileValues); },
+       [&](QSettings& o) { oracleMove(o, "Files/3", "Files/2", fileValues); }},
+      {"file 20 goes", [](SettingsFile& s) { return s.RemoveGroup("Files\\20"); },
+       [](QSettings& o) { o.remove("Kestrovane/Files/20"); }},
+  };
+  QTemporaryDir oracleHome;
+  const QString oraclePath = oracleHome.path() + "/oracle.conf";
+  WriteFile(start);
+  {
+    QFile oracleFile(oraclePath);
+    ASSERT_TRUE(oracleFile.open(QIODevice::WriteOnly));
+    oracleFile.write(start);
+  }
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.store(store).kind, WriteOutcome::Kind::Written) << step.what;
+    {
+      QSettings oracle(oraclePath, QSettings::IniFormat);
+      step.oracle(oracle);
+    }
+    QFile oracleFile(oraclePath);
+    ASSERT_TRUE(oracleFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(FileText(), oracleFile.readAll()) << step.what;
+  }
+  // Named values not in the group are gone from where it went; the rest stay.
+  EXPECT_EQ(store.Read("Shell").text, "/data/a,b.doc");
+  EXPECT_EQ(store.Read("KeepCopies").kind, StoredText::Kind::Missing);
+  EXPECT_EQ(store.Read("Top").text, "100");
+  EXPECT_EQ(store.Read("Files\\2\\Shell").text, "/data/c.doc");
+  EXPECT_EQ(store.Read("Files\\2\\Interval").kind, StoredText::Kind::Missing);
+  EXPECT_TRUE(FileText().contains("\nLeft=@Point(1 2)\n"));
+  EXPECT_TRUE(FileText().contains("[Other]\nFiles\\2\\x=1\n"));  // another section's
+}
+
+TEST_F(SettingsStoreTest, AGroupIsThereWhileItHoldsAValue) {
+  EXPECT_FALSE(store.HasGroup("Files\\2"));  // no file yet
+  // Removing or moving what is not there is done, and makes no file.
+  EXPECT_EQ(store.RemoveGroup("Files\\2").kind, WriteOutcome::Kind::Written);
+  EXPECT_EQ(store.MoveGroup("Files\\3", "Files\\2", {"Interval"}).kind,
+            WriteOutcome::Kind::Written);
+  EXPECT_FALSE(QFile::exists(FilePath()));
+
+  ASSERT_EQ(store.Write({{"Files\\20\\Interval", "5"}, {"Interval", "3"}}).kind,
+            WriteOutcome::Kind::Written);
+  EXPECT_TRUE(store.HasGroup("Files\\20"));
+  EXPECT_TRUE(store.HasGroup("Files"));
+  EXPECT_FALSE(store.HasGroup("Files\\2"));
+  EXPECT_FALSE(store.HasGroup("Interval"));  // a value, not a group
+  EXPECT_EQ(store.RemoveGroup("Files\\20").kind, WriteOutcome::Kind::Written);
+  EXPECT_FALSE(store.HasGroup("Files\\20"));
+  EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=3\n");
+
+  // A file that cannot be read holds no group and takes no change; the failure names the group.
+  QFile::remove(FilePath());
+  ASSERT_TRUE(QDir().mkpath(FilePath()));
+  EXPECT_FALSE(store.HasGroup("Files"));
+  EXPECT_EQ(store.RemoveGroup("Files\\2").name, "Files\\2");
+  EXPECT_EQ(store.MoveGroup("Files\\3", "", {"Interval"}).kind, WriteOutcome::Kind::NotWritten);
+  EXPECT_EQ(store.MoveGroup("Files\\3", "", {"Interval"}).name, "Files\\3");
 }
 
 TEST_F(SettingsStoreTest, ADamagedFileIsKeptBesideNeverWrittenOverAndWhatCouldBeReadIsUsed) {

@@ -164,12 +164,12 @@ TEST_F(SingleInstanceTest, OnlyAWholeRequestShowsTheWindowAndNoCallerStopsTheNex
     QByteArray sent;
     int shows;
   } callers[] = {
-      {"", 0},                    // connects and goes
-      {"show", 0},                // goes before the line ends
-      {"hide\n", 0},              // another request
-      {QByteArray(100, 'x'), 0},  // a long one is cut short, not waited out
-      {"show\nshow\n", 1},        // once a connection
-      {"show\n", 1},              // gone before the answer: no SIGPIPE ends the program
+      {"", 0},                     // connects and goes
+      {"show", 0},                 // goes before the line ends
+      {"hide\n", 0},               // another request
+      {QByteArray(5000, 'x'), 0},  // a long one is cut short, not waited out
+      {"show\nshow\n", 1},         // once a connection
+      {"show\n", 1},               // gone before the answer: no SIGPIPE ends the program
   };
   for (const auto& caller : callers) {
     {
@@ -214,7 +214,14 @@ TEST_F(SingleInstanceTest, ALaterStartGetsTheAnswerWholeAndAsksWithoutBecomingTh
   };
   EXPECT_EQ(ask("status"), longAnswer);
   EXPECT_EQ(ask("bogus"), "");  // a request it does not know: no answer
-  EXPECT_EQ(heard, (std::vector<std::string>{"status", "bogus"}));
+  // A copy of one file named by its path, as long as a command may name one, arrives whole.
+  std::string path = "/home/я/Отчёты за год/";
+  while (path.size() < kLongestFileArgument - 11) path += "ё";
+  path += "/report.doc";
+  path.resize(kLongestFileArgument, 'x');
+  const std::string backup = "backup " + path;
+  EXPECT_EQ(ask(backup.c_str()), "");
+  EXPECT_EQ(heard, (std::vector<std::string>{"status", "bogus", backup}));
 }
 
 // Where instances meet and copies for viewing go: the session's runtime folder when it is the

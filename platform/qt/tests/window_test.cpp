@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -196,6 +197,7 @@ TEST_F(QtFaceTest, EveryTextIsShownWholeAtAnyFontSize) {
 }
 
 TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
+  store.PutText("Files\\2\\Shell", "/home/я/план.doc");  // two files: "Удалить" is offered
   Start();
   Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -209,13 +211,16 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
              widget->focusProxy());  // a spin box's own line edit
     return widget;
   };
+  // The list and its buttons first, then the controls as they were with one file, "Закрыть"
+  // last: from it Tab goes round to the list, Shift+Tab back to the copies' folder.
   const std::vector<QWidget*> order = {
-      &Find<QPushButton>("closeButton"),      &Find<QRadioButton>("hoursRadio"),
+      &Find<QTreeWidget>("fileList"),         &Find<QPushButton>("addFileButton"),
+      &Find<QPushButton>("removeFileButton"), &Find<QRadioButton>("hoursRadio"),
       &Find<QRadioButton>("minutesRadio"),    &Find<QSlider>("intervalSlider"),
       &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
       &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
       &Find<QCheckBox>("thinCopiesCheck"),    &Find<QCheckBox>("startAtLoginCheck"),
-      &Find<QLineEdit>("copyFolderEdit")};
+      &Find<QLineEdit>("copyFolderEdit"),     &Find<QPushButton>("closeButton")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -333,7 +338,7 @@ TEST_F(QtFaceTest, TheCopiesFolderIsTypedOrChosenAndTheCopiesGoThere) {
   EXPECT_EQ(edit.text(), "/media/флешка");
   // Below the box, and the row under every option that was there before it.
   EXPECT_GT(Find<QLabel>("copyFolderHint").y(), edit.geometry().bottom());
-  EXPECT_GT(edit.y(), Find<QCheckBox>("startAtLoginCheck").geometry().bottom());
+  EXPECT_GT(edit.y(), Find<QCheckBox>("thinCopiesCheck").geometry().bottom());
 
   // Each edit counts at once: a bare name is a folder beside the file, made for the copy.
   edit.selectAll();
@@ -385,7 +390,10 @@ TEST_F(QtFaceTest, TheStartAtLoginBoxShowsTheSystemsEntryAndAClickChangesIt) {
   Open();
   auto& box = Find<QCheckBox>("startAtLoginCheck");
   EXPECT_EQ(box.text(), "Запускать при входе в систему");
-  EXPECT_EQ(box.parentWidget(), &Find<QGroupBox>("copiesBox"));
+  // The program's, not a file's: out of the file's group "Копии", below it.
+  EXPECT_EQ(box.parentWidget(), &window);
+  EXPECT_GT(box.y(), Find<QGroupBox>("copiesBox").geometry().bottom());
+  EXPECT_LT(box.geometry().bottom(), Find<QPushButton>("closeButton").y());
   EXPECT_TRUE(box.isChecked());
 
   QTest::mouseClick(&box, Qt::LeftButton);
@@ -591,6 +599,158 @@ TEST_F(QtFaceTest, TheIconAndItsTipAreSetOnlyWhenTheyChange) {
   EXPECT_TRUE(tray.Icon().isVisible());
 }
 
+// Two guarded files, each in a folder of its own: the window's list and the tray's submenus.
+class TwoFilesTest : public QtFaceTest {
+ protected:
+  void SetUp() override {
+    first = firstFolder.path() + "/отчёт.doc";
+    second = secondFolder.path() + "/план.doc";
+    store.PutText("Shell", first.toStdString());
+    store.PutText("Files\\2\\Shell", second.toStdString());
+    store.PutText("Files\\2\\Interval", "15");
+    store.PutText("Files\\2\\TipTime", "3600");
+    Start();
+    Open();
+  }
+  QTreeWidget& List() { return Find<QTreeWidget>("fileList"); }
+  QStringList Names() {
+    QStringList names;
+    for (int i = 0; i < List().topLevelItemCount(); ++i) names << List().topLevelItem(i)->text(0);
+    return names;
+  }
+  void ClickRow(int row) {
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {},
+                      List().visualItemRect(List().topLevelItem(row)).center());
+  }
+
+  QTemporaryDir firstFolder, secondFolder;
+  QString first, second;
+};
+
+TEST_F(TwoFilesTest, TheListShowsBothAndTheRowChosenShowsItsSettings) {
+  EXPECT_EQ(List().headerItem()->text(0), "Файл");
+  EXPECT_EQ(List().headerItem()->text(1), "Состояние");
+  EXPECT_EQ(Find<QPushButton>("addFileButton").text(), "Добавить...");
+  EXPECT_EQ(Find<QPushButton>("removeFileButton").text(), "Удалить");
+  EXPECT_TRUE(Find<QPushButton>("removeFileButton").isEnabled());
+  EXPECT_EQ(Names(), (QStringList{"отчёт.doc", "план.doc"}));
+  EXPECT_EQ(List().currentItem(), List().topLevelItem(0));
+  EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), first);
+  // Above the file's groups.
+  EXPECT_LT(Find<QPushButton>("addFileButton").geometry().bottom(),
+            Find<QGroupBox>("intervalBox").y());
+
+  ClickRow(1);
+  EXPECT_EQ(List().currentItem(), List().topLevelItem(1));
+  EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), second);
+  EXPECT_EQ(Find<QSlider>("intervalSlider").value(), 15);
+  EXPECT_TRUE(Find<QRadioButton>("hoursRadio").isChecked());
+  // The settings changed are the chosen file's.
+  store.writes.clear();
+  QTest::keyClick(&Find<QSlider>("intervalSlider"), Qt::Key_Right);
+  EXPECT_THAT(store.writes, ElementsAre("Files\\2\\Interval=16"));
+  QTest::keyClick(&List(), Qt::Key_Up);  // the keyboard chooses as the mouse does
+  EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), first);
+  EXPECT_EQ(Find<QSlider>("intervalSlider").value(), 45);
+
+  // A failing file's row is marked; the others are not.
+  window.ShowFiles({{"отчёт.doc", "", false}, {"план.doc", "Копия не сделана", true}}, 0);
+  EXPECT_TRUE(List().topLevelItem(0)->icon(1).isNull());
+  EXPECT_FALSE(List().topLevelItem(1)->icon(1).isNull());
+  EXPECT_EQ(List().topLevelItem(1)->foreground(1).color(), QColor(Qt::red));
+  EXPECT_EQ(List().topLevelItem(1)->text(1), "Копия не сделана");
+}
+
+TEST_F(TwoFilesTest, AddAsksForTheFileAndItsRowComes) {
+  QTemporaryDir folder;
+  const QString added = folder.path() + "/новый.doc";
+  const QSize before = window.size();
+  const auto add = [&](bool accept) {
+    WhenModalOpens([&](QWidget* box) {
+      auto* dialog = qobject_cast<QFileDialog*>(box);
+      ASSERT_TRUE(dialog);
+      EXPECT_EQ(dialog->parentWidget(), &window);
+      if (accept) {
+        dialog->selectFile(added);
+        static_cast<QDialog*>(dialog)->accept();
+      } else {
+        dialog->reject();
+      }
+    });
+    QTest::mouseClick(&Find<QPushButton>("addFileButton"), Qt::LeftButton);
+  };
+  add(false);  // cancelled: nothing added
+  EXPECT_EQ(Names(), (QStringList{"отчёт.doc", "план.doc"}));
+  add(true);
+  EXPECT_EQ(Names(), (QStringList{"отчёт.doc", "план.doc", "новый.doc"}));
+  EXPECT_EQ(store.Text("Files\\3\\Shell"), added.toStdString());
+  // The window grows with its list rather than hiding a row.
+  QTest::qWait(0);
+  EXPECT_GT(window.height(), before.height());
+  EXPECT_EQ(window.width(), before.width());
+}
+
+TEST_F(TwoFilesTest, RemoveAsksThenTheRowGoesAndWithOneFileRemoveIsNotOffered) {
+  ClickRow(1);
+  const auto remove = [&](QMessageBox::StandardButton answer) {
+    QString question;
+    WhenModalOpens([&](QWidget* box) {
+      auto* message = qobject_cast<QMessageBox*>(box);
+      ASSERT_TRUE(message);
+      question = message->text();
+      message->button(answer)->click();
+    });
+    QTest::mouseClick(&Find<QPushButton>("removeFileButton"), Qt::LeftButton);
+    return question;
+  };
+  EXPECT_THAT(remove(QMessageBox::No).toStdString(), HasSubstr("план.doc"));
+  EXPECT_EQ(Names(), (QStringList{"отчёт.doc", "план.doc"}));
+  remove(QMessageBox::Yes);
+  EXPECT_EQ(Names(), QStringList{"отчёт.doc"});
+  EXPECT_EQ(List().currentItem(), List().topLevelItem(0));
+  EXPECT_EQ(Find<QLineEdit>("sourceEdit").text(), first);
+  EXPECT_FALSE(Find<QPushButton>("removeFileButton").isEnabled());
+  EXPECT_FALSE(store.HasGroup("Files\\2"));
+}
+
+TEST_F(TwoFilesTest, TheTraysFolderAndCopiesAreSubmenusOfTheFilesNames) {
+  testing::OpenedUrls& opened = testing::OpenedUrls::Catch();
+  opened.urls.clear();
+  tray.ShowFiles(shownTray.files);  // what the presenter showed its tray
+  const QList<QAction*> actions = tray.Menu().actions();
+  QStringList texts;
+  for (QAction* action : actions) texts << action->text();
+  EXPECT_EQ(texts, (QStringList{"Резервирование", "Свойства...", "Открыть папку", "Копии...", "",
+                                "Закрыть"}));
+  // The name chosen in a submenu: its command, once the menu has closed.
+  const auto choose = [&](QAction* submenu, const QString& name) {
+    EXPECT_TRUE(submenu->menu()) << submenu->text().toStdString();
+    if (!submenu->menu()) return;
+    QStringList names;
+    for (QAction* file : submenu->menu()->actions()) {
+      names << file->text();
+      if (file->text() == name) file->trigger();
+    }
+    EXPECT_EQ(names, (QStringList{"отчёт.doc", "план.doc"}));
+  };
+  choose(actions[3], "план.doc");
+  EXPECT_FALSE(versions.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return versions.isVisible(); }));
+  EXPECT_EQ(versions.windowTitle(), "Копии — план.doc");
+  choose(actions[2], "план.doc");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return opened.urls == QVector<QUrl>{QUrl::fromLocalFile(secondFolder.path())}; }));
+
+  // One file again: plain commands, acting on it.
+  tray.ShowFiles({"отчёт.doc"});
+  EXPECT_FALSE(tray.Menu().actions()[2]->menu());
+  EXPECT_FALSE(tray.Menu().actions()[3]->menu());
+  opened.urls.clear();
+  tray.Menu().actions()[2]->trigger();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return opened.urls == QVector<QUrl>{QUrl::fromLocalFile(firstFolder.path())}; }));
+}
+
 // The window of copies over the presenter: a file with three copies of its own and another
 // file's, listed newest first with the mark on the copy that holds the file as it is now.
 class VersionsWindowTest : public QtFaceTest {
@@ -606,7 +766,7 @@ class VersionsWindowTest : public QtFaceTest {
         {"/home/я/13.12.26(09-00)другой.doc", {7, 7}},
     };
     Start();
-    app->ShowVersions();
+    app->ShowVersions(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&versions));
   }
   QTreeWidget& List() { return *versions.findChild<QTreeWidget*>("versionList"); }
@@ -726,7 +886,7 @@ TEST_F(VersionsWindowTest, TheKeysTheButtonsAndADoubleClickReachThePresenterWith
   EXPECT_TRUE(Button("restoreButton").isEnabled());
 
   // Asked again, the window only comes to the front, with its choice.
-  app->ShowVersions();
+  app->ShowVersions(0);
   EXPECT_EQ(List().currentItem()->data(0, Qt::UserRole), "12.12.26(09-00)отчёт.doc");
 }
 
@@ -737,11 +897,11 @@ TEST_F(VersionsWindowTest, EscAndTheCloseBoxHideItAndTheOtherWindowsGoOnWorking)
   QTest::keyClick(&List(), Qt::Key_Escape);
   EXPECT_FALSE(versions.isVisible());
   EXPECT_TRUE(window.isVisible());
-  app->ShowVersions();
+  app->ShowVersions(0);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&versions));
   versions.close();
   EXPECT_FALSE(versions.isVisible());
-  app->ShowVersions();
+  app->ShowVersions(0);
   EXPECT_TRUE(versions.isVisible());
 }
 
@@ -786,6 +946,11 @@ TEST_F(EnglishFaceTest, TheMenuTheWindowAndQtsButtonsReadInEnglish) {
   EXPECT_EQ(Find<QLabel>("copyFolderHint").text(), "empty — beside the file");
   EXPECT_EQ(Find<QPushButton>("closeButton").text(), "Close");
   EXPECT_EQ(Find<QToolButton>("browseButton").toolTip(), "Browse for a file");
+  EXPECT_EQ(Find<QPushButton>("addFileButton").text(), "Add...");
+  EXPECT_EQ(Find<QPushButton>("removeFileButton").text(), "Remove");
+  const QTreeWidgetItem& headers = *Find<QTreeWidget>("fileList").headerItem();
+  EXPECT_EQ(std::make_pair(headers.text(0), headers.text(1)),
+            std::make_pair(QString("File"), QString("State")));
 
   QString no;
   WhenModalOpens([&](QWidget* box) {
@@ -802,7 +967,7 @@ TEST_F(EnglishFaceTest, TheWindowOfCopiesReadsInEnglishWithTheSystemsDates) {
   files.files = {{"/home/me/report.doc", {300, 50}},
                  {"/home/me/13.12.26(09-30)report.doc", {300, 50}}};
   Start();
-  app->ShowVersions();
+  app->ShowVersions(0);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&versions));
   auto& list = *versions.findChild<QTreeWidget*>("versionList");
   ASSERT_TRUE(QTest::qWaitFor([&list] { return list.topLevelItemCount() == 1; }));

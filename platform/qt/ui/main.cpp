@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&app] { app.Tick(); });
   ticker.start(1000);
-  app.Start(launch.atStart);
+  app.Start(launch.atStart, launch.file);
   // No folder of the user's own where later starts would look: they will not find this one, and
   // the user is told once why a second icon may come.
   if (meetingPlace.isEmpty() && !app.Ended()) {

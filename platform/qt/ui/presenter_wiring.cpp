@@ -11,10 +11,16 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, VersionsWind
                         TrayApp& app) {
   QObject::connect(&tray, &SystemTray::backupNowChosen, [&app] { app.BackupNow(); });
   QObject::connect(&tray, &SystemTray::propertiesChosen, [&app] { app.ShowProperties(); });
-  QObject::connect(&tray, &SystemTray::openFolderChosen, [&app] { app.OpenFolder(); });
-  QObject::connect(&tray, &SystemTray::versionsChosen, [&app] { app.ShowVersions(); });
+  QObject::connect(&tray, &SystemTray::openFolderChosen,
+                   [&app](std::size_t file) { app.OpenFolder(file); });
+  QObject::connect(&tray, &SystemTray::versionsChosen,
+                   [&app](std::size_t file) { app.ShowVersions(file); });
   QObject::connect(&tray, &SystemTray::quitChosen, [&app] { app.Quit(); });
 
+  QObject::connect(&window, &PropertiesWindow::fileChosen,
+                   [&app](std::size_t row) { app.FileChosen(row); });
+  QObject::connect(&window, &PropertiesWindow::addFileRequested, [&app] { app.AddFile(); });
+  QObject::connect(&window, &PropertiesWindow::removeFileRequested, [&app] { app.RemoveFile(); });
   QObject::connect(&window, &PropertiesWindow::intervalMoved,
                    [&app](int count) { app.IntervalMoved(count); });
   QObject::connect(&window, &PropertiesWindow::unitChosen,

@@ -1,10 +1,12 @@
 #include "ui/properties_window.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +17,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <iterator>
 
 #include "app/texts.h"
@@ -25,6 +29,9 @@ namespace kestrovane::qt {
 
 // The widgets that show the presenter's state; the window owns them as its children.
 struct PropertiesWindow::Controls {
+  QTreeWidget* files = nullptr;
+  QPushButton* addFile = nullptr;
+  QPushButton* removeFile = nullptr;
   QRadioButton* hours = nullptr;
   QRadioButton* minutes = nullptr;
   QSlider* interval = nullptr;
@@ -64,9 +71,16 @@ void PropertiesWindow::Build() {
   controls_ = std::make_unique<Controls>();
   auto* windowLayout = new QVBoxLayout(this);
   windowLayout->setSizeConstraint(QLayout::SetFixedSize);
+  MakeFileList(windowLayout);
   windowLayout->addWidget(MakeIntervalBox());
   windowLayout->addWidget(MakeSourceBox());
   windowLayout->addWidget(MakeCopiesBox());
+  // The program's, not the chosen file's: below the file's groups.
+  controls_->startAtLogin = Make<QCheckBox>("startAtLoginCheck", tr("Start at login"));
+  // The presenter shows what the system did with the user's click, which may differ from it.
+  connect(controls_->startAtLogin, &QCheckBox::clicked, this,
+          &PropertiesWindow::startAtLoginToggled);
+  windowLayout->addWidget(controls_->startAtLogin, 0, Qt::AlignLeft);
   auto* bottomRow = new QHBoxLayout;
   controls_->progress = Make<QProgressBar>("progressBar");
   controls_->progress->setTextVisible(false);
@@ -78,15 +92,69 @@ void PropertiesWindow::Build() {
   bottomRow->addWidget(closeButton);
   windowLayout->addLayout(bottomRow);
 
-  // Tab goes round in this order and the keyboard starts on "Закрыть". The button is made
-  // last, so Tab comes back round to "Часы" even in Qt 6.4, which does not move a widget
+  // Tab goes round in this order: the list and its buttons, then the controls as they were with
+  // one file (the start at login keeps its place after the options, where it was when it lay in
+  // their group), "Закрыть" last, where the keyboard starts. The list is made first and the
+  // button last, so Tab comes back round to the list even in Qt 6.4, which does not move a widget
   // behind the last one of the chain.
   const Controls& c = *controls_;
-  QWidget* const tabOrder[] = {closeButton,  c.hours,        c.minutes,       c.interval,
-                               c.source,     c.dailyOnly,    c.skipUnchanged, c.keepCopies,
-                               c.thinCopies, c.startAtLogin, c.copyFolder};
+  QWidget* const tabOrder[] = {c.files,         c.addFile,    c.removeFile, c.hours,
+                               c.minutes,       c.interval,   c.source,     c.dailyOnly,
+                               c.skipUnchanged, c.keepCopies, c.thinCopies, c.startAtLogin,
+                               c.copyFolder,    closeButton};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
+}
+
+void PropertiesWindow::MakeFileList(QVBoxLayout* windowLayout) {
+  Controls& c = *controls_;
+  c.files = Make<QTreeWidget>("fileList");
+  c.files->setColumnCount(2);
+  c.files->setHeaderLabels({tr("File"), tr("State")});
+  c.files->setRootIsDecorated(false);
+  c.files->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The names as wide as they need, up to most of the width (FitFileList), the states in the
+  // rest; what does not fit loses its middle, so a name keeps its extension.
+  c.files->setTextElideMode(Qt::ElideMiddle);
+  c.files->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  c.files->header()->setStretchLastSection(true);
+  c.files->header()->setSectionsMovable(false);
+  // Its width follows the window's, set by the fields below; its height by its rows.
+  c.files->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  // The user's choice, by mouse or keyboard; the presenter's own showing is blocked.
+  connect(c.files, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+    if (current) {
+      emit fileChosen(static_cast<std::size_t>(controls_->files->indexOfTopLevelItem(current)));
+    }
+  });
+  windowLayout->addWidget(c.files);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  c.addFile = Make<QPushButton>("addFileButton", tr("Add..."));
+  connect(c.addFile, &QPushButton::clicked, this, &PropertiesWindow::addFileRequested);
+  buttons->addWidget(c.addFile);
+  c.removeFile = Make<QPushButton>("removeFileButton", tr("Remove"));
+  c.removeFile->setEnabled(false);  // offered with several files only
+  connect(c.removeFile, &QPushButton::clicked, this, &PropertiesWindow::removeFileRequested);
+  buttons->addWidget(c.removeFile);
+  windowLayout->addLayout(buttons);
+  FitFileList();
+}
+
+void PropertiesWindow::FitFileList() {
+  QTreeWidget& list = *controls_->files;
+  const int count = list.topLevelItemCount();
+  // A row not there yet as high as one with the warning's picture.
+  const int emptyRow = std::max(list.fontMetrics().height(), list.iconSize().height());
+  int height = list.header()->sizeHint().height() + 2 * list.frameWidth();
+  for (int row = 0; row < std::clamp(count, 2, 6); ++row) {
+    height += row < count ? list.sizeHintForRow(row) : emptyRow;
+  }
+  list.setFixedHeight(height);
+  list.resizeColumnToContents(0);
+  const int widest = list.viewport()->width() * 3 / 5;
+  if (list.columnWidth(0) > widest) list.setColumnWidth(0, widest);
 }
 
 QGroupBox* PropertiesWindow::MakeIntervalBox() {
@@ -200,11 +268,6 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   connect(c.thinCopies, &QCheckBox::clicked, this, &PropertiesWindow::thinCopiesToggled);
   rows->addWidget(c.thinCopies, 0, Qt::AlignLeft);
 
-  // The presenter shows what the system did with the user's click, which may differ from it.
-  c.startAtLogin = Make<QCheckBox>("startAtLoginCheck", tr("Start at login"));
-  connect(c.startAtLogin, &QCheckBox::clicked, this, &PropertiesWindow::startAtLoginToggled);
-  rows->addWidget(c.startAtLogin, 0, Qt::AlignLeft);
-
   // Last in the group, so that every earlier control keeps its place.
   auto* folderGrid = new QGridLayout;
   auto* folderLabel = Make<QLabel>("copyFolderLabel", tr("Folder for copies:"));
@@ -225,6 +288,46 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   folderGrid->setColumnStretch(1, 1);
   rows->addLayout(folderGrid);
   return box;
+}
+
+void PropertiesWindow::ShowFiles(const std::vector<FileRow>& rows, std::size_t chosen) {
+  if (!controls_) return;
+  QTreeWidget& list = *controls_->files;
+  const QSignalBlocker onlyTheUsersChoice(list);
+  const int count = static_cast<int>(rows.size());
+  while (list.topLevelItemCount() > count) delete list.takeTopLevelItem(count);
+  while (list.topLevelItemCount() < count) list.addTopLevelItem(new QTreeWidgetItem);
+  // Rows are changed in place, only where they differ: the list is told at every tick.
+  for (int i = 0; i < count; ++i) {
+    const FileRow& row = rows[static_cast<std::size_t>(i)];
+    QTreeWidgetItem& item = *list.topLevelItem(i);
+    const QString name = QString::fromStdString(row.name);
+    const QString state = QString::fromStdString(row.state);
+    // The whole text as the row's tip, for what the columns' width cut short.
+    if (item.text(0) != name) {
+      item.setText(0, name);
+      item.setToolTip(0, name);
+    }
+    if (item.text(1) != state) {
+      item.setText(1, state);
+      item.setToolTip(1, state);
+    }
+    const bool failing = item.data(1, Qt::UserRole).toBool();
+    if (failing != row.failing || item.data(1, Qt::UserRole).isNull()) {
+      item.setData(1, Qt::UserRole, row.failing);
+      item.setIcon(1, row.failing ? QIcon(QStringLiteral(":/icons/WARNING")) : QIcon());
+      item.setForeground(1, row.failing ? QBrush(Qt::red) : QBrush());
+    }
+  }
+  if (chosen < rows.size()) {
+    QTreeWidgetItem* item = list.topLevelItem(static_cast<int>(chosen));
+    if (list.currentItem() != item) list.setCurrentItem(item);
+  }
+  // Leaving the one button with the keyboard on it would leave the keyboard nowhere.
+  const bool several = rows.size() > 1;
+  if (!several && controls_->removeFile->hasFocus()) controls_->files->setFocus();
+  controls_->removeFile->setEnabled(several);
+  FitFileList();
 }
 
 void PropertiesWindow::ShowInterval(int count) {

@@ -2,19 +2,23 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/language.h"
 #include "app/views.h"
 
 class QGroupBox;
+class QVBoxLayout;
 
 namespace kestrovane::qt {
 
-// The properties window: the interval and its unit, the file and the daily choice, the options
-// for the copies, the start at login and the copies' folder, the progress towards the next copy.
+// The properties window: the list of guarded files with "Добавить..." and "Удалить", then the
+// chosen file's interval and its unit, the file and the daily choice, the options for its copies
+// and their folder; the start at login below them, and the progress towards the next copy.
 // Qt's layouts size it for the desktop's font. Its widgets are made when it is first opened, so a
 // program that stays in the tray never pays for them (4 MiB resident, most of it the fonts they
 // load); until then what it is told to show goes nowhere, as the presenter tells it everything
@@ -28,6 +32,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   explicit PropertiesWindow(Language language = Language::Russian);
   ~PropertiesWindow() override;
 
+  void ShowFiles(const std::vector<FileRow>& rows, std::size_t chosen) override;
   void ShowInterval(int count) override;
   void ShowUnit(Unit unit) override;
   void ShowSource(const std::string& path) override;
@@ -45,6 +50,9 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   ScreenPoint Position() override;
 
  signals:
+  void fileChosen(std::size_t row);  // the user's choice of a row, by mouse or keyboard
+  void addFileRequested();
+  void removeFileRequested();
   void intervalMoved(int count);  // every step of the user's, moved or not
   void unitChosen(kestrovane::Unit unit);
   void browseRequested();
@@ -67,6 +75,9 @@ class PropertiesWindow : public QWidget, public PropertiesView {
  private:
   struct Controls;
   void Build();
+  void MakeFileList(QVBoxLayout* windowLayout);
+  // The list as high as its rows need, between two and six of them: the window grows with it.
+  void FitFileList();
   QGroupBox* MakeIntervalBox();
   QGroupBox* MakeSourceBox();
   QGroupBox* MakeCopiesBox();

@@ -3,8 +3,10 @@
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/views.h"
 
@@ -12,13 +14,15 @@ namespace kestrovane::qt {
 
 // The program's icon as a QSystemTrayIcon (a StatusNotifierItem on desktops that have one, an
 // XEmbed icon in older trays) with its menu. The menu's commands and a double click on the icon
-// come out as signals; a single click does nothing.
+// come out as signals; a single click does nothing. With several files, "Открыть папку" and
+// "Копии..." are submenus of their names, and the chosen one's number comes with the signal.
 class SystemTray : public QObject, public TrayView {
   Q_OBJECT
 
  public:
   SystemTray();
 
+  void ShowFiles(const std::vector<std::string>& names) override;
   void ShowIcon(TrayIcon icon, const std::string& tip) override;
   void RemoveIcon() override;
   void Notify(const std::string& title, const std::string& message) override;
@@ -32,11 +36,15 @@ class SystemTray : public QObject, public TrayView {
  signals:
   void backupNowChosen();
   void propertiesChosen();
-  void openFolderChosen();
-  void versionsChosen();
+  void openFolderChosen(std::size_t file);
+  void versionsChosen(std::size_t file);
   void quitChosen();
 
  private:
+  // The menu anew for the files' names: each a command for one file, or several in a submenu.
+  void BuildMenu();
+
+  std::vector<std::string> names_;
   QMenu menu_;
   QSystemTrayIcon icon_;
   std::optional<TrayIcon> shown_;
