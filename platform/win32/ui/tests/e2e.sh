@@ -996,6 +996,131 @@ fi
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 
+# --- Several files ---
+# The properties window's list of files, "Добавить..." and "Удалить" (IDC_FILES_LIST,
+# IDC_ADD_FILE, IDC_REMOVE_FILE), and the file dialog's name box: the combo box of the Explorer
+# style (cmb13) or the plain edit (edt1), whichever the system's dialog has.
+files_list=126
+add_button=127
+remove_button=128
+second_key="$key\\Files\\2"
+stored_in() {  # stored_in KEY NAME
+  "$W" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }'
+}
+no_second_key() { ! "$W" reg query "$second_key" >/dev/null 2>&1; }
+# Chooses item CHOICE of the submenu at the tray menu's fourth item, "Копии...". The submenu's
+# keys wait until it is open: sent sooner, the menu below may take them.
+two_menus() { (($(kv_says count '#32768') >= 2)); }
+open_versions_of() {
+  local keys=() i
+  for ((i = 1; i < $1; i++)); do keys+=(down); done
+  kv post TApplication 0x400 1 0x204
+  poll 10 visible '#32768' && kv keys '#32768' down down down down return
+  poll 5 two_menus && sleep 0.3
+  kv keys '#32768' "${keys[@]}" return
+  poll 10 visible KestrovaneVersions
+}
+versions_titled() { [[ $(kv_says caption KestrovaneVersions) == "$1" ]]; }
+files_listed() { [[ $(kv_says rows TForm1 "$files_list") == "$1" ]]; }
+second_shell_is() { [[ $(stored_in "$second_key" Shell) == "$1" ]]; }
+
+fresh "a second file added in the window is copied at its own interval into its own folder, the first at its own; --status and Копии... name both; Удалить keeps its copies"
+began_several=$SECONDS
+source_file="$scratch/report.txt"
+plan="$scratch/plan/plan.txt"
+plan_copies="$scratch/plan-copies"
+mkdir "$scratch/plan" "$plan_copies"
+echo "the report" >"$source_file"
+echo "the plan" >"$plan"
+preset TipTime 60
+preset Interval 2
+preset denCopy 0
+preset Shell "$(windows_path "$source_file")"
+several() {
+  start || { not_ok "the program did not start"; return 1; }
+  kv post TApplication 0x400 1 0x203
+  poll 10 visible TForm1 || { not_ok "the window did not open"; return 1; }
+  kv post TForm1 0x111 "$add_button" 0
+  poll 10 visible '#32770' || { not_ok "Добавить... showed no file dialog"; return 1; }
+  local named=0
+  kv settext '#32770' 0x47c "$(windows_path "$plan")" && named=1
+  kv settext '#32770' 0x480 "$(windows_path "$plan")" && named=1
+  ((named)) || { not_ok "the file dialog has no name box"; return 1; }
+  kv post '#32770' 0x111 1 0 # IDOK
+  expect "the file dialog closes" poll 10 hidden '#32770'
+  expect "the window lists two files" poll 5 files_listed 2
+  expect "Files\\2 holds the added file's Shell" poll 5 second_shell_is "$(windows_path "$plan")"
+  kv post TForm1 0x10 0 0 # WM_CLOSE: hidden
+
+  # Its own interval and folder as a user who edits the registry would set them.
+  expect "--quit ends the program" test "$(code_of --quit)" = 0
+  poll 15 ended || { not_ok "the program did not end"; return 1; }
+  app=""
+  local name value
+  for name in Interval=1 TipTime=60 denCopy=0 "CopyFolder=$(windows_path "$plan_copies")"; do
+    IFS='=' read -r name value <<<"$name"
+    "$W" reg add "$second_key" /v "$name" /t REG_SZ /d "$value" /f >/dev/null 2>&1
+  done
+  local restarted=$SECONDS
+  start || { not_ok "the program did not start again"; return 1; }
+  plan_copied() { (($(count_copies_in "$plan_copies" plan.txt) >= 1)); }
+  poll 80 plan_copied || { not_ok "no copy of plan.txt in its folder: $(everything_in "$scratch")"; return 1; }
+  ok "plan.txt copied into its own folder $((SECONDS - restarted)) s after the start"
+  expect "report.txt has no copy yet" test "$(count_copies report.txt)" = 0
+  expect "no copy of plan.txt beside itself" test "$(count_copies_in "$scratch/plan" plan.txt)" = 0
+
+  with_switches --status || true
+  expect "--status has a line of report.txt" grep -q '^report\.txt — ' <(tr -d '\r' <"$scratch/said")
+  expect "and one of plan.txt" grep -q '^plan\.txt — ' <(tr -d '\r' <"$scratch/said")
+
+  local choice=1
+  for name in report.txt plan.txt; do
+    if open_versions_of "$choice"; then
+      expect "Копии... then $name opens \"Копии — $name\"" poll 5 versions_titled "Копии — $name"
+      kv post KestrovaneVersions 0x10 0 0 # WM_CLOSE
+      poll 10 hidden KestrovaneVersions || true
+    else
+      not_ok "Копии... then $name opened no window"
+    fi
+    choice=$((choice + 1))
+  done
+
+  report_copied() { (($(count_copies report.txt) >= 1)); }
+  if poll 70 report_copied; then
+    ok "report.txt copied beside itself $((SECONDS - restarted)) s after the start"
+  else
+    not_ok "no copy of report.txt after its 2 minutes: $(everything_in "$scratch")"
+  fi
+  expect "none of report.txt's copies in plan.txt's folder" \
+    test -z "$(compgen -G "$plan_copies/*report.txt" || true)"
+
+  # Removing plan.txt: its row chosen, "Удалить", the question answered Yes.
+  local kept
+  kept=$(everything_in "$plan_copies")
+  kv post TApplication 0x400 1 0x203
+  poll 10 visible TForm1 || { not_ok "the window did not open again"; return 1; }
+  kv keysto TForm1 "$files_list" home down
+  sleep 0.5
+  kv post TForm1 0x111 "$remove_button" 0
+  if poll 10 visible '#32770'; then
+    kv post '#32770' 0x111 6 0 # IDYES
+    expect "the window lists one file" poll 10 files_listed 1
+    expect "the key Files\\2 is gone" poll 5 no_second_key
+    # Copies made while the question was up may join them; none may go.
+    all_kept() {
+      local copy
+      for copy in $kept; do [[ -e $plan_copies/$copy ]] || return 1; done
+    }
+    expect "every copy of plan.txt stays ($kept)" all_kept
+    expect "the first file's settings stay" test "$(stored Shell) $(stored Interval) $(stored TipTime)" \
+      = "$(windows_path "$source_file") 2 60"
+  else
+    not_ok "Удалить asked nothing"
+  fi
+}
+several || true
+echo "the case took $((SECONDS - began_several)) s"
+
 # The program's language: the user's Windows' (Wine's locale) unless the stored Language says
 # otherwise. Each case: the locale, the stored Language (none when empty), and the window's
 # caption and file label then.

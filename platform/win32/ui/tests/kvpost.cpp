@@ -14,6 +14,8 @@
 //   kvpost text CLASS                 prints the texts of the window's controls, one a line, in
 //                                     UTF-8
 //   kvpost caption CLASS              prints the window's own text, its title, in UTF-8
+//   kvpost settext CLASS ID TEXT      sets the text of the window's control ID (UTF-8), as
+//                                     typing it would; for a file dialog's name box
 //   kvpost hold PATH SECONDS          holds the file open for reading, sharing no writing, as
 //                                     an office program holds its document, then ends
 //   kvpost dacl KEY [SDDL]            prints the access list of HKEY_CURRENT_USER\KEY, or sets it
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs(
         "usage: kvpost visible|exists|iconic|post|keys|rect|count|checked|center|rows|keysto|text|"
-        "caption "
+        "caption|settext "
         "CLASS ...\n"
         "       kvpost hold PATH SECONDS\n"
         "       kvpost dacl KEY [SDDL]\n",
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
   const HWND window =
       Find(argv[2], command == "visible" || command == "keys" || command == "rect" ||
                         command == "checked" || command == "center" || command == "rows" ||
-                        command == "keysto" || command == "text" || command == "caption");
+                        command == "keysto" || command == "text" || command == "caption" ||
+                        command == "settext");
   if (!window) return 2;
   if (command == "visible" || command == "exists") return 0;
   if (command == "iconic") return IsIconic(window) ? 0 : 1;
@@ -174,6 +177,14 @@ int main(int argc, char** argv) {
     if (!list) return 2;
     std::printf("%ld\n", static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
     return 0;
+  }
+  if (command == "settext" && argc == 5) {
+    const HWND control = GetDlgItem(window, static_cast<int>(Number(argv[3])));
+    if (!control) return 2;
+    // Sent, not posted: the system carries WM_SETTEXT's text over to the program's process.
+    wchar_t text[4096] = {};
+    MultiByteToWideChar(CP_UTF8, 0, argv[4], -1, text, 4096);
+    return SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
   }
   if (command == "text") {
     EnumChildWindows(window, &PrintText, 0);
