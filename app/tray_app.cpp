@@ -264,7 +264,7 @@ void TrayApp::Tick() {
   // Ticks go on inside the error box of a failed save on the way out: the icon stays removed.
   if (quitting_) return;
   const std::int64_t steady = clock_.SteadyMilliseconds();
-  for (const File& file : std::vector<File>(files_)) {
+  for (const File& file : files_) {
     if (file->schedule().Advance(steady)) Backup(file);
     // A drive or share that is away is looked for now and then, not at every tick: a look at a
     // share that does not answer may take half a minute.

@@ -61,15 +61,20 @@ shoot() {
   head -c 52000 /dev/urandom >"$docs/budget.xlsx"
   # days ago, time of day, size; the newest holds the file as it is now
   local entry days hm size copy newest=1
+  # Dated from the last day whose 16:43 has passed: a copy dated later than now would be one made
+  # while the clock ran ahead, listed as the oldest.
+  local base
+  base=$(date +%F)
+  ((10#$(date +%H%M) >= 1643)) || base=$(date -d "$base -1 day" +%F)
   for entry in "0 16:25 0" "0 14:43 1363148" "0 11:43 1363148" "1 16:43 1153433" "1 13:43 1153433" \
     "2 16:43 982016" "4 16:43 655360" "9 16:43 411648"; do
     read -r days hm size <<<"$entry"
-    copy="$docs/$(date -d "-$days days" +%d.%m.%y)(${hm/:/-})$name"
+    copy="$docs/$(date -d "$base -$days days" +%d.%m.%y)(${hm/:/-})$name"
     if ((newest)); then cp "$docs/$name" "$copy"; else head -c "$size" /dev/urandom >"$copy"; fi
-    touch -d "$(date -d "-$days days" +%F) $hm" "$copy"
+    touch -d "$(date -d "$base -$days days" +%F) $hm" "$copy"
     newest=0
   done
-  touch -d "$(date +%F) 16:25" "$docs/$name"
+  touch -d "$base 16:25" "$docs/$name"
   env LANG="$locale" LC_ALL="$locale" LANGUAGE="${locale%%_*}" XDG_CONFIG_HOME="$config" \
     "$program" >"$root/$locale.log" 2>&1 &
   app=$!
