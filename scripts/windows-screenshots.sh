@@ -2,8 +2,8 @@
 # Takes the Windows face's screenshots in docs/: the properties window and the window of a file's
 # copies, in Russian (windows-properties.png, windows-versions.png) and in English (the same with
 # -en), from the 64-bit twin of the shipped program under Wine, on an X display of its own with
-# openbox drawing the title bars. The file and its copies are a user's: "отчёт.doc" and four
-# dated copies in C:\Документы.
+# openbox drawing the title bars. The files and copies are a user's: "отчёт.doc" with four dated
+# copies in C:\Документы, and a second guarded file beside it, "смета.xls".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,6 +64,8 @@ largest() {
 folder="$WINEPREFIX/drive_c/Документы"
 key='HKCU\Software\Tavrel\Kestrovane'
 preset() { "$W" reg add "$key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
+# The second file's settings, in the subkey Files\2.
+preset_second() { "$W" reg add "$key\\Files\\2" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
 
 # shoot LOCALE SUFFIX
 shoot() {
@@ -91,6 +93,14 @@ shoot() {
   preset KeepCopies 30
   preset SkipUnchanged 1
   preset denCopy 0
+  head -c 240640 /dev/urandom >"$folder/смета.xls"
+  touch -d '2026-12-12 18:20' "$folder/смета.xls"
+  preset_second Shell 'C:\Документы\смета.xls'
+  preset_second Interval 2
+  preset_second TipTime 3600
+  preset_second KeepCopies 10
+  preset_second SkipUnchanged 1
+  preset_second denCopy 0
 
   LANG=$locale LC_ALL=$locale LANGUAGE=${locale%%.*} "$W" "$exe" &
   wait_window exists TForm1
@@ -102,9 +112,9 @@ shoot() {
   import -frame -window "$window" "docs/windows-properties$suffix.png"
   kv post TForm1 0x10 0 0  # its close box
   sleep 1
-  kv post TApplication 0x400 1 0x204  # the tray menu's "Копии..."
+  kv post TApplication 0x400 1 0x204  # the tray menu's "Копии...", then its first file
   wait_window visible '#32768'
-  kv keys '#32768' down down down down return
+  kv keys '#32768' down down down down return return
   wait_window visible KestrovaneVersions
   sleep 2
   kv keysto KestrovaneVersions 132 home down  # the second-newest copy chosen
