@@ -1053,7 +1053,7 @@ several() {
   kv post TForm1 0x10 0 0 # WM_CLOSE: hidden
 
   # Its own interval and folder as a user who edits the registry would set them.
-  expect "--quit ends the program" test "$(code_of --quit)" = 0
+  expect "--quit is answered with exit code 0" test "$(code_of --quit)" = 0
   poll 15 ended || { not_ok "the program did not end"; return 1; }
   app=""
   local name value
