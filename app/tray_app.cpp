@@ -33,7 +33,6 @@ TrayApp::TrayApp(const Ports& ports)
       copier_(ports.copier),
       disk_(ports.files),
       restoring_(ports.restoring),
-      loginStart_(ports.loginStart),
       settings_(ports.store),
       words_(ports.language, ports.dates),
       separators_(ports.pathSeparators),

@@ -149,7 +149,6 @@ class TrayApp final : public ProgramEvents,
   Copier& copier_;
   Files& disk_;
   Restoring& restoring_;
-  LoginStart& loginStart_;
   Settings settings_;
   const Wording words_;
   std::string separators_;

@@ -40,7 +40,8 @@ WriteOutcome MemoryStore::MoveGroup(const std::string& from, const std::string& 
   if (failCreate) return {WriteOutcome::Kind::NoPlace, {}};
   for (const std::string& name : names) values_.erase(Prefix(to) + name);
   const std::string prefix = Prefix(from);
-  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix);) {
+  for (auto it = values_.lower_bound(prefix);
+       it != values_.end() && it->first.starts_with(prefix);) {
     values_[Prefix(to) + it->first.substr(prefix.size())] = it->second;
     it = values_.erase(it);
   }
@@ -51,7 +52,8 @@ WriteOutcome MemoryStore::RemoveGroup(const std::string& group) {
   groupChanges.push_back("remove " + group);
   if (failCreate) return {WriteOutcome::Kind::NoPlace, {}};
   const std::string prefix = Prefix(group);
-  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix);) {
+  for (auto it = values_.lower_bound(prefix);
+       it != values_.end() && it->first.starts_with(prefix);) {
     it = values_.erase(it);
   }
   return {};

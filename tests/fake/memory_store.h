@@ -31,7 +31,7 @@ class MemoryStore : public SettingsStore {
   std::optional<std::string> Text(const std::string& name) const;
   // "name=text" for each value written, in order.
   std::vector<std::string> writes;
-  int batches = 0;  // calls of Write
+  int batches = 0;                        // calls of Write
   std::vector<std::string> groupChanges;  // "move Files\3 to Files\2", "remove Files\3"
 
   // Failures to inject: by value name, or for every write (the place cannot be made).
