@@ -15,6 +15,7 @@
 #include "app/language.h"
 #include "app/login_start.h"
 #include "app/properties_presenter.h"
+#include "app/save_watch.h"
 #include "app/status.h"
 #include "app/texts.h"
 #include "app/views.h"
@@ -43,6 +44,7 @@ struct Ports {
   Restoring& restoring;
   SettingsStore& store;
   LoginStart& loginStart;
+  SaveWatch& saves;
   std::string_view pathSeparators;  // the characters that end the folder part of a path
   Language language = Language::Russian;
   const DateForm* dates = nullptr;  // the system's form of dates, for English; none: ISO 8601

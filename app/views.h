@@ -74,6 +74,8 @@ class PropertiesView {
   virtual void ShowSkipUnchanged(bool skip) = 0;
   virtual void ShowKeepCopies(int count) = 0;  // 0: all
   virtual void ShowThinCopies(bool thin) = 0;
+  // "Копировать при каждом сохранении", in the group "Копии".
+  virtual void ShowCopyOnSave(bool on) = 0;
   virtual void ShowStartAtLogin(bool on) = 0;
   virtual void ShowProgress(std::int32_t maximum, std::int32_t position) = 0;
   // The application's title: the text of its taskbar button and the caption of its error boxes.
@@ -154,6 +156,8 @@ class ProgramEvents {
   virtual void Tick() = 0;           // about once a second
   virtual void TrayRestarted() = 0;  // the notification area was rebuilt without our icon
   virtual void SessionEnding() = 0;  // log-off or shut-down: ends at once, saving nothing
+  // The save watch saw the file at `path` saved.
+  virtual void FileSaved(const std::string& path) = 0;
   // A later start's command (command_line.h): carried out; what it is answered.
   virtual std::string Answer(std::string_view request) = 0;
 
@@ -177,6 +181,7 @@ class PropertiesEvents {
   virtual void SkipUnchangedToggled(bool skip) = 0;
   virtual void KeepCopiesChanged(int count) = 0;  // 0: all
   virtual void ThinCopiesToggled(bool thin) = 0;
+  virtual void CopyOnSaveToggled(bool on) = 0;
   virtual void StartAtLoginToggled(bool on) = 0;
   virtual void HideRequested() = 0;   // the window's "Закрыть" button or Esc: hide and save
   virtual void CloseRequested() = 0;  // its close box: the same, or the end where there is no tray
