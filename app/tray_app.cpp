@@ -291,6 +291,10 @@ void TrayApp::SessionEnding() {
   loop_.Quit();
 }
 
+void TrayApp::FileSaved(const std::string&) {}
+
+void TrayApp::CopyOnSaveToggled(bool) {}
+
 void TrayApp::ShowProperties() {
   window_.ShowProperties();
 }

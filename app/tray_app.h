@@ -80,6 +80,7 @@ class TrayApp final : public ProgramEvents,
   void Tick() override;
   void TrayRestarted() override;
   void SessionEnding() override;
+  void FileSaved(const std::string& path) override;
 
   void FileChosen(std::size_t file) override { window_.FileChosen(file); }
   void AddFile() override { window_.AddFile(); }
@@ -94,6 +95,7 @@ class TrayApp final : public ProgramEvents,
   void SkipUnchangedToggled(bool skip) override { window_.SkipUnchangedToggled(skip); }
   void KeepCopiesChanged(int count) override { window_.KeepCopiesChanged(count); }
   void ThinCopiesToggled(bool thin) override { window_.ThinCopiesToggled(thin); }
+  void CopyOnSaveToggled(bool on) override;
   void StartAtLoginToggled(bool on) override { window_.StartAtLoginToggled(on); }
   void HideRequested() override;
   void CloseRequested() override;

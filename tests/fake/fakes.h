@@ -274,6 +274,7 @@ class FakeProperties : public PropertiesView {
   void ShowSkipUnchanged(bool on) override { skipUnchanged = on; }
   void ShowKeepCopies(int count) override { keepCopies = count; }
   void ShowThinCopies(bool on) override { thinCopies = on; }
+  void ShowCopyOnSave(bool on) override { copyOnSave = on; }
   void ShowStartAtLogin(bool on) override { startAtLogin = on; }
   void ShowProgress(std::int32_t max, std::int32_t at) override {
     progressMax = max;
@@ -297,6 +298,7 @@ class FakeProperties : public PropertiesView {
   bool skipUnchanged = false;
   int keepCopies = -1;
   bool thinCopies = false;
+  bool copyOnSave = false;
   std::string copyFolder = "unset";
   std::optional<bool> startAtLogin;  // never shown yet
   std::int32_t progressMax = 0;
@@ -396,6 +398,13 @@ class FakeLoop : public EventLoop {
 };
 
 // A whole fake system; `separators` follows Windows, so names read as the examples show them.
+// The files followed for saves, as the program last asked.
+class FakeSaveWatch : public SaveWatch {
+ public:
+  void Follow(const std::vector<std::string>& paths) override { followed = paths; }
+  std::vector<std::string> followed;
+};
+
 struct FakePorts {
   FakeTray tray;
   FakeProperties properties;
@@ -409,13 +418,14 @@ struct FakePorts {
   FakeCopier copier;
   MemoryStore store;
   FakeLoginStart loginStart;
+  FakeSaveWatch saves;
   std::string separators = "\\:";
 
   Ports Get() {
     copier.files = &files;
     restoring.files = &files;
     return {tray,   properties, versions,  dialogs, loop,       background, clock,
-            copier, files,      restoring, store,   loginStart, separators};
+            copier, files,      restoring, store,   loginStart, saves,      separators};
   }
 };
 
