@@ -115,7 +115,8 @@ void GuardedFile::Saved(std::int64_t steady) {
 }
 
 bool GuardedFile::SaveCopyDue(std::int64_t steady, const LocalDateTime& now) const {
-  if (!saves_ || copying) return false;
+  // A copies' folder away is looked for apart; the copy made when it is back takes the saves.
+  if (!saves_ || copying || FolderAway()) return false;
   const bool quiet = steady - saves_->last >= kSaveQuietMilliseconds;
   const bool longBusy = steady - saves_->first >= kSaveCopyMilliseconds;
   if (!quiet && !longBusy) return false;

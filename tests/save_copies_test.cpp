@@ -127,13 +127,17 @@ TEST_F(SaveCopiesTest, TheProgramsOwnCopiesBesideTheFileAreNoSaves) {
   EXPECT_THAT(ports.files.removed, ElementsAre("C:\\Data\\05.03.24(09-07)report.doc"));
 }
 
-// A save while the copies' folder is away is copied once the folder is back, as a missed copy is.
+// A save while the copies' folder is away is copied once the folder is back, as a missed copy is;
+// saves meanwhile wait for that copy rather than each asking for the folder.
 TEST_F(SaveCopiesTest, ASaveWhileTheCopiesFolderIsAwayIsCopiedWhenItIsBack) {
   Store("CopyFolder", "E:\\Архив");
   Start();
-  const auto made = Run(60, {Save(5), {20, [this] { ports.files.folders.insert("E:\\Архив\\"); }}});
-  EXPECT_THAT(made, ElementsAre(Pair(36, "05.03.24(09-07)report.doc")));
-  EXPECT_EQ(ports.copier.copies.front().second, "E:\\Архив\\05.03.24(09-07)report.doc");
+  const auto back = [this] { ports.files.folders.insert("E:\\Архив\\"); };
+  const auto made = Run(100, {Save(5), Save(20), Save(50), {70, back}});
+  EXPECT_THAT(made, ElementsAre(Pair(96, "05.03.24(09-08)report.doc")));
+  EXPECT_EQ(ports.copier.copies.front().second, "E:\\Архив\\05.03.24(09-08)report.doc");
+  // The copy for the first save, the 30-second looks (at 36, 66 and 96), and the copy then.
+  EXPECT_EQ(ports.files.folderLooks, 5);
 }
 
 // The option off: saves are not followed, and only the interval copies.
