@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -72,8 +73,8 @@ class QtFaceTest : public ::testing::Test {
   explicit QtFaceTest(Language spoken = Language::Russian) : language(spoken) {}
   void Start() {
     app = std::make_unique<TrayApp>(Ports{shownTray, window, versions, dialogs, loop, background,
-                                          clock, copier, files, restoring, store, loginStart, "/",
-                                          language, &dates});
+                                          clock, copier, files, restoring, store, loginStart, saves,
+                                          "/", language, &dates});
     ConnectToPresenter(tray, window, versions, *app);
     app->Start();
   }
@@ -98,6 +99,7 @@ class QtFaceTest : public ::testing::Test {
   fake::FakeRestoring restoring{files};
   fake::MemoryStore store;
   fake::FakeLoginStart loginStart;
+  fake::FakeSaveWatch saves;
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
   SystemTray tray;           // whose menu and clicks are the real tray's
@@ -212,7 +214,7 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
     return widget;
   };
   // The list and its buttons first, then the controls as they were with one file, "Закрыть"
-  // last: from it Tab goes round to the list, Shift+Tab back to the copies' folder.
+  // last: from it Tab goes round to the list, Shift+Tab back to the copy on save.
   const std::vector<QWidget*> order = {
       &Find<QTreeWidget>("fileList"),         &Find<QPushButton>("addFileButton"),
       &Find<QPushButton>("removeFileButton"), &Find<QRadioButton>("hoursRadio"),
@@ -220,7 +222,8 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
       &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
       &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
       &Find<QCheckBox>("thinCopiesCheck"),    &Find<QCheckBox>("startAtLoginCheck"),
-      &Find<QLineEdit>("copyFolderEdit"),     &Find<QPushButton>("closeButton")};
+      &Find<QLineEdit>("copyFolderEdit"),     &Find<QCheckBox>("copyOnSaveCheck"),
+      &Find<QPushButton>("closeButton")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -597,6 +600,28 @@ TEST_F(QtFaceTest, TheIconAndItsTipAreSetOnlyWhenTheyChange) {
   EXPECT_FALSE(tray.Icon().isVisible());
   tray.ShowIcon(TrayIcon::Warning, "Kestrovane");  // the tray came back
   EXPECT_TRUE(tray.Icon().isVisible());
+}
+
+TEST_F(QtFaceTest, TheCopyOnSaveBoxComesLastInTheCopiesGroupAndItsClicksReachTheProgram) {
+  Start();
+  Open();
+  auto& box = Find<QCheckBox>("copyOnSaveCheck");
+  EXPECT_EQ(box.text(), "Копировать при каждом сохранении");
+  EXPECT_EQ(box.parentWidget(), &Find<QGroupBox>("copiesBox"));
+  EXPECT_GT(box.y(), Find<QLabel>("copyFolderHint").geometry().bottom());
+  EXPECT_FALSE(box.isChecked());  // off unless chosen
+
+  QSignalSpy toggles(&window, &PropertiesWindow::copyOnSaveToggled);
+  QTest::mouseClick(&box, Qt::LeftButton);
+  QTest::mouseClick(&box, Qt::LeftButton);
+  ASSERT_EQ(toggles.size(), 2);
+  EXPECT_TRUE(toggles[0][0].toBool());
+  EXPECT_FALSE(toggles[1][0].toBool());
+
+  toggles.clear();
+  window.ShowCopyOnSave(true);  // the program's own showing is not the user's click
+  EXPECT_TRUE(box.isChecked());
+  EXPECT_TRUE(toggles.isEmpty());
 }
 
 // Two guarded files, each in a folder of its own: the window's list and the tray's submenus.

@@ -41,6 +41,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowSkipUnchanged(bool skip) override;
   void ShowKeepCopies(int count) override;
   void ShowThinCopies(bool thin) override;
+  void ShowCopyOnSave(bool on) override;
   void ShowStartAtLogin(bool on) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
@@ -63,6 +64,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void skipUnchangedToggled(bool skip);
   void keepCopiesChanged(int count);  // once the user has typed the number, or at each step
   void thinCopiesToggled(bool thin);
+  void copyOnSaveToggled(bool on);
   void startAtLoginToggled(bool on);
   void hideRequested();   // "Закрыть" or Esc
   void closeRequested();  // the window manager's close
