@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -603,6 +602,7 @@ TEST_F(QtFaceTest, TheIconAndItsTipAreSetOnlyWhenTheyChange) {
 }
 
 TEST_F(QtFaceTest, TheCopyOnSaveBoxComesLastInTheCopiesGroupAndItsClicksReachTheProgram) {
+  store.PutText("Shell", "/home/user/report.doc");
   Start();
   Open();
   auto& box = Find<QCheckBox>("copyOnSaveCheck");
@@ -611,17 +611,17 @@ TEST_F(QtFaceTest, TheCopyOnSaveBoxComesLastInTheCopiesGroupAndItsClicksReachThe
   EXPECT_GT(box.y(), Find<QLabel>("copyFolderHint").geometry().bottom());
   EXPECT_FALSE(box.isChecked());  // off unless chosen
 
-  QSignalSpy toggles(&window, &PropertiesWindow::copyOnSaveToggled);
+  store.writes.clear();
   QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_THAT(saves.followed, ElementsAre("/home/user/report.doc"));
   QTest::mouseClick(&box, Qt::LeftButton);
-  ASSERT_EQ(toggles.size(), 2);
-  EXPECT_TRUE(toggles[0][0].toBool());
-  EXPECT_FALSE(toggles[1][0].toBool());
+  EXPECT_THAT(store.writes, ElementsAre("CopyOnSave=1", "CopyOnSave=0"));
+  EXPECT_THAT(saves.followed, ::testing::IsEmpty());
 
-  toggles.clear();
+  store.writes.clear();
   window.ShowCopyOnSave(true);  // the program's own showing is not the user's click
   EXPECT_TRUE(box.isChecked());
-  EXPECT_TRUE(toggles.isEmpty());
+  EXPECT_THAT(store.writes, ::testing::IsEmpty());
 }
 
 // Two guarded files, each in a folder of its own: the window's list and the tray's submenus.
@@ -684,6 +684,33 @@ TEST_F(TwoFilesTest, TheListShowsBothAndTheRowChosenShowsItsSettings) {
   EXPECT_FALSE(List().topLevelItem(1)->icon(1).isNull());
   EXPECT_EQ(List().topLevelItem(1)->foreground(1).color(), QColor(Qt::red));
   EXPECT_EQ(List().topLevelItem(1)->text(1), "Копия не сделана");
+}
+
+class SecondCopiedOnSaveTest : public TwoFilesTest {
+ protected:
+  void SetUp() override {
+    store.PutText("Files\\2\\CopyOnSave", "1");
+    TwoFilesTest::SetUp();
+  }
+};
+
+TEST_F(SecondCopiedOnSaveTest, TheBoxShowsTheChosenFilesOwnAndAClickChangesItsAlone) {
+  auto& box = Find<QCheckBox>("copyOnSaveCheck");
+  EXPECT_FALSE(box.isChecked());
+  ClickRow(1);
+  EXPECT_TRUE(box.isChecked());
+  EXPECT_THAT(saves.followed, ElementsAre(second.toStdString()));
+
+  ClickRow(0);
+  EXPECT_FALSE(box.isChecked());
+  store.writes.clear();
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_THAT(store.writes, ElementsAre("CopyOnSave=1"));
+  EXPECT_THAT(saves.followed, ElementsAre(first.toStdString(), second.toStdString()));
+  ClickRow(1);
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_THAT(store.writes, Contains("Files\\2\\CopyOnSave=0"));
+  EXPECT_THAT(saves.followed, ElementsAre(first.toStdString()));
 }
 
 TEST_F(TwoFilesTest, AddAsksForTheFileAndItsRowComes) {
