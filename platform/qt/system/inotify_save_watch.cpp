@@ -30,7 +30,9 @@ struct InotifySaveWatch::Follower {
   std::mutex mutex;
   std::condition_variable ended;
   bool over = false;
-  std::thread thread;  // the watch's alone
+  // The watch's alone: the thread, and when it was told to end.
+  std::thread thread;
+  std::chrono::steady_clock::time_point toldToEnd;
 };
 
 struct InotifySaveWatch::Mailbox {
@@ -168,7 +170,7 @@ void InotifySaveWatch::Follow(const std::vector<std::string>& paths) {
     leaving_.push_back(std::move(follower));
   }
   followed_ = std::move(followed);
-  Reap(std::nullopt);
+  Reap(false);
 }
 
 void InotifySaveWatch::Stop() {
@@ -177,7 +179,7 @@ void InotifySaveWatch::Stop() {
     leaving_.push_back(std::move(follower));
   }
   followed_.clear();
-  Reap(Clock::now() + kStopWait);
+  Reap(true);
 }
 
 InotifySaveWatch::Way InotifySaveWatch::WayOf(const std::string& path) const {
@@ -187,21 +189,23 @@ InotifySaveWatch::Way InotifySaveWatch::WayOf(const std::string& path) const {
 
 void InotifySaveWatch::Wake(Follower& follower) {
   follower.stopping = true;
+  follower.toldToEnd = Clock::now();
   if (follower.wake) {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(follower.wake.get(), &one, sizeof one);
   }
 }
 
-void InotifySaveWatch::Reap(std::optional<Clock::time_point> deadline) {
+void InotifySaveWatch::Reap(bool wait) {
   std::vector<std::shared_ptr<Follower>> running;
   for (auto& follower : leaving_) {
     std::unique_lock lock(follower->mutex);
     const auto over = [&] { return follower->over; };
-    if (deadline ? follower->ended.wait_until(lock, *deadline, over) : over()) {
+    // A thread dropped a while ago has had its time already.
+    if (wait ? follower->ended.wait_until(lock, follower->toldToEnd + kStopWait, over) : over()) {
       lock.unlock();
       follower->thread.join();
-    } else if (deadline) {
+    } else if (wait) {
       lock.unlock();
       follower->thread.detach();  // it looks at a file system that does not answer
       abandoned_ = true;

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,10 @@ class InotifySaveWatch : public QObject, public SaveWatch {
   // made, which needs this object first.
   void OnSaved(std::function<void(const std::string& path)> saved) { saved_ = std::move(saved); }
   void Follow(const std::vector<std::string>& paths) override;
-  // Follows no file any more (the destructor's work, for a program that ends without it).
+  // Follows no file any more and waits for the threads, each at most kStopWait from when it was
+  // told to end: a program that drops every file (Follow with none) before it waits for other
+  // work does not wait for these again. The destructor's work, for a program that ends without
+  // it.
   void Stop();
   // True once a thread was left looking at a file system that does not answer: the process is
   // to end with std::_Exit.
@@ -72,9 +74,10 @@ class InotifySaveWatch : public QObject, public SaveWatch {
                   const std::shared_ptr<Mailbox>& mailbox, Options options);
   static void Wake(Follower& follower);  // tells its thread to end
   void Saved(std::uint64_t id, const std::string& path);
-  // Joins the threads of files no longer followed that have ended. With a deadline, waits for
-  // the others until then and leaves those still running to themselves.
-  void Reap(std::optional<std::chrono::steady_clock::time_point> deadline);
+  // Joins the threads of files no longer followed that have ended. With `wait`, gives each of the
+  // others until kStopWait after it was told to end, and leaves those still running to
+  // themselves.
+  void Reap(bool wait);
 
   Options options_;
   std::shared_ptr<Mailbox> mailbox_;

@@ -248,6 +248,8 @@ TEST_F(SaveWatchTest, AThreadStuckInALookIsLeftToItselfAndTellsNothingAfterwards
     const int before = files->Entered();
     ASSERT_TRUE(QTest::qWaitFor([&] { return files->Entered() > before; }));
     Write(path, "saved while the look is stuck");  // the stuck look will find it
+    watch.Follow({});  // dropped, as the program ends: its thread is not waited for here
+    EXPECT_FALSE(watch.Abandoned());
     watch.Stop();
     EXPECT_TRUE(watch.Abandoned());
   }
