@@ -1313,6 +1313,22 @@ test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute() {
   ok "with \"Копировать при каждом сохранении\" a save by rename is copied within seconds and ten saves in a minute make at most two copies; without it a save makes none"
 }
 
+# FUSE tells of no write made behind the mount's back, as a share tells of none made by another
+# machine: such a save is seen by the looks every 3 seconds.
+test_a_save_behind_a_mounts_back_is_copied_through_the_looks() {
+  setup fusesave "TipTime=60" "Interval=60" "denCopy=0" "CopyOnSave=1" \
+    "Shell=$root/fusesave/files/report.txt"
+  mount_files || { not_ok fusesave "no test file system"; return; }
+  echo "the report" >"$dir/backing/report.txt"
+  start
+  wait_for 15 docked_icon || { not_ok fusesave "no icon in the tray"; return; }
+  sleep 1  # the file's first look
+  save_by_rename "$dir/backing/report.txt" "saved behind the mount's back"
+  wait_for 15 copy_holding report.txt "saved behind the mount's back" ||
+    { not_ok fusesave "no copy of the save: $(files_now | tr '\n' ' ')"; return; }
+  ok "a save on a FUSE mount that the mount does not tell of is copied through the looks every 3 s"
+}
+
 for test in \
   test_docks_and_backs_up_after_the_interval \
   test_double_click_shows_and_close_box_hides_and_saves \
@@ -1344,7 +1360,8 @@ for test in \
   test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file \
   test_the_language_is_the_systems_unless_the_setting_names_one \
   test_a_second_file_has_its_own_copies_and_removing_it_keeps_them \
-  test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute; do
+  test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute \
+  test_a_save_behind_a_mounts_back_is_copied_through_the_looks; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop
