@@ -253,10 +253,10 @@ test_double_click_shows_and_close_box_hides_and_saves() {
   [[ -z $(properties) ]] || { not_ok window "a single click showed the window"; return; }
   double_click_icon
   wait_for 10 properties || { not_ok window "a double click did not show the window"; return; }
-  # Shift+Tab goes round from "Закрыть" back over the copies' folder, "Запускать при входе в
-  # систему", "Прореживать старые копии", the number of copies and "Не копировать, если файл не
-  # изменился" to the check box "Хранить только суточную копию".
-  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+  # Shift+Tab goes round from "Закрыть" back over "Копировать при каждом сохранении", the copies'
+  # folder, "Запускать при входе в систему", "Прореживать старые копии", the number of copies and
+  # "Не копировать, если файл не изменился" to the check box "Хранить только суточную копию".
+  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
   wait_for 5 test "$(setting denCopy)" = 1 || true
   # The window manager's close command, as its close box sends it.
   xdotool windowactivate --sync "$(properties)" key --clearmodifiers alt+F4
@@ -499,13 +499,14 @@ test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start() {
 }
 
 # Opens the window of a freshly started program and gives the keyboard to "Запускать при входе в
-# систему": the keyboard starts on "Закрыть", and the box is just before the copies' folder.
+# систему": the keyboard starts on "Закрыть", and the box is just before the copies' folder and
+# "Копировать при каждом сохранении".
 open_at_start_at_login() {
   start
   wait_for 15 docked_icon || return 1
   double_click_icon
   wait_for 10 properties || return 1
-  keys_in_window shift+Tab shift+Tab
+  keys_in_window shift+Tab shift+Tab shift+Tab
 }
 
 test_start_at_login_follows_the_box_and_the_box_the_entry() {
