@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   fake::FakeLoop loop;
   fake::MemoryStore store;
   fake::FakeLoginStart loginStart;
+  fake::FakeSaveWatch saves;
   qt::ThreadBackground background;
   qt::LocalClock clock;
   qt::PosixCopier copier;
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   store.PutText("Shell", argv[1]);
   store.PutText("CopyFolder", argv[2]);
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
-               restoring, store, loginStart, "/"});
+               restoring, store, loginStart, saves, "/"});
   app.Start();
 
   // As main.cpp ticks; a zero timer notes each turn of the loop.

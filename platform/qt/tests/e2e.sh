@@ -253,10 +253,10 @@ test_double_click_shows_and_close_box_hides_and_saves() {
   [[ -z $(properties) ]] || { not_ok window "a single click showed the window"; return; }
   double_click_icon
   wait_for 10 properties || { not_ok window "a double click did not show the window"; return; }
-  # Shift+Tab goes round from "Закрыть" back over the copies' folder, "Запускать при входе в
-  # систему", "Прореживать старые копии", the number of copies and "Не копировать, если файл не
-  # изменился" to the check box "Хранить только суточную копию".
-  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+  # Shift+Tab goes round from "Закрыть" back over "Копировать при каждом сохранении", the copies'
+  # folder, "Запускать при входе в систему", "Прореживать старые копии", the number of copies and
+  # "Не копировать, если файл не изменился" to the check box "Хранить только суточную копию".
+  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
   wait_for 5 test "$(setting denCopy)" = 1 || true
   # The window manager's close command, as its close box sends it.
   xdotool windowactivate --sync "$(properties)" key --clearmodifiers alt+F4
@@ -499,13 +499,14 @@ test_a_socket_left_by_a_killed_program_does_not_stop_a_new_start() {
 }
 
 # Opens the window of a freshly started program and gives the keyboard to "Запускать при входе в
-# систему": the keyboard starts on "Закрыть", and the box is just before the copies' folder.
+# систему": the keyboard starts on "Закрыть", and the box is just before the copies' folder and
+# "Копировать при каждом сохранении".
 open_at_start_at_login() {
   start
   wait_for 15 docked_icon || return 1
   double_click_icon
   wait_for 10 properties || return 1
-  keys_in_window shift+Tab shift+Tab
+  keys_in_window shift+Tab shift+Tab shift+Tab
 }
 
 test_start_at_login_follows_the_box_and_the_box_the_entry() {
@@ -1261,6 +1262,74 @@ test_a_second_file_has_its_own_copies_and_removing_it_keeps_them() {
   ok "a second file added in the window is copied at its own interval into its own folder, the first at its own; --status and \"Копии...\" name both; removing it keeps its copies"
 }
 
+# --- Copies on save ---
+
+# Saves file $1 with the text $2 as most editors do: written beside it, then renamed over it.
+save_by_rename() { printf '%s\n' "$2" >"$1.saving" && mv "$1.saving" "$1"; }
+# A copy of $1 beside it that holds the text $2.
+copy_holding() {
+  local copy
+  while read -r copy; do [[ $(cat "$copy") == "$2" ]] && return 0; done \
+    < <(compgen -G "$dir/files/??.??.??(??-??)$1")
+  return 1
+}
+# Each copy of report.txt seen now, one a line: a copy made again under the same minute's name
+# is another file, with the time of another version.
+copies_seen() {
+  compgen -G "$dir/files/??.??.??(??-??)report.txt" | while read -r copy; do
+    stat -c '%i %.9Y %n' "$copy"
+  done
+}
+
+# report.txt is copied on save, plan.txt is not; both every 60 minutes, so any copy in the minute
+# the test takes is one for a save. Ten saves of each, six seconds apart.
+test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute() {
+  setup onsave "TipTime=60" "Interval=60" "denCopy=0" "CopyOnSave=1" \
+    "Shell=$root/onsave/files/report.txt" 'Files\2\TipTime=60' 'Files\2\Interval=60' \
+    'Files\2\denCopy=0' "Files\\2\\Shell=$root/onsave/files/plan.txt"
+  echo "the report" >"$dir/files/report.txt"
+  echo "the plan" >"$dir/files/plan.txt"
+  start
+  wait_for 15 docked_icon || { not_ok onsave "no icon in the tray"; return; }
+  local first=$SECONDS save
+  for save in $(seq 10); do
+    until ((SECONDS >= first + 6 * (save - 1))); do
+      copies_seen >>"$dir/copies.seen"
+      sleep 0.2
+    done
+    save_by_rename "$dir/files/report.txt" "report, save $save"
+    save_by_rename "$dir/files/plan.txt" "plan, save $save"
+    if ((save == 1)); then
+      wait_for 10 copy_holding report.txt "report, save 1" ||
+        { not_ok onsave "no copy of the first save within 10 s: $(files_now | tr '\n' ' ')"; return; }
+    fi
+  done
+  sleep 2
+  copies_seen >>"$dir/copies.seen"
+  local made
+  made=$(sort -u "$dir/copies.seen" | wc -l)
+  ((made <= 2)) || { not_ok onsave "$made copies for ten saves in a minute: $(sort -u "$dir/copies.seen" | tr '\n' ' ')"; return; }
+  [[ $(copies_in "$dir/files" plan.txt) == 0 ]] ||
+    { not_ok onsave "a file without the option was copied on save: $(files_now | tr '\n' ' ')"; return; }
+  ok "with \"Копировать при каждом сохранении\" a save by rename is copied within seconds and ten saves in a minute make at most two copies; without it a save makes none"
+}
+
+# FUSE tells of no write made behind the mount's back, as a share tells of none made by another
+# machine: such a save is seen by the looks every 3 seconds.
+test_a_save_behind_a_mounts_back_is_copied_through_the_looks() {
+  setup fusesave "TipTime=60" "Interval=60" "denCopy=0" "CopyOnSave=1" \
+    "Shell=$root/fusesave/files/report.txt"
+  mount_files || { not_ok fusesave "no test file system"; return; }
+  echo "the report" >"$dir/backing/report.txt"
+  start
+  wait_for 15 docked_icon || { not_ok fusesave "no icon in the tray"; return; }
+  sleep 1  # the file's first look
+  save_by_rename "$dir/backing/report.txt" "saved behind the mount's back"
+  wait_for 15 copy_holding report.txt "saved behind the mount's back" ||
+    { not_ok fusesave "no copy of the save: $(files_now | tr '\n' ' ')"; return; }
+  ok "a save on a FUSE mount that the mount does not tell of is copied through the looks every 3 s"
+}
+
 for test in \
   test_docks_and_backs_up_after_the_interval \
   test_double_click_shows_and_close_box_hides_and_saves \
@@ -1291,7 +1360,9 @@ for test in \
   test_thinning_leaves_exactly_the_copies_the_rule_keeps \
   test_the_window_of_copies_lists_the_own_copies_and_restores_one_keeping_the_file \
   test_the_language_is_the_systems_unless_the_setting_names_one \
-  test_a_second_file_has_its_own_copies_and_removing_it_keeps_them; do
+  test_a_second_file_has_its_own_copies_and_removing_it_keeps_them \
+  test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute \
+  test_a_save_behind_a_mounts_back_is_copied_through_the_looks; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

@@ -72,8 +72,8 @@ class QtFaceTest : public ::testing::Test {
   explicit QtFaceTest(Language spoken = Language::Russian) : language(spoken) {}
   void Start() {
     app = std::make_unique<TrayApp>(Ports{shownTray, window, versions, dialogs, loop, background,
-                                          clock, copier, files, restoring, store, loginStart, "/",
-                                          language, &dates});
+                                          clock, copier, files, restoring, store, loginStart, saves,
+                                          "/", language, &dates});
     ConnectToPresenter(tray, window, versions, *app);
     app->Start();
   }
@@ -98,6 +98,7 @@ class QtFaceTest : public ::testing::Test {
   fake::FakeRestoring restoring{files};
   fake::MemoryStore store;
   fake::FakeLoginStart loginStart;
+  fake::FakeSaveWatch saves;
   fake::FakeLoop loop;
   fake::FakeTray shownTray;  // Qt's offscreen platform has no tray: the presenter is told of one
   SystemTray tray;           // whose menu and clicks are the real tray's
@@ -212,7 +213,7 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
     return widget;
   };
   // The list and its buttons first, then the controls as they were with one file, "Закрыть"
-  // last: from it Tab goes round to the list, Shift+Tab back to the copies' folder.
+  // last: from it Tab goes round to the list, Shift+Tab back to the copy on save.
   const std::vector<QWidget*> order = {
       &Find<QTreeWidget>("fileList"),         &Find<QPushButton>("addFileButton"),
       &Find<QPushButton>("removeFileButton"), &Find<QRadioButton>("hoursRadio"),
@@ -220,7 +221,8 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
       &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
       &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
       &Find<QCheckBox>("thinCopiesCheck"),    &Find<QCheckBox>("startAtLoginCheck"),
-      &Find<QLineEdit>("copyFolderEdit"),     &Find<QPushButton>("closeButton")};
+      &Find<QLineEdit>("copyFolderEdit"),     &Find<QCheckBox>("copyOnSaveCheck"),
+      &Find<QPushButton>("closeButton")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -599,6 +601,29 @@ TEST_F(QtFaceTest, TheIconAndItsTipAreSetOnlyWhenTheyChange) {
   EXPECT_TRUE(tray.Icon().isVisible());
 }
 
+TEST_F(QtFaceTest, TheCopyOnSaveBoxComesLastInTheCopiesGroupAndItsClicksReachTheProgram) {
+  store.PutText("Shell", "/home/user/report.doc");
+  Start();
+  Open();
+  auto& box = Find<QCheckBox>("copyOnSaveCheck");
+  EXPECT_EQ(box.text(), "Копировать при каждом сохранении");
+  EXPECT_EQ(box.parentWidget(), &Find<QGroupBox>("copiesBox"));
+  EXPECT_GT(box.y(), Find<QLabel>("copyFolderHint").geometry().bottom());
+  EXPECT_FALSE(box.isChecked());  // off unless chosen
+
+  store.writes.clear();
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_THAT(saves.followed, ElementsAre("/home/user/report.doc"));
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_THAT(store.writes, ElementsAre("CopyOnSave=1", "CopyOnSave=0"));
+  EXPECT_THAT(saves.followed, ::testing::IsEmpty());
+
+  store.writes.clear();
+  window.ShowCopyOnSave(true);  // the program's own showing is not the user's click
+  EXPECT_TRUE(box.isChecked());
+  EXPECT_THAT(store.writes, ::testing::IsEmpty());
+}
+
 // Two guarded files, each in a folder of its own: the window's list and the tray's submenus.
 class TwoFilesTest : public QtFaceTest {
  protected:
@@ -659,6 +684,33 @@ TEST_F(TwoFilesTest, TheListShowsBothAndTheRowChosenShowsItsSettings) {
   EXPECT_FALSE(List().topLevelItem(1)->icon(1).isNull());
   EXPECT_EQ(List().topLevelItem(1)->foreground(1).color(), QColor(Qt::red));
   EXPECT_EQ(List().topLevelItem(1)->text(1), "Копия не сделана");
+}
+
+class SecondCopiedOnSaveTest : public TwoFilesTest {
+ protected:
+  void SetUp() override {
+    store.PutText("Files\\2\\CopyOnSave", "1");
+    TwoFilesTest::SetUp();
+  }
+};
+
+TEST_F(SecondCopiedOnSaveTest, TheBoxShowsTheChosenFilesOwnAndAClickChangesItsAlone) {
+  auto& box = Find<QCheckBox>("copyOnSaveCheck");
+  EXPECT_FALSE(box.isChecked());
+  ClickRow(1);
+  EXPECT_TRUE(box.isChecked());
+  EXPECT_THAT(saves.followed, ElementsAre(second.toStdString()));
+
+  ClickRow(0);
+  EXPECT_FALSE(box.isChecked());
+  store.writes.clear();
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_THAT(store.writes, ElementsAre("CopyOnSave=1"));
+  EXPECT_THAT(saves.followed, ElementsAre(first.toStdString(), second.toStdString()));
+  ClickRow(1);
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_THAT(store.writes, Contains("Files\\2\\CopyOnSave=0"));
+  EXPECT_THAT(saves.followed, ElementsAre(first.toStdString()));
 }
 
 TEST_F(TwoFilesTest, AddAsksForTheFileAndItsRowComes) {

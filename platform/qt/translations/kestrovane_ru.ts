@@ -102,6 +102,10 @@
         <translation>пусто — рядом с файлом</translation>
     </message>
     <message>
+        <source>Copy on every save</source>
+        <translation>Копировать при каждом сохранении</translation>
+    </message>
+    <message>
         <source>File</source>
         <translation>Файл</translation>
     </message>

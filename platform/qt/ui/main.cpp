@@ -13,6 +13,7 @@
 
 #include "app/texts.h"
 #include "app/tray_app.h"
+#include "system/inotify_save_watch.h"
 #include "system/local_clock.h"
 #include "system/posix_copier.h"
 #include "system/posix_files.h"
@@ -86,9 +87,11 @@ int main(int argc, char** argv) {
   qt::ThreadBackground background;
   qt::XdgLoginStart loginStart(qt::SettingsFile::DefaultConfigHome(),
                                QCoreApplication::applicationFilePath());
+  qt::InotifySaveWatch saves;
 
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
-               restoring, store, loginStart, "/", language, &dates});
+               restoring, store, loginStart, saves, "/", language, &dates});
+  saves.OnSaved([&app](const std::string& path) { app.FileSaved(path); });
   qt::ConnectToPresenter(tray, properties, versions, app);
   QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
   instance.Hear([&app](const std::string& request) { return app.Answer(request); });
@@ -108,12 +111,13 @@ int main(int argc, char** argv) {
   }
 
   if (!app.Ended()) QApplication::exec();
-  // A copy or a look-up left waiting on a file system that stopped answering still uses what the
-  // destructors would free, and its thread cannot be joined: the program ends here, its settings
-  // already saved. The kernel keeps such a thread until the file system answers, and with it the
-  // process's descriptors: they are closed first, so that the icon goes and a later start finds
-  // the socket free.
-  if (background.Abandoned()) {
+  saves.Stop();
+  // A copy, a look-up or a look for saves left waiting on a file system that stopped answering
+  // still uses what the destructors would free, and its thread cannot be joined: the program ends
+  // here, its settings already saved. The kernel keeps such a thread until the file system answers,
+  // and with it the process's descriptors: they are closed first, so that the icon goes and a later
+  // start finds the socket free.
+  if (background.Abandoned() || saves.Abandoned()) {
     std::fflush(nullptr);
     ::close_range(3, ~0U, 0);
     std::_Exit(0);

@@ -40,6 +40,8 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, VersionsWind
                    [&app](int count) { app.KeepCopiesChanged(count); });
   QObject::connect(&window, &PropertiesWindow::thinCopiesToggled,
                    [&app](bool thin) { app.ThinCopiesToggled(thin); });
+  QObject::connect(&window, &PropertiesWindow::copyOnSaveToggled,
+                   [&app](bool on) { app.CopyOnSaveToggled(on); });
   QObject::connect(&window, &PropertiesWindow::startAtLoginToggled,
                    [&app](bool on) { app.StartAtLoginToggled(on); });
   QObject::connect(&window, &PropertiesWindow::hideRequested, [&app] { app.HideRequested(); });

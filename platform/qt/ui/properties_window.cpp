@@ -43,6 +43,7 @@ struct PropertiesWindow::Controls {
   QCheckBox* thinCopies = nullptr;
   QCheckBox* startAtLogin = nullptr;
   QLineEdit* copyFolder = nullptr;
+  QCheckBox* copyOnSave = nullptr;
   QProgressBar* progress = nullptr;
 };
 
@@ -101,7 +102,7 @@ void PropertiesWindow::Build() {
   QWidget* const tabOrder[] = {c.files,         c.addFile,    c.removeFile, c.hours,
                                c.minutes,       c.interval,   c.source,     c.dailyOnly,
                                c.skipUnchanged, c.keepCopies, c.thinCopies, c.startAtLogin,
-                               c.copyFolder,    closeButton};
+                               c.copyFolder,    c.copyOnSave, closeButton};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
 }
@@ -287,6 +288,11 @@ QGroupBox* PropertiesWindow::MakeCopiesBox() {
   folderGrid->addWidget(hint, 1, 1, 1, 2);
   folderGrid->setColumnStretch(1, 1);
   rows->addLayout(folderGrid);
+
+  // Added after the folder, so it comes last and moves nothing.
+  c.copyOnSave = Make<QCheckBox>("copyOnSaveCheck", tr("Copy on every save"));
+  connect(c.copyOnSave, &QCheckBox::clicked, this, &PropertiesWindow::copyOnSaveToggled);
+  rows->addWidget(c.copyOnSave, 0, Qt::AlignLeft);
   return box;
 }
 
@@ -374,6 +380,10 @@ void PropertiesWindow::ShowKeepCopies(int count) {
 
 void PropertiesWindow::ShowThinCopies(bool thin) {
   if (controls_) controls_->thinCopies->setChecked(thin);
+}
+
+void PropertiesWindow::ShowCopyOnSave(bool on) {
+  if (controls_) controls_->copyOnSave->setChecked(on);
 }
 
 void PropertiesWindow::ShowStartAtLogin(bool on) {

@@ -17,8 +17,9 @@ class QVBoxLayout;
 namespace kestrovane::qt {
 
 // The properties window: the list of guarded files with "Добавить..." and "Удалить", then the
-// chosen file's interval and its unit, the file and the daily choice, the options for its copies
-// and their folder; the start at login below them, and the progress towards the next copy.
+// chosen file's interval and its unit, the file and the daily choice, the options for its copies,
+// their folder and the copy on every save; the start at login below them, and the progress
+// towards the next copy.
 // Qt's layouts size it for the desktop's font. Its widgets are made when it is first opened, so a
 // program that stays in the tray never pays for them (4 MiB resident, most of it the fonts they
 // load); until then what it is told to show goes nowhere, as the presenter tells it everything
@@ -41,6 +42,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowSkipUnchanged(bool skip) override;
   void ShowKeepCopies(int count) override;
   void ShowThinCopies(bool thin) override;
+  void ShowCopyOnSave(bool on) override;
   void ShowStartAtLogin(bool on) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
@@ -63,6 +65,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void skipUnchangedToggled(bool skip);
   void keepCopiesChanged(int count);  // once the user has typed the number, or at each step
   void thinCopiesToggled(bool thin);
+  void copyOnSaveToggled(bool on);
   void startAtLoginToggled(bool on);
   void hideRequested();   // "Закрыть" or Esc
   void closeRequested();  // the window manager's close
