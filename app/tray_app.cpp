@@ -248,6 +248,7 @@ void TrayApp::LookForCopyFolder(const File& file) {
 
 void TrayApp::Quit() {
   quitting_ = true;
+  StopFollowingSaves();
   turns_.Stop();
   background_.Stop();
   tray_.RemoveIcon();
@@ -287,6 +288,7 @@ void TrayApp::TrayRestarted() {
 }
 
 void TrayApp::SessionEnding() {
+  StopFollowingSaves();
   background_.Stop();
   ended_ = true;
   loop_.Quit();
@@ -308,7 +310,15 @@ void TrayApp::BrowseForFile() {
   FollowSaves();
 }
 
+void TrayApp::StopFollowingSaves() {
+  // First, so that a look stuck on a dead mount is given up during the copies' own wait, not
+  // after it.
+  followed_.clear();
+  saves_.Follow({});
+}
+
 void TrayApp::FollowSaves() {
+  if (quitting_) return;
   std::vector<std::string> paths;
   for (const File& file : files_) {
     if (file->CopyOnSave() && !file->job().source.empty()) paths.push_back(file->job().source);

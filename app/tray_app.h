@@ -134,6 +134,7 @@ class TrayApp final : public ProgramEvents,
   void ShowTrayFiles();
   // Hands the save watch the files copied on save, when they changed.
   void FollowSaves();
+  void StopFollowingSaves();
   void LoadSettings();
   // A copy of `file` falls due: queued in turn, or once more after the one running.
   void Backup(const File& file);

@@ -183,6 +183,9 @@ TEST_F(SaveCopiesTest, TheWatchFollowsTheFilesCopiedOnSave) {
   app->FileChosen(2);
   app->RemoveFile();
   EXPECT_THAT(ports.saves.followed, ElementsAre("D:\\b.xls"));
+  // Ending, the watch is let go first: a look stuck on a dead mount is given up meanwhile.
+  app->Quit();
+  EXPECT_THAT(ports.saves.followed, IsEmpty());
 }
 
 // The tip, the window's list and a script say that copies follow saves.
