@@ -738,7 +738,7 @@ released_exit_code() {
 }
 
 test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds() {
-  setup stuck "Interval=45" "denCopy=0" "Shell=$root/stuck/files/report.txt"
+  setup stuck "Interval=45" "denCopy=0" "CopyOnSave=1" "Shell=$root/stuck/files/report.txt"
   mount_files || { not_ok stuck "no test file system"; return; }
   echo "the text" >"$dir/backing/report.txt"
   start
