@@ -32,6 +32,15 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
+  // What QSettings reads from the file at `path` now, read from a copy under a name it has never
+  // seen: it keeps what it read of a path, and takes a file rewritten at the same size within
+  // one tick of the file system's clock for unchanged.
+  static QVariant FreshValue(const QString& path, const QString& key) {
+    QTemporaryDir dir;
+    const QString copy = dir.path() + "/fresh.conf";
+    if (!QFile::copy(path, copy)) return {};
+    return QSettings(copy, QSettings::IniFormat).value(key);
+  }
   QString FilePath() const { return home.path() + "/Tavrel/Kestrovane.conf"; }
   QByteArray FileText() const {
     QFile file(FilePath());
@@ -249,8 +258,7 @@ TEST_F(SettingsStoreTest, AFileThatParsesIsWrittenByteForByteAsQSettingsWroteIt)
           .setValue("Kestrovane/Shell", QString::fromStdString(text));
       EXPECT_EQ(readingTheOracle.Read("Shell").text, text);
       readingTheOracle.Write({{"Files\\2\\Shell", text}});
-      EXPECT_EQ(QSettings(oraclePath, QSettings::IniFormat).value("Kestrovane/Files/2/Shell"),
-                QString::fromStdString(text));
+      EXPECT_EQ(FreshValue(oraclePath, "Kestrovane/Files/2/Shell"), QString::fromStdString(text));
     }
     QSettings oracle(oraclePath, QSettings::IniFormat);
     oracle.beginGroup("Kestrovane/Files");
