@@ -153,9 +153,10 @@ class WindowTest : public testing::Test {
 
   void Start() {
     fakes.restoring.files = &fakes.files;
-    app = std::make_unique<TrayApp>(Ports{
-        tray, properties, versions, dialogs, fakes.loop, fakes.background, clock, fakes.copier,
-        fakes.files, fakes.restoring, fakes.store, fakes.loginStart, "\\:", language, dateForm});
+    app = std::make_unique<TrayApp>(Ports{tray, properties, versions, dialogs, fakes.loop,
+                                          fakes.background, clock, fakes.copier, fakes.files,
+                                          fakes.restoring, fakes.store, fakes.loginStart,
+                                          fakes.saves, "\\:", language, dateForm});
     application.SetTray(tray);
     application.Attach(*app);
     properties.Attach(*app);
@@ -300,7 +301,7 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"files", IDC_FILES_LIST, WC_LISTVIEWW, L"", {8, 8, 280, 60}},
       {"add", IDC_ADD_FILE, L"Button", L"Добавить...", {288, 8, 361, 31}},
       {"remove", IDC_REMOVE_FILE, L"Button", L"Удалить", {288, 36, 361, 59}},
-      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 413, 361, 436}},
+      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 421, 361, 444}},
       {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 66, 361, 179}},
       {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 86, 50, 118}},
       {"sentence",
@@ -317,36 +318,41 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"file", IDC_SOURCE, L"Edit", L"", {112, 202, 324, 222}},
       {"folder button", IDC_BROWSE, L"Button", L"", {330, 202, 352, 222}},
       {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 232, 353, 249}},
-      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 265, 361, 401}},
+      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 265, 361, 410}},
       {"skip unchanged",
        IDC_SKIP_UNCHANGED,
        L"Button",
        L"Не копировать, если файл не изменился",
-       {20, 284, 353, 300}},
-      {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 312, 0, 0}, true},
-      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 309, 154, 329}},
-      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 309, 169, 329}},
-      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 312, 0, 0}, true},
-      {"thin copies", IDC_THIN_COPIES, L"Button", L"Прореживать старые копии", {20, 333, 353, 349}},
+       {20, 283, 353, 299}},
+      {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 309, 0, 0}, true},
+      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 306, 154, 326}},
+      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 306, 169, 326}},
+      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 309, 0, 0}, true},
+      {"thin copies", IDC_THIN_COPIES, L"Button", L"Прореживать старые копии", {20, 328, 353, 344}},
       {"folder label",
        IDC_COPY_FOLDER_LABEL,
        L"Static",
        L"Папка для копий:",
-       {20, 361, 0, 0},
+       {20, 353, 0, 0},
        true},
-      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 358, 324, 378}},
-      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 358, 352, 378}},
+      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 349, 324, 369}},
+      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 349, 352, 369}},
       {"its hint",
        IDC_COPY_FOLDER_HINT,
        L"Static",
        L"пусто — рядом с файлом",
-       {117, 380, 324, 393}},
+       {117, 371, 324, 384}},
+      {"copy on save",
+       IDC_COPY_ON_SAVE,
+       L"Button",
+       L"Копировать при каждом сохранении",
+       {20, 387, 353, 403}},
       {"start at login",
        IDC_START_AT_LOGIN,
        L"Button",
        L"Запускать при входе в систему",
-       {20, 406, 278, 423}},
-      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 429, 279, 436}},
+       {20, 414, 278, 430}},
+      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 437, 279, 444}},
   };
   for (const Placement& expected : table) {
     SCOPED_TRACE(expected.name);
@@ -434,7 +440,7 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
     for (const int id :
          {IDC_FILES_LIST, IDC_ADD_FILE, IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
           IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_THIN_COPIES, IDC_COPY_FOLDER,
-          IDC_BROWSE_COPY_FOLDER, IDC_START_AT_LOGIN, IDC_FILES_LIST}) {
+          IDC_BROWSE_COPY_FOLDER, IDC_COPY_ON_SAVE, IDC_START_AT_LOGIN, IDC_FILES_LIST}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
     }
@@ -488,6 +494,50 @@ TEST_F(WindowTest, TheViewShowsWhatItIsTold) {
   EXPECT_EQ(Stored("Shell"), "");
   EXPECT_EQ(Stored("KeepCopies"), std::nullopt);
   EXPECT_EQ(Stored("CopyFolder"), std::nullopt);
+}
+
+// The settings' events as the window reports them, in place of the presenter.
+class RecordedSettings final : public PropertiesEvents {
+ public:
+  void FileChosen(std::size_t) override {}
+  void AddFile() override {}
+  void RemoveFile() override {}
+  void IntervalMoved(int) override {}
+  void UnitChosen(Unit) override {}
+  void BrowseForFile() override {}
+  void SourceEdited(const std::string&) override {}
+  void BrowseForCopyFolder() override {}
+  void CopyFolderEdited(const std::string&) override {}
+  void DailyOnlyToggled(bool) override {}
+  void SkipUnchangedToggled(bool) override {}
+  void KeepCopiesChanged(int) override {}
+  void ThinCopiesToggled(bool) override {}
+  void CopyOnSaveToggled(bool on) override { copyOnSave.push_back(on); }
+  void StartAtLoginToggled(bool) override {}
+  void HideRequested() override {}
+  void CloseRequested() override {}
+
+  std::vector<bool> copyOnSave;
+};
+
+// "Копировать при каждом сохранении" shows what it is told, and the user's clicks reach the
+// presenter as the box's new state; showing it is no toggle.
+TEST_F(WindowTest, CopyOnSaveBoxShowsTheOptionAndReportsItsClicks) {
+  Start();
+  properties.Open();
+  EXPECT_EQ(WindowText(Item(IDC_COPY_ON_SAVE)), L"Копировать при каждом сохранении");
+  RecordedSettings recorded;
+  properties.Attach(recorded);
+  properties.ShowCopyOnSave(true);
+  EXPECT_TRUE(Checked(IDC_COPY_ON_SAVE));
+  properties.ShowCopyOnSave(false);
+  EXPECT_FALSE(Checked(IDC_COPY_ON_SAVE));
+  EXPECT_TRUE(recorded.copyOnSave.empty());
+  Click(IDC_COPY_ON_SAVE);
+  EXPECT_TRUE(Checked(IDC_COPY_ON_SAVE));
+  Click(IDC_COPY_ON_SAVE);
+  EXPECT_EQ(recorded.copyOnSave, (std::vector<bool>{true, false}));
+  properties.Attach(*app);
 }
 
 TEST_F(WindowTest, UserActionsReachThePresenter) {
@@ -1351,7 +1401,8 @@ TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
                                                   {IDC_REMOVE_FILE, L"Remove"},
                                                   {IDC_INTERVAL_GROUP, L"Interval"},
                                                   {IDC_SOURCE_LABEL, L"Chosen file"},
-                                                  {IDC_DAILY_ONLY, L"Keep only the daily copy"}};
+                                                  {IDC_DAILY_ONLY, L"Keep only the daily copy"},
+                                                  {IDC_COPY_ON_SAVE, L"Copy on every save"}};
   for (const auto& [id, text] : texts) EXPECT_EQ(WindowText(Item(id)), text);
   // A label takes its text's width in the font of the window: the longer English ones still end
   // before their box.
