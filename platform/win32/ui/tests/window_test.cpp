@@ -1101,15 +1101,38 @@ TEST_F(WindowTest, OpenDialogIsPlacedOwnedAndAcceptsANewName) {
   }
 }
 
+// The text of the item chosen in the folder browser's tree, wherever in the browser the tree is.
+std::wstring BrowserSelection(HWND browser) {
+  HWND tree = nullptr;
+  EnumChildWindows(
+      browser,
+      [](HWND child, LPARAM found) {
+        if (ClassOf(child) != WC_TREEVIEWW) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  if (!tree) return {};
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = TreeView_GetSelection(tree);
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  if (!item.hItem || !TreeView_GetItem(tree, &item)) return {};
+  return text;
+}
+
 // The folder browser opens owned by the window at the folder the copies go to now (beside the
 // file: the file's folder, there or not yet) and puts the chosen folder in the box; cancelled, it
 // changes nothing.
 TEST_F(WindowTest, FolderBrowserStartsAtTheCopiesFolderAndFillsTheBox) {
-  wchar_t temp[MAX_PATH];
-  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-  const std::wstring folder = std::wstring(temp) + L"kestrovane-browse-" +
-                              std::to_wstring(GetCurrentProcessId()) + L"-архив";
-  CreateDirectoryW(folder.c_str(), nullptr);
+  // Right under C:\, so that the browser's walk to it is short and passes through no profile
+  // folder that Wine's shell may be busy with.
+  const std::wstring name =
+      L"kestrovane-browse-" + std::to_wstring(GetCurrentProcessId()) + L"-архив";
+  const std::wstring folder = L"C:\\" + name;
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   // A bare name whose folder is not made yet: the browser starts at the file's folder above it.
   Store("Shell", Narrow(folder) + "\\отчёт.doc");
   Store("CopyFolder", "Копии");
@@ -1118,15 +1141,22 @@ TEST_F(WindowTest, FolderBrowserStartsAtTheCopiesFolderAndFillsTheBox) {
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled" : "chosen");
     bool disabled = false;
+    std::wstring selected;
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
     LaterAction act(200ms, [&] {
       const HWND box = VisibleTopLevel(L"#32770");
       if (!box) return false;
       disabled = !IsWindowEnabled(Dialog());
+      // OK only once the tree shows the start folder chosen: the browser walks its tree there as
+      // it opens, and OK on the way would choose a folder it passed through.
+      selected = BrowserSelection(box);
+      if (selected != name && std::chrono::steady_clock::now() < giveUp) return false;
       PostMessageW(box, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
       return true;
     });
     Click(IDC_BROWSE_COPY_FOLDER);
     EXPECT_TRUE(disabled);
+    EXPECT_EQ(selected, name) << "the browser starts at the copies' folder";
     EXPECT_EQ(CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE,
                              WindowText(Item(IDC_COPY_FOLDER)).c_str(), -1, folder.c_str(), -1),
               CSTR_EQUAL)
