@@ -6,6 +6,23 @@
 #include "backup/backup_name.h"
 
 namespace kestrovane {
+namespace {
+
+// A save is copied once the file has been left alone this long: a program's burst of writes as it
+// saves is over, and a copy is not started between its steps. The job's own quiet wait then
+// checks that the file kept its size and time.
+constexpr std::int64_t kSaveQuietMilliseconds = 2000;
+// Copies for saves are at least this far apart: a file written without pause (a log) is copied
+// once a minute, not at each write, and a file never left alone that long is copied anyway.
+constexpr std::int64_t kSaveCopyMilliseconds = 60'000;
+
+bool SameMinute(const LocalDateTime& a, const LocalDateTime& b) {
+  return a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
+         a.year == b.year;
+}
+
+}  // namespace
+
 GuardedFile::GuardedFile(FileSettings settings, std::string_view separators)
     : settings_(std::move(settings)) {
   job_.separators = separators;
@@ -38,6 +55,7 @@ std::optional<std::string> GuardedFile::Load() {
   job_.skipUnchanged = settings_.SkipUnchanged();
   job_.keepCopies = settings_.KeepCopies();
   job_.thinCopies = settings_.ThinCopies();
+  copyOnSave_ = settings_.CopyOnSave();
   return firstError;
 }
 
@@ -81,6 +99,32 @@ void GuardedFile::SetThinCopies(bool thin) {
   settings_.SetThinCopies(thin);
 }
 
+void GuardedFile::SetCopyOnSave(bool on) {
+  copyOnSave_ = on;
+  if (!on) saves_.reset();
+  settings_.SetCopyOnSave(on);
+}
+
+void GuardedFile::Saved(std::int64_t steady) {
+  if (!copyOnSave_) return;
+  if (saves_) {
+    saves_->last = steady;
+  } else {
+    saves_ = Saves{steady, steady};
+  }
+}
+
+bool GuardedFile::SaveCopyDue(std::int64_t steady, const LocalDateTime& now) const {
+  // A copies' folder away is looked for apart; the copy made when it is back takes the saves.
+  if (!saves_ || copying || FolderAway()) return false;
+  const bool quiet = steady - saves_->last >= kSaveQuietMilliseconds;
+  const bool longBusy = steady - saves_->first >= kSaveCopyMilliseconds;
+  if (!quiet && !longBusy) return false;
+  if (lastSaveCopy_ && steady - *lastSaveCopy_ < kSaveCopyMilliseconds) return false;
+  // A copy's name tells its minute: the copy of this minute stays, the save waits for the next.
+  return !(lastMade_ && !job_.dailyOnly && SameMinute(*lastMade_, now));
+}
+
 std::optional<std::string> GuardedFile::ChangedCopyFolder() const {
   if (!copyFolderChanged_) return std::nullopt;
   return job_.copyFolder;
@@ -101,6 +145,9 @@ BackupJob GuardedFile::StartCopy(std::int64_t steady) {
   }
   copySteady_ = steady;
   copyThins_ = job.thinCopies;
+  // The copy takes whatever was saved before it: those saves need no other.
+  if (saves_) lastSaveCopy_ = steady;
+  saves_.reset();
   return job;
 }
 
@@ -119,6 +166,7 @@ GuardedFile::Turn GuardedFile::CopyDone(const BackupOutcome& outcome, std::int64
   // the time that passed since.
   const bool madeCopy = outcome.kind == BackupOutcome::Kind::Copied ||
                         outcome.kind == BackupOutcome::Kind::OldCopyKept;
+  if (madeCopy) lastMade_ = outcome.when;
   if (copyThins_ && madeCopy && !outcome.thinningPostponed) {
     trustedClock_ = {outcome.when, copySteady_};
   }

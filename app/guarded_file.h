@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/status.h"
 #include "app/texts.h"
 #include "app/views.h"
 #include "backup/backup_job.h"
@@ -47,6 +48,8 @@ class GuardedFile {
   void SetSkipUnchanged(bool skip);
   void SetKeepCopies(int count);
   void SetThinCopies(bool thin);
+  bool CopyOnSave() const { return copyOnSave_; }
+  void SetCopyOnSave(bool on);
   // Stores what is kept until the window is hidden (a file other than the first; the first's go
   // with the window's place).
   void Save();
@@ -69,6 +72,17 @@ class GuardedFile {
   bool copying = false;             // its copy runs, or waits its turn
   bool dueAgain = false;            // and another fell due meanwhile
 
+  // Copies on save. The file was seen saved at `steady`.
+  void Saved(std::int64_t steady);
+  bool SavesWaiting() const { return saves_.has_value(); }
+  // Whether a copy for the saves seen is to start at `steady`, the wall clock reading `now`.
+  bool SaveCopyDue(std::int64_t steady, const LocalDateTime& now) const;
+
+  // How it stands, as the tip, the window's list and a script are told.
+  FileStatus Status() const {
+    return {Name(), last_, SecondsToNext(), copyOnSave_, schedule_.Threshold()};
+  }
+
   // Seconds until the next copy is due.
   std::int64_t SecondsToNext() const { return schedule_.Threshold() - schedule_.Elapsed(); }
 
@@ -87,6 +101,15 @@ class GuardedFile {
   std::optional<ClockReading> trustedClock_;
   std::int64_t copySteady_ = 0;  // when the copy running started
   bool copyThins_ = false;       // the copy running thins
+  bool copyOnSave_ = false;
+  // Saves that no copy has started since: when the first and the last were seen.
+  struct Saves {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+  };
+  std::optional<Saves> saves_;
+  std::optional<std::int64_t> lastSaveCopy_;  // when the last copy for saves started
+  std::optional<LocalDateTime> lastMade_;     // the time in the name of the last copy made
 };
 
 }  // namespace kestrovane

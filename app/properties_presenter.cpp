@@ -54,6 +54,7 @@ void PropertiesPresenter::ShowWindowState() {
   properties_.ShowSkipUnchanged(job.skipUnchanged);
   properties_.ShowKeepCopies(job.keepCopies);
   properties_.ShowThinCopies(job.thinCopies);
+  properties_.ShowCopyOnSave(file.CopyOnSave());
   const Schedule::Progress progress = file.schedule().ShownProgress();
   properties_.ShowProgress(progress.maximum, progress.position);
 }
@@ -64,8 +65,7 @@ void PropertiesPresenter::ShowFileList() {
   std::vector<FileRow> rows;
   const LocalDateTime now = clock_.Now();
   for (const File& file : files_) {
-    rows.push_back({file->Name(), FileStateText(words_, file->last(), now, file->SecondsToNext()),
-                    file->Failing()});
+    rows.push_back({file->Name(), FileStateText(words_, file->Status(), now), file->Failing()});
   }
   properties_.ShowFiles(rows, chosen_);
 }
@@ -216,6 +216,11 @@ void PropertiesPresenter::KeepCopiesChanged(int count) {
 
 void PropertiesPresenter::ThinCopiesToggled(bool thin) {
   Guarded([&] { Chosen().SetThinCopies(thin); });
+}
+
+void PropertiesPresenter::CopyOnSaveToggled(bool on) {
+  Guarded([&] { Chosen().SetCopyOnSave(on); });
+  ShowFileList();
 }
 
 void PropertiesPresenter::StartAtLoginToggled(bool on) {

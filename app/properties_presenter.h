@@ -78,6 +78,7 @@ class PropertiesPresenter {
   void SkipUnchangedToggled(bool skip);
   void KeepCopiesChanged(int count);
   void ThinCopiesToggled(bool thin);
+  void CopyOnSaveToggled(bool on);
   void StartAtLoginToggled(bool on);
 
  private:

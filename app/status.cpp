@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/texts.h"
+#include "backup/schedule.h"
 
 namespace kestrovane {
 namespace {
@@ -181,13 +182,41 @@ std::string Named(const std::string& name, const std::string& state,
   return name.empty() ? state : name + std::string(between) + state;
 }
 
+// "при сохранении и каждые 45 мин": when a file copied on save is copied next.
+std::string OnSaveText(const Wording& words, std::int64_t intervalSeconds) {
+  std::string every;
+  if (intervalSeconds % kSecondsPerHour == 0) {
+    every = Fill(words.Say(Text::Hours), std::to_string(intervalSeconds / kSecondsPerHour));
+  } else if (intervalSeconds % kSecondsPerMinute == 0) {
+    every = Fill(words.Say(Text::Minutes), std::to_string(intervalSeconds / kSecondsPerMinute));
+  } else {
+    every = Fill(words.Say(Text::Seconds), std::to_string(intervalSeconds));
+  }
+  return Fill(words.Say(Text::OnSave), every);
+}
+
+// When the file's next copy is made: at a moment, or on save and every so long.
+std::string NextText(const Wording& words, const FileStatus& file, const LocalDateTime& now) {
+  return file.onSave ? OnSaveText(words, file.intervalSeconds)
+                     : words.Moment(Later(now, file.secondsToNext));
+}
+
 }  // namespace
 
 std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files) {
-  if (files.size() == 1) return TrayTip(words, files.front().last);
+  if (files.size() == 1) {
+    const FileStatus& file = files.front();
+    std::string tip = TrayTip(words, file.last);
+    if (!file.onSave) return tip;
+    const std::string next =
+        '\n' + Fill(words.Say(Text::NextCopy), OnSaveText(words, file.intervalSeconds));
+    // A tip longer than the system shows would lose its end: the outcome matters more.
+    return Characters(tip + next) <= kTipLimit ? tip + next : tip;
+  }
   std::string tip = kAppTitle;
   for (const FileStatus& file : files) {
     tip += '\n' + Named(file.name, ShortState(words, file.last));
+    if (file.onSave) tip += words.Say(Text::OnSaveShort);
   }
   if (Characters(tip) <= kTipLimit) return tip;
   // Too many to tell one by one: how many are fine, and the names of those that fail, as many
@@ -207,11 +236,10 @@ std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files) 
                       kTipLimit - std::min(kTipLimit, Characters(tip) + 1));
 }
 
-std::string FileStateText(const Wording& words, const std::optional<BackupOutcome>& last,
-                          const LocalDateTime& now, std::int64_t secondsToNext) {
-  const std::string state = ShortState(words, last);
-  if (last && last->Failing()) return state;
-  return state + ", " + Fill(words.Say(Text::NextShort), words.Moment(Later(now, secondsToNext)));
+std::string FileStateText(const Wording& words, const FileStatus& file, const LocalDateTime& now) {
+  const std::string state = ShortState(words, file.last);
+  if (Failing(file)) return state;
+  return state + ", " + Fill(words.Say(Text::NextShort), NextText(words, file, now));
 }
 
 std::string StatusText(const Wording& words, const std::vector<FileStatus>& files,
@@ -226,7 +254,7 @@ std::string StatusText(const Wording& words, const std::vector<FileStatus>& file
       said.replace(at, 1, ". ");
     }
     if (!said.empty()) said += ". ";
-    said += Fill(words.Say(Text::NextCopy), words.Moment(Later(now, file.secondsToNext)));
+    said += Fill(words.Say(Text::NextCopy), NextText(words, file, now));
     text += Named(file.name, said, " — ") + '\n';
   }
   return text;

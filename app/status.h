@@ -20,18 +20,22 @@ struct FileStatus {
   std::string name;  // without its folder
   std::optional<BackupOutcome> last;
   std::int64_t secondsToNext = 0;  // until its next copy
+  // Copied after each save too, besides every `intervalSeconds`.
+  bool onSave = false;
+  std::int64_t intervalSeconds = 0;
 };
 
-// The tip for every file, within what a tip shows: with one file as above; with several a short
-// line each; when those do not fit, how many are fine and which fail.
+// The tip for every file, within what a tip shows: with one file as above, and for a file copied
+// on save when its next copy is made; with several a short line each; when those do not fit, how
+// many are fine and which fail.
 std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files);
 
 // A file's state in the window's list: its last copy and its next, or why it fails.
-std::string FileStateText(const Wording& words, const std::optional<BackupOutcome>& last,
-                          const LocalDateTime& now, std::int64_t secondsToNext);
+std::string FileStateText(const Wording& words, const FileStatus& file, const LocalDateTime& now);
 
 // What the running program tells a script that asks how copies go: the program's name, then a
-// line per file: its name, its last outcome as the tip tells it, and when its next copy is due.
+// line per file: its name, its last outcome as the tip tells it, and when its next copy is due
+// (on save and every so long, for a file copied on save).
 std::string StatusText(const Wording& words, const std::vector<FileStatus>& files,
                        const LocalDateTime& now);
 

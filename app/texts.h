@@ -65,6 +65,11 @@ enum class Text {
   FileGuardedAlready,  // "Этот файл уже копируется: %1"
   RemoveFileQuestion,  // "Больше не копировать %1? ..."
   FolderBusy,          // a look at a folder still runs
+  OnSave,              // when a file copied on save is copied next: "%1" every so long
+  OnSaveShort,         // the same, in a tip's line of several files
+  Hours,               // "%1 ч": an interval
+  Minutes,
+  Seconds,
   // Sizes.
   OneByte,      // "байт" after 1, 21, 101...
   FewBytes,     // "байта" after 2-4, 22-24...

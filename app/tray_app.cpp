@@ -33,6 +33,7 @@ TrayApp::TrayApp(const Ports& ports)
       copier_(ports.copier),
       disk_(ports.files),
       restoring_(ports.restoring),
+      saves_(ports.saves),
       settings_(ports.store),
       words_(ports.language, ports.dates),
       separators_(ports.pathSeparators),
@@ -95,16 +96,9 @@ std::string TrayApp::Answer(std::string_view request) {
     case Request::Quit:
       if (!quitting_) Quit();
       break;
-    case Request::Status: {
-      std::vector<FileStatus> states;
-      bool failing = false;
-      for (const File& guarded : files_) {
-        states.push_back({guarded->Name(), guarded->last(), guarded->SecondsToNext()});
-        failing = failing || guarded->Failing();
-      }
-      return kestrovane::Answer(failing ? kExitFailed : kExitOk,
-                                StatusText(words_, states, clock_.Now()));
-    }
+    case Request::Status:
+      return kestrovane::Answer(OwnIcon() == TrayIcon::Warning ? kExitFailed : kExitOk,
+                                StatusText(words_, States(), clock_.Now()));
   }
   return kestrovane::Answer(kExitOk);
 }
@@ -174,6 +168,7 @@ void TrayApp::LoadSettings() {
   }
   window_.ShowWindowState();
   ShowTrayFiles();
+  FollowSaves();
   if (firstError) ShowError(*firstError);
   ShowStoreNotice();
 }
@@ -263,8 +258,14 @@ void TrayApp::Tick() {
   // Ticks go on inside the error box of a failed save on the way out: the icon stays removed.
   if (quitting_) return;
   const std::int64_t steady = clock_.SteadyMilliseconds();
+  std::optional<LocalDateTime> now;  // read only for a file with a save waiting
   for (const File& file : files_) {
-    if (file->schedule().Advance(steady)) Backup(file);
+    if (file->schedule().Advance(steady)) {
+      Backup(file);
+    } else if (file->SavesWaiting()) {
+      if (!now) now = clock_.Now();
+      if (file->SaveCopyDue(steady, *now)) Backup(file);
+    }
     // A drive or share that is away is looked for now and then, not at every tick: a look at a
     // share that does not answer may take half a minute.
     if (file->FolderAway() && !file->copying && !lookingUp_ &&
@@ -291,9 +292,31 @@ void TrayApp::SessionEnding() {
   loop_.Quit();
 }
 
-void TrayApp::FileSaved(const std::string&) {}
+void TrayApp::FileSaved(const std::string& path) {
+  for (const File& file : files_) {
+    if (file->job().source == path) file->Saved(clock_.SteadyMilliseconds());
+  }
+}
 
-void TrayApp::CopyOnSaveToggled(bool) {}
+void TrayApp::CopyOnSaveToggled(bool on) {
+  window_.CopyOnSaveToggled(on);
+  FilesChanged();
+}
+
+void TrayApp::BrowseForFile() {
+  window_.BrowseForFile();
+  FollowSaves();
+}
+
+void TrayApp::FollowSaves() {
+  std::vector<std::string> paths;
+  for (const File& file : files_) {
+    if (file->CopyOnSave() && !file->job().source.empty()) paths.push_back(file->job().source);
+  }
+  if (paths == followed_) return;
+  followed_ = paths;
+  saves_.Follow(paths);
+}
 
 void TrayApp::ShowProperties() {
   window_.ShowProperties();
@@ -305,9 +328,12 @@ void TrayApp::StartedAgain() {
 
 void TrayApp::HideRequested() {
   Guarded([this] { window_.Hide(); });
+  // A path typed in the window is followed from now on.
+  FollowSaves();
 }
 
 void TrayApp::FilesChanged() {
+  FollowSaves();
   tip_ = FilesTip();
   trayIcon_ = OwnIcon();
   ShowTray();
@@ -391,10 +417,14 @@ TrayIcon TrayApp::OwnIcon() const {
   return failing ? TrayIcon::Warning : TrayIcon::Normal;
 }
 
-std::string TrayApp::FilesTip() const {
+std::vector<FileStatus> TrayApp::States() const {
   std::vector<FileStatus> states;
-  for (const File& file : files_) states.push_back({file->Name(), file->last(), 0});
-  return TrayTip(words_, states);
+  for (const File& file : files_) states.push_back(file->Status());
+  return states;
+}
+
+std::string TrayApp::FilesTip() const {
+  return TrayTip(words_, States());
 }
 
 void TrayApp::ShowTray() {

@@ -87,7 +87,7 @@ class TrayApp final : public ProgramEvents,
   void RemoveFile() override { window_.RemoveFile(); }
   void IntervalMoved(int count) override { window_.IntervalMoved(count); }
   void UnitChosen(Unit unit) override { window_.UnitChosen(unit); }
-  void BrowseForFile() override { window_.BrowseForFile(); }
+  void BrowseForFile() override;
   void SourceEdited(const std::string& path) override { window_.SourceEdited(path); }
   void BrowseForCopyFolder() override { window_.BrowseForCopyFolder(); }
   void CopyFolderEdited(const std::string& path) override { window_.CopyFolderEdited(path); }
@@ -132,6 +132,8 @@ class TrayApp final : public ProgramEvents,
   File FileNamed(const std::string& file) const;
   bool Guards(const File& file) const;
   void ShowTrayFiles();
+  // Hands the save watch the files copied on save, when they changed.
+  void FollowSaves();
   void LoadSettings();
   // A copy of `file` falls due: queued in turn, or once more after the one running.
   void Backup(const File& file);
@@ -140,6 +142,7 @@ class TrayApp final : public ProgramEvents,
   void ShowFeedback();
   // The program's own icon, marked while any file's last copy failed.
   TrayIcon OwnIcon() const;
+  std::vector<FileStatus> States() const;
   std::string FilesTip() const;
   void ShowTray();
   void EndAfterSaving();
@@ -153,6 +156,8 @@ class TrayApp final : public ProgramEvents,
   Copier& copier_;
   Files& disk_;
   Restoring& restoring_;
+  SaveWatch& saves_;
+  std::vector<std::string> followed_;  // the files the save watch follows
   Settings settings_;
   const Wording words_;
   std::string separators_;

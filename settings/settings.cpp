@@ -33,7 +33,7 @@ FileSettings::FileSettings(SettingsStore& store, std::string group)
 const std::vector<std::string>& FileSettings::ValueNames() {
   static const std::vector<std::string> names{"Shell",      "Interval",      "TipTime",
                                               "denCopy",    "SkipUnchanged", "KeepCopies",
-                                              "ThinCopies", "CopyFolder"};
+                                              "ThinCopies", "CopyFolder",    "CopyOnSave"};
   return names;
 }
 
@@ -109,6 +109,14 @@ bool FileSettings::ThinCopies() {
   }
 }
 
+bool FileSettings::CopyOnSave() {
+  try {
+    return ReadInt("CopyOnSave", 0) != 0;
+  } catch (const SettingsError&) {
+    return false;
+  }
+}
+
 int FileSettings::KeepCopies() {
   try {
     const int count = ReadInt("KeepCopies", 0);
@@ -156,6 +164,10 @@ void FileSettings::SetSkipUnchanged(bool skip) {
 
 void FileSettings::SetThinCopies(bool thin) {
   Write({{"ThinCopies", BoolText(thin)}});
+}
+
+void FileSettings::SetCopyOnSave(bool on) {
+  Write({{"CopyOnSave", BoolText(on)}});
 }
 
 void FileSettings::SetKeepCopies(int count) {

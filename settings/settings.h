@@ -42,6 +42,7 @@ class FileSettings {
   bool SkipUnchanged();  // "SkipUnchanged": default false
   int KeepCopies();      // "KeepCopies": 0 (all) by default; never below 0
   bool ThinCopies();     // "ThinCopies": default false
+  bool CopyOnSave();     // "CopyOnSave": a copy after each save, default false
   std::string
   CopyFolder();  // "CopyFolder": where the copies go; empty (beside the file) by default
 
@@ -52,6 +53,7 @@ class FileSettings {
   void SetSkipUnchanged(bool skip);
   void SetKeepCopies(int count);
   void SetThinCopies(bool thin);
+  void SetCopyOnSave(bool on);
   // What the window holds for the file when it is hidden, stored in one write; the copies' folder
   // only when given, as it is written only once the user changed it.
   void SaveFile(bool dailyOnly, const std::string& source,

@@ -92,6 +92,14 @@ TEST(TrayTip, TellsEveryFileWithinWhatATipShows) {
                                {"план.txt", std::nullopt, 60}}),
             "Kestrovane\nотчёт.doc: 14.12.26 09:05\nбаза.mdb: нет доступа\n"
             "план.txt: копий ещё не было");
+  // Copied on save: said in the file's line; with one file, as the next copy when it fits.
+  EXPECT_EQ(TrayTip(kRussian, {{"отчёт.doc", copied, 60, true, 2700}, {"база.mdb", denied, 60}}),
+            "Kestrovane\nотчёт.doc: 14.12.26 09:05, при сохранении\nбаза.mdb: нет доступа");
+  EXPECT_EQ(TrayTip(kRussian, {{"a.doc", copied, 60, true, 2700}}),
+            TrayTip(kRussian, copied) + "\nСледующая копия: при сохранении и каждые 45 мин");
+  const BackupOutcome keptLong{BackupOutcome::Kind::OldCopyKept, morning, CopyResult::AccessDenied,
+                               std::string(90, 'x')};
+  EXPECT_EQ(TrayTip(kRussian, {{"a.doc", keptLong, 60, true, 2700}}), TrayTip(kRussian, keptLong));
   // Twelve do not fit: how many are fine, and which fail, cut to the tip's length.
   std::vector<FileStatus> twelve;
   for (int i = 1; i <= 12; ++i) {

@@ -2,15 +2,35 @@
 # Resident cost: CPU seconds over 60 s of ticking with the window hidden, and resident memory,
 # of kestrovane beside a bare Qt program with one tray icon and one hidden window, both running
 # at the same time on one display of their own (Xvfb with trayer). Prints figures only.
-# Usage: resident.sh build/qt-release [seconds] [guarded files]
+# With "save" the files are copied on save too, and with "save-fuse" they lie on a FUSE mount
+# (tests/tools/stalling_fs.py, passing everything through), which gives no change notifications.
+# Usage: resident.sh build/qt-release [seconds] [guarded files] [save|save-fuse]
 set -euo pipefail
 build=$(realpath "$1")
 seconds=${2:-60}
 files=${3:-1}
+mode=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d /tmp/kestrovane-resident.XXXXXX)
+# shellcheck source=tests/tools/stalling_fs.sh
+source "$here/../../tests/tools/stalling_fs.sh"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  stalling_fs_cleanup
+  rm -rf "$root"
+}
+trap cleanup EXIT
 export XDG_RUNTIME_DIR=$root/runtime XDG_CONFIG_HOME=$root/config
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 mkdir -p "$XDG_CONFIG_HOME/Tavrel" "$root/files"
+if [[ $mode == save-fuse ]]; then
+  mkdir "$root/backing"
+  stalling_fs_mount "$root/backing" "$root/files" "$root/control"
+fi
+onSave=0
+[[ -n $mode ]] && onSave=1
 # The guarded files, each hourly: the first under the program's own names, the others in their
 # groups.
 {
@@ -19,17 +39,11 @@ mkdir -p "$XDG_CONFIG_HOME/Tavrel" "$root/files"
     echo "text $i" >"$root/files/file $i.txt"
     prefix=""
     ((i == 1)) || prefix="Files\\$i\\"
-    printf '%sInterval=60\n%sTipTime=3600\n%sShell=%s\n' "$prefix" "$prefix" "$prefix" "$root/files/file $i.txt"
+    printf '%sInterval=60\n%sTipTime=3600\n%sCopyOnSave=%s\n%sShell=%s\n' "$prefix" "$prefix" \
+      "$prefix" "$onSave" "$prefix" "$root/files/file $i.txt"
   done
 } >"$XDG_CONFIG_HOME/Tavrel/Kestrovane.conf"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
 
 for ((n = 800 + $$ % 100; n < 1000; n++)); do
   [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
@@ -60,7 +74,7 @@ bare0=$(cpu "$bare")
 sleep "$seconds"
 ours1=$(cpu "$ours")
 bare1=$(cpu "$bare")
-printf 'over %s s, window hidden, %s file(s)   kestrovane   bare Qt tray\n' "$seconds" "$files"
+printf 'over %s s, window hidden, %s file(s) %s  kestrovane   bare Qt tray\n' "$seconds" "$files" "$mode"
 printf 'CPU seconds                  %10.3f   %12.3f\n' "$(awk "BEGIN{print $ours1 - $ours0}")" \
   "$(awk "BEGIN{print $bare1 - $bare0}")"
 printf 'resident memory (KiB)        %10d   %12d\n' "$(rss "$ours")" "$(rss "$bare")"
