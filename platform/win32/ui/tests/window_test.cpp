@@ -496,48 +496,23 @@ TEST_F(WindowTest, TheViewShowsWhatItIsTold) {
   EXPECT_EQ(Stored("CopyFolder"), std::nullopt);
 }
 
-// The settings' events as the window reports them, in place of the presenter.
-class RecordedSettings final : public PropertiesEvents {
- public:
-  void FileChosen(std::size_t) override {}
-  void AddFile() override {}
-  void RemoveFile() override {}
-  void IntervalMoved(int) override {}
-  void UnitChosen(Unit) override {}
-  void BrowseForFile() override {}
-  void SourceEdited(const std::string&) override {}
-  void BrowseForCopyFolder() override {}
-  void CopyFolderEdited(const std::string&) override {}
-  void DailyOnlyToggled(bool) override {}
-  void SkipUnchangedToggled(bool) override {}
-  void KeepCopiesChanged(int) override {}
-  void ThinCopiesToggled(bool) override {}
-  void CopyOnSaveToggled(bool on) override { copyOnSave.push_back(on); }
-  void StartAtLoginToggled(bool) override {}
-  void HideRequested() override {}
-  void CloseRequested() override {}
-
-  std::vector<bool> copyOnSave;
-};
-
-// "Копировать при каждом сохранении" shows what it is told, and the user's clicks reach the
-// presenter as the box's new state; showing it is no toggle.
+// "Копировать при каждом сохранении" shows the chosen file's option, and the user's clicks reach
+// the presenter: stored, and the file followed for saves while it is on.
 TEST_F(WindowTest, CopyOnSaveBoxShowsTheOptionAndReportsItsClicks) {
+  Store("Shell", "C:\\Данные\\отчёт.doc");
+  Store("CopyOnSave", "1");
   Start();
   properties.Open();
   EXPECT_EQ(WindowText(Item(IDC_COPY_ON_SAVE)), L"Копировать при каждом сохранении");
-  RecordedSettings recorded;
-  properties.Attach(recorded);
-  properties.ShowCopyOnSave(true);
   EXPECT_TRUE(Checked(IDC_COPY_ON_SAVE));
-  properties.ShowCopyOnSave(false);
+  EXPECT_EQ(fakes.saves.followed, (std::vector<std::string>{"C:\\Данные\\отчёт.doc"}));
+  Click(IDC_COPY_ON_SAVE);
   EXPECT_FALSE(Checked(IDC_COPY_ON_SAVE));
-  EXPECT_TRUE(recorded.copyOnSave.empty());
+  EXPECT_EQ(Stored("CopyOnSave"), "0");
+  EXPECT_TRUE(fakes.saves.followed.empty());
   Click(IDC_COPY_ON_SAVE);
-  EXPECT_TRUE(Checked(IDC_COPY_ON_SAVE));
-  Click(IDC_COPY_ON_SAVE);
-  EXPECT_EQ(recorded.copyOnSave, (std::vector<bool>{true, false}));
-  properties.Attach(*app);
+  EXPECT_EQ(Stored("CopyOnSave"), "1");
+  EXPECT_EQ(fakes.saves.followed.size(), 1u);
 }
 
 TEST_F(WindowTest, UserActionsReachThePresenter) {
