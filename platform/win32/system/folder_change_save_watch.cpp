@@ -5,6 +5,7 @@
 
 #include "system/folder_files.h"
 #include "system/long_path.h"
+#include "system/message_window.h"
 #include "system/utf.h"
 
 namespace kestrovane::win32 {
@@ -137,18 +138,8 @@ FolderChangeSaveWatch::FolderChangeSaveWatch(HINSTANCE instance, bool looksOnly,
                                              DWORD lookMilliseconds)
     : looksOnly_(looksOnly),
       lookMilliseconds_(lookMilliseconds),
+      window_(MessageWindow(instance, kClassName, &WindowProc, this)),
       mailbox_(std::make_shared<Mailbox>()) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, kClassName, &wc)) {
-    wc.lpfnWndProc = &WindowProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kClassName;
-    RegisterClassExW(&wc);
-  }
-  window_.Reset(CreateWindowExW(0, kClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                instance, nullptr));
-  SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   mailbox_->window = window_.Get();
 }
 

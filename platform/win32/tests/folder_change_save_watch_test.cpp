@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "message_pump.h"
 #include "scratch_folder.h"
 #include "system/utf.h"
 
@@ -22,18 +23,6 @@ using namespace std::chrono_literals;
 constexpr DWORD kNoLooks = 600000;
 // Short, where a test means the looks to carry a save.
 constexpr DWORD kQuickLooks = 300;
-
-// Runs this thread's messages, as the program's loop does, until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
 
 class FolderChangeSaveWatchTest : public ScratchFolderTest {
  protected:
