@@ -99,18 +99,16 @@ void FolderChangeSaveWatch::Follower::Run(const std::shared_ptr<Follower>& self)
   FolderFiles files;
   SaveLook look(path);
   ScopedChangeNotification change;
-  bool lookNow = true;
   for (;;) {
     // An open notification keeps a removed folder from being made again: it goes with the folder,
     // and is tried again each time until the folder is back. Made anew, it has missed what
-    // changed meanwhile: a look follows.
+    // changed meanwhile, which the look after it sees.
     if (!FolderIsThere(folder)) {
       change.Reset();
     } else if (!change && !looksOnly) {
       change.Reset(FindFirstChangeNotificationW(folder.c_str(), FALSE, kChanges));
-      lookNow = true;
     }
-    if (lookNow && look.Look(files)) mailbox->Post(self);
+    if (look.Look(files)) mailbox->Post(self);
     const HANDLE handles[] = {stop.Get(), change.Get()};
     const DWORD woke = WaitForMultipleObjects(change ? 2 : 1, handles, FALSE, lookMilliseconds);
     if (woke == WAIT_OBJECT_0) return;
@@ -118,18 +116,15 @@ void FolderChangeSaveWatch::Follower::Run(const std::shared_ptr<Follower>& self)
       // Asked again before the look, so that a change during the look fires it again.
       if (!FindNextChangeNotification(change.Get())) change.Reset();
       if (WaitForSingleObject(stop.Get(), kSettleMilliseconds) == WAIT_OBJECT_0) return;
-      lookNow = true;
     } else if (woke == WAIT_TIMEOUT) {
       // The notification is let go and made anew at each look: a folder removed while it is
       // open goes only once it is closed, and need not fire it (Wine keeps such a folder and
       // tells nothing, where Windows fires it and fails the folder's attributes).
       change.Reset();
-      lookNow = true;
     } else {
       // The wait itself failed: the notification goes, and the looks carry on without it.
       change.Reset();
       if (WaitForSingleObject(stop.Get(), lookMilliseconds) == WAIT_OBJECT_0) return;
-      lookNow = true;
     }
   }
 }
