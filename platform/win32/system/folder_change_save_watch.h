@@ -32,8 +32,8 @@ class FolderChangeSaveWatch final : public SaveWatch {
   // How long the destructor waits for the threads, all together.
   static constexpr DWORD kStopWaitMilliseconds = 1000;
 
-  // `looksOnly` ignores the notifications and looks every `lookMilliseconds` everywhere, as on a
-  // share (for tests).
+  // `looksOnly` makes no notification: the looks every `lookMilliseconds` alone, as where none
+  // can be had (for tests).
   explicit FolderChangeSaveWatch(HINSTANCE instance, bool looksOnly = false,
                                  DWORD lookMilliseconds = kSaveLookMilliseconds);
   ~FolderChangeSaveWatch() override;
