@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "system/message_window.h"
+
 namespace kestrovane::win32 {
 namespace {
 
@@ -41,18 +43,9 @@ struct ThreadBackground::Job {
 };
 
 ThreadBackground::ThreadBackground(HINSTANCE instance, DWORD stopWaitMilliseconds)
-    : stopWait_(stopWaitMilliseconds), mailbox_(std::make_shared<Mailbox>()) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, kClassName, &wc)) {
-    wc.lpfnWndProc = &WindowProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kClassName;
-    RegisterClassExW(&wc);
-  }
-  window_.Reset(CreateWindowExW(0, kClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                instance, nullptr));
-  SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    : window_(MessageWindow(instance, kClassName, &WindowProc, this)),
+      stopWait_(stopWaitMilliseconds),
+      mailbox_(std::make_shared<Mailbox>()) {
   mailbox_->window = window_.Get();
 }
 

@@ -9,24 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "message_pump.h"
 #include "system/scoped_handle.h"
 
 namespace kestrovane::win32 {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the thread's messages, as the program's loop would, until `done` or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 3000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
 
 // A manual-reset event: set once, it stays set.
 class Event {

@@ -20,6 +20,7 @@
 #include "single_instance.h"
 #include "system/file_copier.h"
 #include "system/file_restoring.h"
+#include "system/folder_change_save_watch.h"
 #include "system/folder_files.h"
 #include "system/local_clock.h"
 #include "system/registry_store.h"
@@ -102,9 +103,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::FileRestoring restoring;
   win32::ThreadBackground background(instance);
   win32::RunKeyLoginStart loginStart;
+  win32::FolderChangeSaveWatch saves(instance);
 
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
-               restoring, store, loginStart, win32::kPathSeparators, language, &dates});
+               restoring, store, loginStart, saves, win32::kPathSeparators, language, &dates});
+  saves.OnSaved([&app](const std::string& path) { app.FileSaved(path); });
   application.SetTray(tray);
   application.Attach(app);
   properties.Attach(app);
@@ -112,7 +115,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   application.StartTicking();
   app.Start(launch.atStart, launch.file);
   loop.Run(properties.Hwnd(), versions);
-  // Whatever the windows still hear as they go reaches no presenter that has gone.
+  // Whatever the windows and the watch still hear as they go reaches no presenter that has gone.
+  saves.OnSaved(nullptr);
   versions.Detach();
   properties.Detach();
   application.Detach();

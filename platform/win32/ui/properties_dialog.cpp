@@ -302,6 +302,10 @@ void PropertiesDialog::ShowThinCopies(bool thin) {
   SetChecked(IDC_THIN_COPIES, thin);
 }
 
+void PropertiesDialog::ShowCopyOnSave(bool on) {
+  SetChecked(IDC_COPY_ON_SAVE, on);
+}
+
 void PropertiesDialog::ShowStartAtLogin(bool on) {
   SetChecked(IDC_START_AT_LOGIN, on);
 }
@@ -446,6 +450,9 @@ bool PropertiesDialog::OnButtonClicked(int id) {
       return true;
     case IDC_THIN_COPIES:
       events_->ThinCopiesToggled(Checked(IDC_THIN_COPIES));
+      return true;
+    case IDC_COPY_ON_SAVE:
+      events_->CopyOnSaveToggled(Checked(IDC_COPY_ON_SAVE));
       return true;
     case IDC_START_AT_LOGIN:
       events_->StartAtLoginToggled(Checked(IDC_START_AT_LOGIN));

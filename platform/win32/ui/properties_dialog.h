@@ -36,6 +36,7 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   void ShowSkipUnchanged(bool skip) override;
   void ShowKeepCopies(int count) override;
   void ShowThinCopies(bool thin) override;
+  void ShowCopyOnSave(bool on) override;
   void ShowStartAtLogin(bool on) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;

@@ -40,6 +40,7 @@
 #define IDC_FILES_LIST 126
 #define IDC_ADD_FILE 127
 #define IDC_REMOVE_FILE 128
+#define IDC_COPY_ON_SAVE 129
 
 // The window of the file's copies and its controls.
 #define IDD_VERSIONS 130

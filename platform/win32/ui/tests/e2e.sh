@@ -1121,6 +1121,52 @@ several() {
 several || true
 echo "the case took $((SECONDS - began_several)) s"
 
+# Copies on save: each save is followed by a copy within seconds, however often the user saves at
+# most one a minute; the option off, a save waits for the interval. The interval here is an hour,
+# so that every copy seen comes of a save.
+# save_report TEXT: as most editors save: written beside the file, then renamed over it.
+save_report() {
+  printf '%s\n' "$1" >"$scratch/.report.txt.swp"
+  mv -f "$scratch/.report.txt.swp" "$scratch/report.txt"
+}
+# holds_copy_of TEXT: a copy of report.txt holds TEXT.
+holds_copy_of() {
+  local copy
+  while read -r copy; do grep -qxF "$1" "$copy" && return 0; done < <(copies_of report.txt)
+  return 1
+}
+for copy_on_save in 1 0; do
+  fresh "CopyOnSave=$copy_on_save, an interval of 60 minutes: a save by rename"
+  echo "before the saves" >"$scratch/report.txt"
+  preset TipTime 60
+  preset Interval 60
+  preset denCopy 0
+  preset CopyOnSave "$copy_on_save"
+  preset Shell "$(windows_path "$scratch/report.txt")"
+  start
+  sleep 1 # the watch takes the file's first stamp
+  save_report "the first save"
+  saved=$SECONDS
+  if ((copy_on_save == 0)); then
+    sleep 10
+    expect "no copy before the interval" test "$(count_copies report.txt)" = 0
+    continue
+  fi
+  if poll 10 has_copy; then
+    ok "a copy within 10 s ($((SECONDS - saved)) s after the save)"
+    expect "it holds what was saved" holds_copy_of "the first save"
+    for i in $(seq 10); do
+      save_report "save $i"
+      sleep 6
+    done
+    expect "the last of ten saves over a minute is copied" poll 15 holds_copy_of "save 10"
+    more=$(($(count_copies report.txt) - 1))
+    expect "ten saves over a minute gave two copies at most ($more)" test "$more" -le 2
+  else
+    not_ok "no copy within 10 s of the save"
+  fi
+done
+
 # The program's language: the user's Windows' (Wine's locale) unless the stored Language says
 # otherwise. Each case: the locale, the stored Language (none when empty), and the window's
 # caption and file label then.

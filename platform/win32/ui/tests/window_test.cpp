@@ -153,9 +153,10 @@ class WindowTest : public testing::Test {
 
   void Start() {
     fakes.restoring.files = &fakes.files;
-    app = std::make_unique<TrayApp>(Ports{
-        tray, properties, versions, dialogs, fakes.loop, fakes.background, clock, fakes.copier,
-        fakes.files, fakes.restoring, fakes.store, fakes.loginStart, "\\:", language, dateForm});
+    app = std::make_unique<TrayApp>(Ports{tray, properties, versions, dialogs, fakes.loop,
+                                          fakes.background, clock, fakes.copier, fakes.files,
+                                          fakes.restoring, fakes.store, fakes.loginStart,
+                                          fakes.saves, "\\:", language, dateForm});
     application.SetTray(tray);
     application.Attach(*app);
     properties.Attach(*app);
@@ -300,7 +301,7 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"files", IDC_FILES_LIST, WC_LISTVIEWW, L"", {8, 8, 280, 60}},
       {"add", IDC_ADD_FILE, L"Button", L"Добавить...", {288, 8, 361, 31}},
       {"remove", IDC_REMOVE_FILE, L"Button", L"Удалить", {288, 36, 361, 59}},
-      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 413, 361, 436}},
+      {"close", IDCANCEL, L"Button", L"Закрыть", {288, 421, 361, 444}},
       {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 66, 361, 179}},
       {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 86, 50, 118}},
       {"sentence",
@@ -317,36 +318,41 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"file", IDC_SOURCE, L"Edit", L"", {112, 202, 324, 222}},
       {"folder button", IDC_BROWSE, L"Button", L"", {330, 202, 352, 222}},
       {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 232, 353, 249}},
-      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 265, 361, 401}},
+      {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 265, 361, 410}},
       {"skip unchanged",
        IDC_SKIP_UNCHANGED,
        L"Button",
        L"Не копировать, если файл не изменился",
-       {20, 284, 353, 300}},
-      {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 312, 0, 0}, true},
-      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 309, 154, 329}},
-      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 309, 169, 329}},
-      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 312, 0, 0}, true},
-      {"thin copies", IDC_THIN_COPIES, L"Button", L"Прореживать старые копии", {20, 333, 353, 349}},
+       {20, 283, 353, 299}},
+      {"keep label", IDC_KEEP_COPIES_LABEL, L"Static", L"Хранить не более", {20, 309, 0, 0}, true},
+      {"kept copies", IDC_KEEP_COPIES, L"Edit", L"0", {117, 306, 154, 326}},
+      {"their arrows", IDC_KEEP_COPIES_ARROWS, UPDOWN_CLASSW, nullptr, {152, 306, 169, 326}},
+      {"keep unit", IDC_KEEP_COPIES_UNIT, L"Static", L"копий (0 — все)", {177, 309, 0, 0}, true},
+      {"thin copies", IDC_THIN_COPIES, L"Button", L"Прореживать старые копии", {20, 328, 353, 344}},
       {"folder label",
        IDC_COPY_FOLDER_LABEL,
        L"Static",
        L"Папка для копий:",
-       {20, 361, 0, 0},
+       {20, 353, 0, 0},
        true},
-      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 358, 324, 378}},
-      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 358, 352, 378}},
+      {"copies' folder", IDC_COPY_FOLDER, L"Edit", L"", {117, 349, 324, 369}},
+      {"its button", IDC_BROWSE_COPY_FOLDER, L"Button", L"...", {330, 349, 352, 369}},
       {"its hint",
        IDC_COPY_FOLDER_HINT,
        L"Static",
        L"пусто — рядом с файлом",
-       {117, 380, 324, 393}},
+       {117, 371, 324, 384}},
+      {"copy on save",
+       IDC_COPY_ON_SAVE,
+       L"Button",
+       L"Копировать при каждом сохранении",
+       {20, 387, 353, 403}},
       {"start at login",
        IDC_START_AT_LOGIN,
        L"Button",
        L"Запускать при входе в систему",
-       {20, 406, 278, 423}},
-      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 429, 279, 436}},
+       {20, 414, 278, 430}},
+      {"progress", IDC_PROGRESS, PROGRESS_CLASSW, L"", {8, 437, 279, 444}},
   };
   for (const Placement& expected : table) {
     SCOPED_TRACE(expected.name);
@@ -434,7 +440,7 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
     for (const int id :
          {IDC_FILES_LIST, IDC_ADD_FILE, IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
           IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_THIN_COPIES, IDC_COPY_FOLDER,
-          IDC_BROWSE_COPY_FOLDER, IDC_START_AT_LOGIN, IDC_FILES_LIST}) {
+          IDC_BROWSE_COPY_FOLDER, IDC_COPY_ON_SAVE, IDC_START_AT_LOGIN, IDC_FILES_LIST}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
     }
@@ -488,6 +494,25 @@ TEST_F(WindowTest, TheViewShowsWhatItIsTold) {
   EXPECT_EQ(Stored("Shell"), "");
   EXPECT_EQ(Stored("KeepCopies"), std::nullopt);
   EXPECT_EQ(Stored("CopyFolder"), std::nullopt);
+}
+
+// "Копировать при каждом сохранении" shows the chosen file's option, and the user's clicks reach
+// the presenter: stored, and the file followed for saves while it is on.
+TEST_F(WindowTest, CopyOnSaveBoxShowsTheOptionAndReportsItsClicks) {
+  Store("Shell", "C:\\Данные\\отчёт.doc");
+  Store("CopyOnSave", "1");
+  Start();
+  properties.Open();
+  EXPECT_EQ(WindowText(Item(IDC_COPY_ON_SAVE)), L"Копировать при каждом сохранении");
+  EXPECT_TRUE(Checked(IDC_COPY_ON_SAVE));
+  EXPECT_EQ(fakes.saves.followed, (std::vector<std::string>{"C:\\Данные\\отчёт.doc"}));
+  Click(IDC_COPY_ON_SAVE);
+  EXPECT_FALSE(Checked(IDC_COPY_ON_SAVE));
+  EXPECT_EQ(Stored("CopyOnSave"), "0");
+  EXPECT_TRUE(fakes.saves.followed.empty());
+  Click(IDC_COPY_ON_SAVE);
+  EXPECT_EQ(Stored("CopyOnSave"), "1");
+  EXPECT_EQ(fakes.saves.followed.size(), 1u);
 }
 
 TEST_F(WindowTest, UserActionsReachThePresenter) {
@@ -1051,15 +1076,38 @@ TEST_F(WindowTest, OpenDialogIsPlacedOwnedAndAcceptsANewName) {
   }
 }
 
+// The text of the item chosen in the folder browser's tree, wherever in the browser the tree is.
+std::wstring BrowserSelection(HWND browser) {
+  HWND tree = nullptr;
+  EnumChildWindows(
+      browser,
+      [](HWND child, LPARAM found) {
+        if (ClassOf(child) != WC_TREEVIEWW) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  if (!tree) return {};
+  wchar_t text[MAX_PATH] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = TreeView_GetSelection(tree);
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  if (!item.hItem || !TreeView_GetItem(tree, &item)) return {};
+  return text;
+}
+
 // The folder browser opens owned by the window at the folder the copies go to now (beside the
 // file: the file's folder, there or not yet) and puts the chosen folder in the box; cancelled, it
 // changes nothing.
 TEST_F(WindowTest, FolderBrowserStartsAtTheCopiesFolderAndFillsTheBox) {
-  wchar_t temp[MAX_PATH];
-  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-  const std::wstring folder = std::wstring(temp) + L"kestrovane-browse-" +
-                              std::to_wstring(GetCurrentProcessId()) + L"-архив";
-  CreateDirectoryW(folder.c_str(), nullptr);
+  // Right under C:\, so that the browser's walk to it is short and passes through no profile
+  // folder that Wine's shell may be busy with.
+  const std::wstring name =
+      L"kestrovane-browse-" + std::to_wstring(GetCurrentProcessId()) + L"-архив";
+  const std::wstring folder = L"C:\\" + name;
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   // A bare name whose folder is not made yet: the browser starts at the file's folder above it.
   Store("Shell", Narrow(folder) + "\\отчёт.doc");
   Store("CopyFolder", "Копии");
@@ -1068,15 +1116,22 @@ TEST_F(WindowTest, FolderBrowserStartsAtTheCopiesFolderAndFillsTheBox) {
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancelled" : "chosen");
     bool disabled = false;
+    std::wstring selected;
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
     LaterAction act(200ms, [&] {
       const HWND box = VisibleTopLevel(L"#32770");
       if (!box) return false;
       disabled = !IsWindowEnabled(Dialog());
+      // OK only once the tree shows the start folder chosen: the browser walks its tree there as
+      // it opens, and OK on the way would choose a folder it passed through.
+      selected = BrowserSelection(box);
+      if (selected != name && std::chrono::steady_clock::now() < giveUp) return false;
       PostMessageW(box, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
       return true;
     });
     Click(IDC_BROWSE_COPY_FOLDER);
     EXPECT_TRUE(disabled);
+    EXPECT_EQ(selected, name) << "the browser starts at the copies' folder";
     EXPECT_EQ(CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE,
                              WindowText(Item(IDC_COPY_FOLDER)).c_str(), -1, folder.c_str(), -1),
               CSTR_EQUAL)
@@ -1351,7 +1406,8 @@ TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
                                                   {IDC_REMOVE_FILE, L"Remove"},
                                                   {IDC_INTERVAL_GROUP, L"Interval"},
                                                   {IDC_SOURCE_LABEL, L"Chosen file"},
-                                                  {IDC_DAILY_ONLY, L"Keep only the daily copy"}};
+                                                  {IDC_DAILY_ONLY, L"Keep only the daily copy"},
+                                                  {IDC_COPY_ON_SAVE, L"Copy on every save"}};
   for (const auto& [id, text] : texts) EXPECT_EQ(WindowText(Item(id)), text);
   // A label takes its text's width in the font of the window: the longer English ones still end
   // before their box.
