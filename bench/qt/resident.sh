@@ -17,8 +17,8 @@ source "$here/../../tests/tools/stalling_fs.sh"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
   stalling_fs_cleanup
+  wait 2>/dev/null || true
   rm -rf "$root"
 }
 trap cleanup EXIT
