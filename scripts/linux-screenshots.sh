@@ -54,7 +54,7 @@ shoot() {
   local config=$root/$1/config
   mkdir -p "$config/Tavrel" "$docs"
   # Two guarded files: the one whose copies are shown, and a workbook copied every 20 minutes.
-  printf '%s\n' "[Kestrovane]" "Interval=45" "denCopy=0" "TipTime=3600" "Shell=$docs/$name" \
+  printf '%s\n' "[Kestrovane]" "Interval=45" "denCopy=0" "TipTime=3600" "CopyOnSave=1" "Shell=$docs/$name" \
     'Files\2\Interval=20' 'Files\2\denCopy=0' "Files\\2\\Shell=$docs/budget.xlsx" \
     >"$config/Tavrel/Kestrovane.conf"
   head -c 1468006 /dev/urandom >"$docs/$name"

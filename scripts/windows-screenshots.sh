@@ -93,6 +93,7 @@ shoot() {
   preset KeepCopies 30
   preset SkipUnchanged 1
   preset denCopy 0
+  preset CopyOnSave 1
   head -c 240640 /dev/urandom >"$folder/смета.xls"
   touch -d '2026-12-12 18:20' "$folder/смета.xls"
   preset_second Shell 'C:\Документы\смета.xls'
