@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "backup/backup_name.h"
 #include "system/posix_files.h"
 #include "system/unique_fd.h"
 
@@ -225,11 +226,9 @@ void InotifySaveWatch::Saved(std::uint64_t id, const std::string& path) {
 void InotifySaveWatch::Run(const std::shared_ptr<Follower>& follower,
                            const std::shared_ptr<Mailbox>& mailbox, Options options) {
   Follower& f = *follower;
-  const std::size_t slash = f.path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : f.path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? f.path : f.path.substr(slash + 1);
+  const PathParts parts = SplitPath(f.path, "/");
+  const std::string folder = parts.folder.empty() ? "." : parts.folder;
+  const std::string& name = parts.file;
   Files& files = *options.files;
   SaveLook look(f.path);
   UniqueFd instance;
