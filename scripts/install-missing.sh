@@ -8,11 +8,21 @@ install_missing() {
   done
   ((${#missing[@]})) || return 0
   echo "== installing: ${missing[*]}"
-  local as_root=()
+  local as_root=() try
   ((EUID == 0)) || as_root=(sudo)
-  "${as_root[@]}" apt-get update -qq
+  # Another package manager run (a desktop's updater, cloud-init on a fresh machine) may hold the
+  # locks: install waits for dpkg's lock itself; update takes the lists' lock, which no option
+  # waits for, so it is tried again for as long.
+  local said
+  for try in $(seq 60); do
+    said=$("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq 2>&1) && break
+    echo "$said" >&2
+    ((try < 60)) && grep -qi 'lock' <<<"$said" || return 1
+    echo "== the package lists are locked by another run; trying again in 10 s"
+    sleep 10
+  done
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # make_locales NAME... makes the named UTF-8 locales ("ru_RU", "en_US") that the system lacks, so

@@ -12,7 +12,7 @@ source scripts/install-missing.sh
 install_missing cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
   qt6-translations-l10n fonts-dejavu-core xvfb \
   trayer xdotool x11-utils openbox dbus-daemon imagemagick procps \
-  python3 python3-fusepy fuse3 faketime
+  python3 python3-fusepy fuse3 faketime attr acl e2fsprogs mount passwd util-linux
 # The end-to-end tests run under Russian, and some under English.
 make_locales ru_RU en_US
 

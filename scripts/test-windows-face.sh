@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/install-missing.sh
 install_missing cmake ninja-build file g++ g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools wine64 fonts-wine xvfb trayer x11-utils \
-  imagemagick python3 python3-fusepy fuse3
+  imagemagick xdotool python3 python3-fusepy fuse3 e2fsprogs mount
 # The program speaks the language of the user's Windows, which Wine takes from the locale: the
 # tests run under the Russian one, as the program's texts were written for it, and the
 # end-to-end tests start it under the English one too. The build and the inspection of the .exe
