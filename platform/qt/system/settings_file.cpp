@@ -141,30 +141,46 @@ QString SettingsFile::DefaultConfigHome() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+const SettingsText* SettingsFile::Current() {
+  // Read anew each time, as another instance of the program or the user may have written it; a
+  // file's times may not tell a rewrite within the same tick of the file system's clock.
+  const FileOnDisk file = ReadFile(path_);
+  if (file.state == FileOnDisk::State::Refused) return nullptr;
+  if (parsed_ && parsed_->bytes == file.text) return &parsed_->text;
+  parsed_.reset();
+  SettingsText text = SettingsText::Parse(file.text);
+  if (!text.Damaged()) return &parsed_.emplace(Parsed{file.text, std::move(text)}).text;
+  // Kept beside, it is told once; the values that could be read are used. Not kept, the file is
+  // never written over, and each read says so.
+  const auto kept = StartAfresh(file, text);
+  if (!kept) return nullptr;
+  Damaged(*kept);
+  return &parsed_.emplace(Parsed{{}, std::move(text)}).text;  // the next read reads the fresh file
+}
+
 StoredText SettingsFile::Read(const std::string& name) {
   if (!QDir(folder_).exists()) return {};
-  // Read anew each time: another instance of the program may have written it.
-  const FileOnDisk file = ReadFile(path_);
-  if (file.state == FileOnDisk::State::Refused) return {StoredText::Kind::Failed, {}};
-  const SettingsText text = SettingsText::Parse(file.text);
-  if (text.Damaged()) {
-    // Kept beside, it is told once; the values that could be read are used. Not kept, the file
-    // is never written over, and each read says so.
-    const auto kept = StartAfresh(file, text);
-    if (!kept) return {StoredText::Kind::Failed, {}};
-    Damaged(*kept);
-  }
-  const std::string* stored = text.Find(kSection, KeyOf(name));
+  const SettingsText* text = Current();
+  if (!text) return {StoredText::Kind::Failed, {}};
+  const std::string* stored = text->Find(kSection, KeyOf(name));
   if (!stored) return {};
   return {StoredText::Kind::Text, *stored};
 }
 
 WriteOutcome SettingsFile::Write(const SettingsValues& values) {
-  if (values.empty()) return {};
+  // A file that holds the values already is not rewritten, nor parsed again: the program writes
+  // each file's interval back at every start.
+  const SettingsText* now = Current();
+  if (now && std::all_of(values.begin(), values.end(), [now](const auto& value) {
+        return now->Holds(kSection, KeyOf(value.first), value.second);
+      })) {
+    return {};
+  }
   // One file for all the values: none of them is written when it cannot be.
   return Rewrite(values.front().first, [&values](SettingsText& text) {
-    for (const auto& [name, value] : values) text.Set(kSection, KeyOf(name), value);
-    return true;
+    bool changed = false;
+    for (const auto& [name, value] : values) changed |= text.Set(kSection, KeyOf(name), value);
+    return changed;
   });
 }
 
@@ -187,10 +203,8 @@ WriteOutcome SettingsFile::Rewrite(const std::string& name, Change&& change) {
 
 bool SettingsFile::HasGroup(const std::string& group) {
   if (!QDir(folder_).exists()) return false;
-  const FileOnDisk file = ReadFile(path_);
-  // A damaged file is kept beside by the next read or write, which then say so.
-  return file.state == FileOnDisk::State::Regular &&
-         SettingsText::Parse(file.text).HasGroup(kSection, KeyOf(group));
+  const SettingsText* text = Current();
+  return text && text->HasGroup(kSection, KeyOf(group));
 }
 
 WriteOutcome SettingsFile::MoveGroup(const std::string& from, const std::string& to,

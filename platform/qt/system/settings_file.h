@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/settings_store.h"
+#include "system/settings_text.h"
 
 namespace kestrovane::qt {
 
@@ -52,10 +54,19 @@ class SettingsFile : public SettingsStore {
   WriteOutcome Rewrite(const std::string& failed, Change&& change);
   // After a damaged file was kept beside as `kept`: the notice.
   void Damaged(const std::string& kept);
+  // The file's values as they are on disk; nothing when it cannot be read. Parsed anew only when
+  // its text changed since the last parse, as the program reads its values one by one: 500 files'
+  // values would otherwise parse a file of 500 files 5,000 times.
+  const SettingsText* Current();
 
   QString folder_;  // the folder of the file
   std::string path_;
   std::string notice_;
+  struct Parsed {
+    std::string bytes;  // the file's text as read
+    SettingsText text;
+  };
+  std::optional<Parsed> parsed_;
 };
 
 }  // namespace kestrovane::qt

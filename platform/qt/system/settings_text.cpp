@@ -421,8 +421,19 @@ const std::string* SettingsText::Find(std::string_view section, std::string_view
   return nullptr;
 }
 
-void SettingsText::Set(std::string_view section, std::string_view name, std::string text) {
+bool SettingsText::Holds(std::string_view section, std::string_view name,
+                         std::string_view text) const {
+  const auto found = std::find_if(sections_.begin(), sections_.end(),
+                                  [&](const Section& s) { return s.name == section; });
+  if (found == sections_.end()) return false;
+  const auto value = found->values.find(std::string(name));
+  return value != found->values.end() && !value->second.typed && value->second.text == text;
+}
+
+bool SettingsText::Set(std::string_view section, std::string_view name, std::string text) {
+  if (Holds(section, name, text)) return false;
   SectionNamed(section).values[std::string(name)] = {std::move(text), false};
+  return true;
 }
 
 bool SettingsText::HasGroup(std::string_view section, std::string_view group) const {

@@ -26,7 +26,10 @@ class SettingsText {
   bool Damaged() const { return damaged_; }
 
   const std::string* Find(std::string_view section, std::string_view name) const;
-  void Set(std::string_view section, std::string_view name, std::string text);
+  // Whether the value is stored as the text `text`, not as a value of another type.
+  bool Holds(std::string_view section, std::string_view name, std::string_view text) const;
+  // False when the value was stored as that text already.
+  bool Set(std::string_view section, std::string_view name, std::string text);
   // Whether the section holds a value below the group `group` ("Files/2").
   bool HasGroup(std::string_view section, std::string_view group) const;
   // Each true when something was removed or moved.

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -120,6 +121,42 @@ TEST_F(SettingsStoreTest, TheWindowsValuesReplaceTheFileOnce) {
               "Failed to set data for 'denCopy'");
   }
   EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=10\n");
+}
+
+// Each value is read on its own, so the file is parsed once and again only when it changed; and
+// the values the program writes back at each start do not rewrite a file that holds them.
+TEST_F(SettingsStoreTest, SeesEveryChangeOfTheFileAndRewritesNothingItHolds) {
+  WriteFile("[Kestrovane]\nInterval=10\nShell=/a\n");
+  Settings settings(store);
+  EXPECT_EQ(settings.Interval(), 10);
+  WriteFile("[Kestrovane]\nInterval=20\nShell=/a\n");  // in place, same size
+  EXPECT_EQ(settings.Interval(), 20);
+  WriteFile("[Kestrovane]\nInterval=300\nShell=/a\n");
+  EXPECT_EQ(settings.Interval(), 300);
+  {
+    QSaveFile other(FilePath());  // another program replaces it
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[Kestrovane]\nInterval=7\nShell=/b\n");
+    ASSERT_TRUE(other.commit());
+  }
+  EXPECT_EQ(settings.Interval(), 7);
+  EXPECT_EQ(settings.Source(), "/b");
+
+  struct stat before {};
+  ASSERT_EQ(::stat(FilePath().toLocal8Bit().constData(), &before), 0);
+  settings.SetInterval(7);
+  settings.SaveFile(true, "/b");  // denCopy is new: written
+  struct stat after {};
+  ASSERT_EQ(::stat(FilePath().toLocal8Bit().constData(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  settings.SaveFile(true, "/b");
+  settings.SetInterval(7);
+  struct stat again {};
+  ASSERT_EQ(::stat(FilePath().toLocal8Bit().constData(), &again), 0);
+  EXPECT_EQ(again.st_ino, after.st_ino);  // not replaced
+  EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=7\nShell=/b\ndenCopy=1\n");
+  QFile::remove(FilePath());
+  EXPECT_EQ(settings.Interval(), 45);  // gone: the default
 }
 
 TEST_F(SettingsStoreTest, TextsComeBackExactly) {
