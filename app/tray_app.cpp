@@ -78,7 +78,8 @@ void TrayApp::Start(AtStart atStart, const std::string& file) {
 
 std::string TrayApp::Answer(std::string_view request) {
   const std::optional<ParsedRequest> asked = ParseRequest(request);
-  if (!asked) return {};
+  // Before every file is read, the status would leave files out and a command find no file.
+  if (!asked || !loaded_) return {};
   switch (asked->kind) {
     case Request::Show:
       StartedAgain();
@@ -166,6 +167,7 @@ void TrayApp::LoadSettings() {
     note(file->Load());
     files_.push_back(std::move(file));
   }
+  loaded_ = true;
   window_.ShowWindowState();
   ShowTrayFiles();
   FollowSaves();

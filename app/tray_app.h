@@ -172,6 +172,7 @@ class TrayApp final : public ProgramEvents,
   WorkInTurn turns_;
   bool lookingUp_ = false;  // a look at a folder runs: "Открыть папку"'s, whether a folder is
                             // back, the list of copies, or whether a file is one already
+  bool loaded_ = false;  // every stored file is read
   bool quitting_ = false;
   bool ended_ = false;
 };

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tray_app_fixture.h"
 
 namespace kestrovane {
@@ -238,6 +240,21 @@ TEST_F(AnswerTest, UnknownRequestIsNotAnswered) {
   }
   EXPECT_EQ(Copies(), 0u);
   EXPECT_FALSE(ports.properties.visible);
+}
+
+// A face may hand a command over while the program starts (Windows does in any wait on a message
+// the program sent): until every file is read, none is carried out, and the asker tries again.
+TEST_F(AnswerTest, NoCommandIsTakenBeforeEveryFileIsRead) {
+  Store("Files\\2\\Shell", "C:\\Data\\other.doc");
+  app = std::make_unique<TrayApp>(ports.Get());
+  for (const char* request : {"status", "backup", "quit"}) {
+    EXPECT_EQ(app->Answer(request), "") << request;
+  }
+  app->Start();
+  EXPECT_EQ(Copies(), 0u);
+  EXPECT_FALSE(app->Ended());
+  const std::string status = app->Answer("status");
+  EXPECT_EQ(std::count(status.begin(), status.end(), '\n'), 4) << status;  // code, name, 2 files
 }
 
 TEST_F(AnswerTest, StartedByACommandCarriesItOut) {

@@ -201,7 +201,12 @@ LRESULT AppWindow::OnCopyData(const Message& m) {
   const std::optional<std::string> request =
       ReadRequest(*reinterpret_cast<const COPYDATASTRUCT*>(m.lParam));
   if (!request) return FALSE;
-  SendAnswer(reinterpret_cast<HWND>(m.wParam), m.window, events_->Answer(*request));
+  // Windows hands it over whenever this thread waits on a message it sent itself, as the tray
+  // icon's does under Wine, even before the settings are read: not taken then, the asker tries
+  // again.
+  const std::string answer = events_->Answer(*request);
+  if (answer.empty()) return FALSE;
+  SendAnswer(reinterpret_cast<HWND>(m.wParam), m.window, answer);
   return kRunningAnswer;
 }
 

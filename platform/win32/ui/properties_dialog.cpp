@@ -223,10 +223,15 @@ void PropertiesDialog::ShowFiles(const std::vector<FileRow>& rows, std::size_t c
   const HWND list = Item(IDC_FILES_LIST);
   // Told every second: only what changed is written, so the list does not flicker.
   if (rows.size() != rows_.size()) {
+    // Drawn once when filled, not after each of hundreds of rows.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, rows.size(), 0);
     for (std::size_t row = 0; row < rows.size(); ++row) {
       SetRow(list, static_cast<int>(row), rows[row], true);
     }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
   } else {
     for (std::size_t row = 0; row < rows.size(); ++row) {
       if (!(rows[row] == rows_[row])) SetRow(list, static_cast<int>(row), rows[row], false);
