@@ -75,6 +75,11 @@ class GuardedFile {
   // Copies on save. The file was seen saved at `steady`.
   void Saved(std::int64_t steady);
   bool SavesWaiting() const { return saves_.has_value(); }
+  // The newest copy there is was found dated `when` (at start): until this run makes a copy, a
+  // save waits for another minute than that copy's, which it would replace.
+  void NewestCopyFound(const LocalDateTime& when) {
+    if (!lastMade_) lastMade_ = when;
+  }
   // Whether a copy for the saves seen is to start at `steady`, the wall clock reading `now`.
   bool SaveCopyDue(std::int64_t steady, const LocalDateTime& now) const;
 

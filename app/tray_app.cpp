@@ -63,6 +63,7 @@ void TrayApp::Start(AtStart atStart, const std::string& file) {
   if (!tray_.Available()) ShowProperties();
   // Started by a command of a script's or a file manager's, which no program was there to hear.
   if (ended_) return;
+  LookForMissedSaves();
   if (atStart == AtStart::Backup) {
     if (file.empty()) {
       BackupNow();
@@ -276,6 +277,7 @@ void TrayApp::Tick() {
       LookForCopyFolder(file);
     }
   }
+  if (!missedSavesLooked_) LookForMissedSaves();
   // A work that stopped showing signs of life no longer holds up what waits.
   turns_.StartWaiting();
   ShowFeedback();
@@ -317,6 +319,55 @@ void TrayApp::StopFollowingSaves() {
   // after it.
   followed_.clear();
   saves_.Follow({});
+}
+
+void TrayApp::LookForMissedSaves() {
+  if (quitting_ || lookingUp_) return;
+  missedSavesLooked_ = true;
+  // What the look needs is copied out: the files themselves stay on this thread.
+  struct Look {
+    std::string source;
+    std::string copies;
+    std::string name;
+    bool missed = false;
+    std::optional<LocalDateTime> newest;  // the time in the newest copy's name
+  };
+  auto looks = std::make_shared<std::vector<Look>>();
+  std::vector<File> looked;
+  for (const File& file : files_) {
+    if (!file->CopyOnSave() || file->job().source.empty()) continue;
+    Look look;
+    look.source = file->job().source;
+    look.copies = file->job().Destination().path;
+    look.name = file->Name();
+    looks->push_back(std::move(look));
+    looked.push_back(file);
+  }
+  if (looked.empty()) return;
+  const LocalDateTime now = clock_.Now();
+  // In the background: a copies' folder on a disk that stopped answering holds up nothing else.
+  LookUp(
+      [&files = disk_, looks, now] {
+        for (Look& look : *looks) {
+          const auto stamp = files.Stamp(look.source);
+          const auto newest =
+              NewestCopy(CopiesIn(files, look.copies, look.name, now), look.name, now);
+          // A file with no copy yet waits for its first save or its interval, as it always has.
+          look.missed = stamp && newest && files.Stamp(look.copies + *newest) != stamp;
+          if (newest) look.newest = CopyStamp(*newest, look.name, now);
+        }
+      },
+      [this, looks, looked] {
+        const std::int64_t steady = clock_.SteadyMilliseconds();
+        for (std::size_t i = 0; i < looked.size(); ++i) {
+          // The file as it was looked at: not removed, nor another chosen meanwhile.
+          const File& file = looked[i];
+          const Look& look = (*looks)[i];
+          if (!Guards(file) || file->job().source != look.source) continue;
+          if (look.newest) file->NewestCopyFound(*look.newest);
+          if (look.missed) file->Saved(steady);
+        }
+      });
 }
 
 void TrayApp::FollowSaves() {

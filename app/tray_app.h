@@ -135,6 +135,10 @@ class TrayApp final : public ProgramEvents,
   // Hands the save watch the files copied on save, when they changed.
   void FollowSaves();
   void StopFollowingSaves();
+  // Looks, in the background, for the saves made while the program was not running (or whose
+  // copy was cut short): a file copied on save that differs from its newest copy counts as saved
+  // now. Once, at start; tried again at the next tick while another look-up holds the slot.
+  void LookForMissedSaves();
   void LoadSettings();
   // A copy of `file` falls due: queued in turn, or once more after the one running.
   void Backup(const File& file);
@@ -173,6 +177,7 @@ class TrayApp final : public ProgramEvents,
   bool lookingUp_ = false;  // a look at a folder runs: "Открыть папку"'s, whether a folder is
                             // back, the list of copies, or whether a file is one already
   bool loaded_ = false;  // every stored file is read
+  bool missedSavesLooked_ = false;
   bool quitting_ = false;
   bool ended_ = false;
 };

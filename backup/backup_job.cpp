@@ -21,11 +21,12 @@ namespace {
 // its copy, which runs in the background anyway.
 constexpr std::int64_t kQuietMilliseconds = 1000;
 // A file rewritten every few hundred milliseconds is never quiet: after ten spells in which it
-// changed, it is left to the next interval, which tries again.
+// changed, only the part it had as the copy began is copied (Copier::CopyGrowing), which a file
+// that only grows (a log) gives and a file rewritten in place refuses.
 constexpr int kMostQuietSpells = 10;
 // A file that was quiet but changed while it was copied is copied once more from its start: a
 // program that has just saved it has likely finished; one that goes on writing makes the second
-// try fail too.
+// try fail too, and its part is copied as for a file never quiet.
 constexpr int kMostCopies = 2;
 
 // How far the clock may be past the newest copy and the file's own time before thinning waits.
@@ -44,7 +45,7 @@ CopyResult CopyOneVersion(Clock& clock, Copier& copier, Files& files, const std:
     std::optional<FileStamp> seen = files.Stamp(source);
     // No regular file to look at: the copier tells why at once.
     while (seen) {
-      if (spells == kMostQuietSpells) return CopyResult::ChangedDuringCopy;
+      if (spells == kMostQuietSpells) return copier.CopyGrowing(source, target, stop);
       ++spells;
       // A stopped copy is dropped like a failed one; the program ending does not look at why.
       if (!clock.Wait(kQuietMilliseconds, stop)) return CopyResult::Failed;
@@ -53,10 +54,8 @@ CopyResult CopyOneVersion(Clock& clock, Copier& copier, Files& files, const std:
       seen = now;
     }
     const CopyResult result = copier.Copy(source, target, seen, stop);
-    if (result != CopyResult::ChangedDuringCopy || ++copies == kMostCopies ||
-        stop.StopRequested()) {
-      return result;
-    }
+    if (result != CopyResult::ChangedDuringCopy || stop.StopRequested()) return result;
+    if (++copies == kMostCopies) return copier.CopyGrowing(source, target, stop);
   }
 }
 

@@ -58,6 +58,17 @@ class Copier {
   virtual ~Copier() = default;
   virtual CopyResult Copy(const std::string& source, const std::string& target,
                           const std::optional<FileStamp>& seen, const StopToken& stop) = 0;
+  // As Copy, for a file that is never left alone long enough for a whole copy (a log written
+  // without pause): copies exactly its first N bytes, N its size as the copy begins, then reads
+  // them from the file once more, and makes the copy only when both reads agree and the file is
+  // still at least N long. A file that only grew meanwhile thus gets a copy of what it held when
+  // the copy began, and one rewritten in place (or truncated) gets none but ChangedDuringCopy:
+  // never a copy torn between two versions. The copy takes the file's size and modification time
+  // as the copy began, a stamp the file had then and has no more once it grew, so that the copy is
+  // never taken for the file as it is later. A file that did not change meanwhile is copied whole,
+  // as Copy does.
+  virtual CopyResult CopyGrowing(const std::string& source, const std::string& target,
+                                 const StopToken& stop) = 0;
   // Removes the temporaries of ours that copies into `folder` ("" is the current folder) left
   // when they could not finish, as a copy into it does first: only ours, none in use.
   virtual void RemoveLeftovers(const std::string& folder) = 0;

@@ -18,7 +18,7 @@ namespace {
 
 using Kind = BackupOutcome::Kind;
 
-TEST(BackupJobTest, AFileRewrittenDuringTheCopyIsCopiedOnceMoreThenLeftToTheNextInterval) {
+TEST(BackupJobTest, AFileRewrittenDuringTheCopyIsCopiedOnceMoreThenOnlyItsPartThatHeld) {
   struct Case {
     const char* what;
     std::vector<CopyResult> tries;  // what each copy of the source comes to
@@ -26,6 +26,8 @@ TEST(BackupJobTest, AFileRewrittenDuringTheCopyIsCopiedOnceMoreThenLeftToTheNext
     std::vector<bool> stopsSeen;    // by each try made
     Kind kind;
     CopyResult cause;
+    std::size_t growingTries = 0;  // copies of the part the file had as the copy began
+    CopyResult growing = CopyResult::ChangedDuringCopy;  // what such a copy comes to
   };
   constexpr CopyResult kCopied = CopyResult::Copied;
   constexpr CopyResult kChanged = CopyResult::ChangedDuringCopy;
@@ -35,7 +37,21 @@ TEST(BackupJobTest, AFileRewrittenDuringTheCopyIsCopiedOnceMoreThenLeftToTheNext
   const Case cases[] = {
       {"copied at once", {kCopied}, 0, {false}, kMade, kCopied},
       {"changed once, then copied", {kChanged, kCopied}, 0, {false, false}, kMade, kCopied},
-      {"changed twice", {kChanged, kChanged, kCopied}, 0, {false, false}, kNone, kChanged},
+      {"changed twice: its part, refused",
+       {kChanged, kChanged},
+       0,
+       {false, false},
+       kNone,
+       kChanged,
+       1},
+      {"changed twice: its part, copied",
+       {kChanged, kChanged},
+       0,
+       {false, false},
+       kMade,
+       kCopied,
+       1,
+       kCopied},
       {"another failure: no second try", {CopyResult::InUse}, 0, {false}, kNone, CopyResult::InUse},
       {"stopped as a changed try ends", {kChanged, kCopied}, 1, {true}, kNone, kChanged},
       // The second try is handed the same token, and ends as a stopped copy does.
@@ -48,6 +64,7 @@ TEST(BackupJobTest, AFileRewrittenDuringTheCopyIsCopiedOnceMoreThenLeftToTheNext
     fake::FakeCopier copier;
     copier.files = &files;
     copier.results = c.tries;
+    copier.growingResult = c.growing;
     StopSource stop;
     copier.duringCopy = [&] {
       if (copier.copies.size() == c.stopDuringTry) stop.RequestStop();
@@ -59,6 +76,7 @@ TEST(BackupJobTest, AFileRewrittenDuringTheCopyIsCopiedOnceMoreThenLeftToTheNext
     const BackupOutcome outcome = job.Run(clock, copier, files, stop.Token());
 
     EXPECT_EQ(copier.stopsSeen, c.stopsSeen);
+    EXPECT_EQ(copier.growingCopies.size(), c.growingTries);
     for (const auto& [source, target] : copier.copies) {
       EXPECT_EQ(target, "C:\\05.03.24report.doc") << "the same name each try";
     }
@@ -88,7 +106,9 @@ TEST(BackupJobTest, AFileIsCopiedOnlyOnceItKeptItsStampAcrossAQuietSpell) {
       {"written during three waits", {2, 3, 4}, 4, 1, kCopied},
       // The ninth spell sees a change, the tenth is quiet: the last within the bound.
       {"quiet in the last spell", {2, 3, 4, 5, 6, 7, 8, 9, 10}, 10, 1, kCopied},
-      {"never quiet: no copy after the bound", neverQuiet, 10, 0, kChanged},
+      // Then the copier is asked for the part the file has as the copy begins, which it refuses
+      // here (see below).
+      {"never quiet: no whole copy after the bound", neverQuiet, 10, 0, kChanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -96,6 +116,7 @@ TEST(BackupJobTest, AFileIsCopiedOnlyOnceItKeptItsStampAcrossAQuietSpell) {
     fake::FakeFiles files;
     fake::FakeCopier copier;
     copier.files = &files;
+    copier.growingResult = CopyResult::ChangedDuringCopy;
     files.files["C:\\report.doc"] = {10, 1};
     clock.duringWait = [&] {
       const std::size_t wait = clock.waits.size() - 1;
@@ -115,6 +136,58 @@ TEST(BackupJobTest, AFileIsCopiedOnlyOnceItKeptItsStampAcrossAQuietSpell) {
       EXPECT_EQ(copier.seenStamps.front(), files.files["C:\\report.doc"]);
       EXPECT_EQ(files.files.count("C:\\05.03.24report.doc"), 1U);
     }
+  }
+}
+
+// A file never left alone for a second (a log written ten times a second, or a file rewritten in
+// place as often): after the quiet spells, only the part it had as the copy began is copied, which
+// the copier makes when that part reads the same twice and the file did not shrink below it. The
+// copy made is the newest, so "unchanged" and the number kept count it; one refused leaves no copy
+// and the earlier ones as they were, and the outcome says the file keeps changing.
+TEST(BackupJobTest, AFileNeverQuietGetsACopyOfThePartItHadOnlyWhenThatPartHeld) {
+  struct Case {
+    const char* what;
+    std::int64_t growBy;    // bytes written at each spell's end; 0: rewritten in place, same size
+    CopyResult copierSays;  // of the part: Copied, or refused as it did not read the same twice
+    Kind kind;
+    CopyResult cause;
+    bool oldCopyRemoved;
+  };
+  const Case cases[] = {
+      {"grows during the copy: its part is copied", 100, CopyResult::Copied, Kind::Copied,
+       CopyResult::Copied, true},
+      {"rewritten in place without pause: refused", 0, CopyResult::ChangedDuringCopy, Kind::Failed,
+       CopyResult::ChangedDuringCopy, false},
+      {"grew, then shrank below the part: refused", 100, CopyResult::ChangedDuringCopy,
+       Kind::Failed, CopyResult::ChangedDuringCopy, false},
+      {"gone meanwhile", 100, CopyResult::NotFound, Kind::Failed, CopyResult::NotFound, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::FakeClock clock;
+    fake::FakeFiles files;
+    fake::FakeCopier copier;
+    copier.files = &files;
+    copier.growingResult = c.copierSays;
+    files.files["C:\\app.log"] = {1000, 1};
+    files.files["C:\\04.03.24(09-07)app.log"] = {500, 0};  // beyond the one copy kept
+    clock.duringWait = [&] {
+      FileStamp& log = files.files["C:\\app.log"];
+      log.size += c.growBy;
+      ++log.modified;
+    };
+    const BackupJob job{"C:\\app.log", false, false, 1, "\\"};
+
+    const BackupOutcome outcome = job.Run(clock, copier, files, {});
+
+    EXPECT_EQ(clock.waits.size(), 10U);
+    EXPECT_TRUE(copier.copies.empty()) << "never quiet: never copied whole";
+    EXPECT_EQ(copier.growingCopies, (std::vector<std::pair<std::string, std::string>>{
+                                        {"C:\\app.log", "C:\\05.03.24(09-07)app.log"}}));
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(outcome.cause, c.cause);
+    EXPECT_EQ(files.files.contains("C:\\04.03.24(09-07)app.log"), !c.oldCopyRemoved);
+    EXPECT_EQ(files.files.contains("C:\\05.03.24(09-07)app.log"), c.kind == Kind::Copied);
   }
 }
 

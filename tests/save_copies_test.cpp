@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,53 @@ TEST_F(SaveCopiesTest, TheWatchFollowsTheFilesCopiedOnSave) {
   // Ending, the watch is let go first: a look stuck on a dead mount is given up meanwhile.
   app->Quit();
   EXPECT_THAT(ports.saves.followed, IsEmpty());
+}
+
+// At start, a file copied on save that differs from its newest copy was saved while the program
+// was not running, or its copy was cut short: it is copied within seconds, by the rules of any
+// save. The look runs in the background, as the copies' folder may be on a disk that does not
+// answer.
+TEST_F(SaveCopiesTest, ASaveMadeWhileTheProgramWasNotRunningIsCopiedSecondsAfterTheStart) {
+  struct Case {
+    const char* what;
+    const char* copyOnSave;
+    std::optional<FileStamp> newest;  // of the newest copy
+    std::vector<std::pair<int, std::string>> copies;
+    const char* newestName = "04.03.24(18-00)report.doc";
+  };
+  const Case cases[] = {
+      {"saved since its newest copy", "1", FileStamp{90, 0}, {{1, "05.03.24(09-07)report.doc"}}},
+      // That copy, made before the program ended, is never replaced: the next minute's is made.
+      {"saved since its newest copy, made this minute",
+       "1",
+       FileStamp{90, 0},
+       {{59, "05.03.24(09-08)report.doc"}},
+       "05.03.24(09-07)report.doc"},
+      {"as its newest copy", "1", FileStamp{100, 1}, {}},
+      // Its first copy comes with its first save or its interval, as it always did.
+      {"no copy yet", "1", std::nullopt, {}},
+      {"not copied on save", "0", FileStamp{90, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    SetUp();
+    Store("CopyOnSave", c.copyOnSave);
+    if (c.newest) ports.files.files[std::string("C:\\Data\\") + c.newestName] = *c.newest;
+    Start();
+    EXPECT_THAT(Run(70, {}), ElementsAreArray(c.copies));
+  }
+
+  // The copies' folder does not answer: the program starts and ticks all the same, and the copy
+  // follows the look.
+  Reset();
+  SetUp();
+  ports.files.files["C:\\Data\\04.03.24(18-00)report.doc"] = {90, 0};
+  ports.background.lookUpsHeld = true;
+  Start();
+  EXPECT_THAT(Run(10, {}), IsEmpty());
+  ports.background.FinishLookUps();
+  EXPECT_THAT(Run(3, {}), ElementsAre(Pair(1, "05.03.24(09-07)report.doc")));
 }
 
 // The tip, the window's list and a script say that copies follow saves.

@@ -39,7 +39,7 @@ TEST(TrayTip, BeginsWithTheProgramsNameAndTellsTheLastOutcome) {
       {BackupOutcome{Failed, evening, CopyResult::NotAFile},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: это не обычный файл"},
       {BackupOutcome{Failed, evening, CopyResult::ChangedDuringCopy},
-       "Kestrovane\nКопия не сделана 12.12.26 23:46: файл менялся во время копирования"},
+       "Kestrovane\nКопия не сделана 12.12.26 23:46: файл всё время меняется"},
       {BackupOutcome{Failed, evening, CopyResult::Failed},
        "Kestrovane\nКопия не сделана 12.12.26 23:46: ошибка системы"},
       {BackupOutcome{OldCopyKept, evening, CopyResult::AccessDenied, "01.01.24(10-00)report.doc"},

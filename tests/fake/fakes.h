@@ -130,6 +130,22 @@ class FakeCopier : public Copier {
   std::vector<CopyResult> results;  // the outcomes of the next copies, in turn; then `result`
   CopyResult result = CopyResult::Copied;
   std::function<void()> duringCopy;  // what happens while a copy runs (a stop, say)
+  // Copies the file as it is when `growingResult` is Copied, keeping its stamp.
+  CopyResult CopyGrowing(const std::string& source, const std::string& target,
+                         const StopToken&) override {
+    growingCopies.emplace_back(source, target);
+    CopyResult outcome = growingResult;
+    if (outcome == CopyResult::Copied && files) {
+      if (const auto stamp = files->Stamp(source)) {
+        files->files[target] = *stamp;
+      } else {
+        outcome = CopyResult::NotFound;
+      }
+    }
+    return outcome;
+  }
+  std::vector<std::pair<std::string, std::string>> growingCopies;  // every CopyGrowing asked for
+  CopyResult growingResult = CopyResult::Copied;
   void RemoveLeftovers(const std::string& folder) override { cleaned.push_back(folder); }
   std::vector<std::string> cleaned;  // every folder whose leftovers were asked to go, in order
   FakeFiles* files = nullptr;

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -91,11 +94,51 @@ bool TellsOfEveryWrite(const std::string& folder) {
          std::end(kWithoutNotifications);
 }
 
-// An inotify instance watching `folder`; none when no instance or watch is left or the folder is
-// missing.
-UniqueFd WatchFolder(const std::string& folder) {
+// Where a followed path leads: its own folder and name, and, when it is a link, the folder and
+// name of the file it names, whose saves change nothing in the link's folder.
+struct Watched {
+  std::string folder;
+  std::string name;
+  std::string targetFolder;  // empty unless the path is a link to a file elsewhere
+  std::string targetName;
+  bool link = false;
+};
+
+Watched Resolve(const std::string& path) {
+  const PathParts parts = SplitPath(path, "/");
+  Watched watched;
+  watched.folder = parts.folder.empty() ? "." : parts.folder;
+  watched.name = parts.file;
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return watched;
+  watched.link = true;
+  // The link may name another link: the file at the end of them is the one saved.
+  char* const resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return watched;
+  const PathParts target = SplitPath(resolved, "/");
+  std::free(resolved);
+  watched.targetFolder = target.folder.empty() ? "/" : target.folder;
+  watched.targetName = target.file;
+  return watched;
+}
+
+// An inotify instance watching the folders of `watched`; none when no instance or watch is left
+// or a folder is missing. `names` gets each watch's name of the file.
+UniqueFd WatchFolders(const Watched& watched, std::map<int, std::string>& names) {
+  names.clear();
   UniqueFd instance(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (!instance || ::inotify_add_watch(instance.get(), folder.c_str(), kFolderEvents) < 0) {
+  if (!instance) return instance;
+  const auto add = [&](const std::string& folder, const std::string& name) {
+    const int watch = ::inotify_add_watch(instance.get(), folder.c_str(), kFolderEvents);
+    if (watch < 0) return false;
+    // The same folder twice is one watch; both names are then heard from it.
+    std::string& heard = names[watch];
+    if (!heard.empty()) heard += '\0';
+    heard += name;
+    return true;
+  };
+  if (!add(watched.folder, watched.name)) return UniqueFd();
+  if (!watched.targetFolder.empty() && !add(watched.targetFolder, watched.targetName)) {
     return UniqueFd();
   }
   return instance;
@@ -103,11 +146,24 @@ UniqueFd WatchFolder(const std::string& folder) {
 
 struct Heard {
   bool file = false;        // the file's entry may have changed
+  bool own = false;         // the entry of the path itself (a link's, not its file's)
   bool folderGone = false;  // the watch is over
 };
 
-// Reads every event waiting and tells what concerns the file `name`.
-Heard ReadEvents(int instance, const std::string& name) {
+// Whether `names` (names joined by a zero) holds `name`.
+bool Names(std::string_view names, std::string_view name) {
+  for (std::size_t at = 0; at <= names.size();) {
+    std::size_t end = names.find('\0', at);
+    if (end == std::string_view::npos) end = names.size();
+    if (names.substr(at, end - at) == name) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Reads every event waiting and tells what concerns the file (its name in each watch's folder)
+// and the path's own entry, `own` in its folder.
+Heard ReadEvents(int instance, const std::map<int, std::string>& names, std::string_view own) {
   Heard heard;
   alignas(inotify_event) char buffer[16 * 1024];
   for (;;) {
@@ -120,8 +176,10 @@ Heard ReadEvents(int instance, const std::string& name) {
         heard.folderGone = heard.file = true;
       } else if ((event->mask & IN_Q_OVERFLOW) != 0) {
         heard.file = true;  // events were lost: the file's may be among them
-      } else if (event->len > 0 && name == event->name) {
+      } else if (const auto watch = names.find(event->wd);
+                 event->len > 0 && watch != names.end() && Names(watch->second, event->name)) {
         heard.file = true;
+        heard.own = heard.own || own == event->name;
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
@@ -226,17 +284,20 @@ void InotifySaveWatch::Saved(std::uint64_t id, const std::string& path) {
 void InotifySaveWatch::Run(const std::shared_ptr<Follower>& follower,
                            const std::shared_ptr<Mailbox>& mailbox, Options options) {
   Follower& f = *follower;
-  const PathParts parts = SplitPath(f.path, "/");
-  const std::string folder = parts.folder.empty() ? "." : parts.folder;
-  const std::string& name = parts.file;
   Files& files = *options.files;
   SaveLook look(f.path);
   UniqueFd instance;
-  bool looking = true;  // every options.lookEvery
-  // Notifications where the folder gives them; looks where it gives none or cannot be watched.
+  Watched watched;
+  std::map<int, std::string> names;  // each watch's name of the file
+  bool looking = true;               // every options.lookEvery
+  // Notifications where the folders give them; looks where one gives none or cannot be watched.
+  // A link is followed to its file, and the folder of that file watched beside the link's own,
+  // where the link may be pointed elsewhere.
   const auto watch = [&] {
-    if (!options.looksOnly) instance = WatchFolder(folder);
-    looking = !instance || !TellsOfEveryWrite(folder);
+    watched = Resolve(f.path);
+    if (!options.looksOnly) instance = WatchFolders(watched, names);
+    looking = !instance || !TellsOfEveryWrite(watched.folder) ||
+              (!watched.targetFolder.empty() && !TellsOfEveryWrite(watched.targetFolder));
     return looking ? Way::Looks : Way::Notifications;
   };
   const auto tell = [&] {
@@ -277,12 +338,16 @@ void InotifySaveWatch::Run(const std::shared_ptr<Follower>& follower,
 
     Clock::time_point now = Clock::now();
     if ((ready[1].revents & POLLIN) != 0) {
-      const Heard heard = ReadEvents(instance.get(), name);
+      const Heard heard = ReadEvents(instance.get(), names, watched.name);
       if (heard.file) {
         if (!quietUntil) lookBy = now + kLongestWait;
         quietUntil = now + kQuiet;
       }
-      if (heard.folderGone) {
+      // A link made, removed or pointed elsewhere: the folder of the file it names now.
+      if (heard.own && !heard.folderGone && (watched.link || Resolve(f.path).link)) {
+        f.way = watch();
+        nextLook = now + options.lookEvery;
+      } else if (heard.folderGone) {
         instance = UniqueFd();
         looking = true;
         nextLook = now + options.lookEvery;

@@ -9,10 +9,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
 
+#include "backup/content_hash.h"
 #include "system/errno_result.h"
 #include "system/posix_files.h"
 #include "system/replacement_file.h"
@@ -94,6 +96,55 @@ Result CopyData(int in, int out, GoOn&& goOn) {
   };
   if (const Result r = KernelCopy(sendFile, goOn); r != Result::Unsupported) return r;
   return ReadWrite(in, out, goOn);
+}
+
+// Copies exactly the first `length` bytes of `in` into `out` with reads of our own, hashing them
+// into `hash`; Done only with all `length` bytes there (a file cut shorter meanwhile is Failed with
+// errno 0), Stopped when `goOn` says so.
+template <class GoOn>
+Result CopyPart(int in, int out, std::uint64_t length, ContentHash& hash, GoOn& goOn) {
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (std::uint64_t at = 0; at < length;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - at));
+    const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(at));
+    if (Retry(n)) continue;
+    if (n <= 0) {
+      if (n == 0) errno = 0;
+      return Result::Failed;
+    }
+    hash.Add(buffer.data(), static_cast<std::size_t>(n));
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (Retry(w)) continue;
+      if (w < 0) return Result::Failed;
+      done += w;
+    }
+    at += static_cast<std::uint64_t>(n);
+    if (!goOn(static_cast<std::size_t>(n))) return Result::Stopped;
+  }
+  return Result::Done;
+}
+
+// Reads the first `length` bytes of `in` again: their hash, or none when the file is shorter now
+// (errno 0) or cannot be read.
+std::optional<std::uint64_t> HashOfPart(int in, std::uint64_t length, const StopToken& stop) {
+  ContentHash hash;
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (std::uint64_t at = 0; at < length;) {
+    if (stop.StopRequested()) return std::nullopt;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - at));
+    const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(at));
+    if (Retry(n)) continue;
+    if (n <= 0) {
+      if (n == 0) errno = 0;
+      return std::nullopt;
+    }
+    hash.Add(buffer.data(), static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+  return hash.Value();
 }
 
 // The cause of the failed system call that set errno.
@@ -198,6 +249,11 @@ CopyResult PosixCopier::Copy(const std::string& source, const std::string& targe
   return CopyTo(source, -1, target, seen, stop, true).value_or(CopyResult::Failed);
 }
 
+CopyResult PosixCopier::CopyGrowing(const std::string& source, const std::string& target,
+                                    const StopToken& stop) {
+  return CopyTo(source, -1, target, std::nullopt, stop, true, true).value_or(CopyResult::Failed);
+}
+
 CopyResult PosixCopier::CopyInto(const std::string& source, int folder, const std::string& name,
                                  const std::optional<FileStamp>& seen, const StopToken& stop) {
   return CopyTo(source, folder, name, seen, stop, true).value_or(CopyResult::Failed);
@@ -216,7 +272,7 @@ std::optional<CopyResult> PosixCopier::CopyAsNew(const std::string& source,
 std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, int folder,
                                               const std::string& target,
                                               const std::optional<FileStamp>& seen,
-                                              const StopToken& stop, bool replace) {
+                                              const StopToken& stop, bool replace, bool growing) {
   // Only a regular file is opened at all: a device's open may act on the device. O_NONBLOCK in
   // case the name changes hands before the open: a named pipe would wait for a writer for ever.
   struct stat named {};
@@ -233,7 +289,9 @@ std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, int fol
   if (!S_ISREG(before.st_mode)) return CopyResult::NotAFile;
   // A write that began before this look has already set the times it shows: only the stamp the
   // backup job saw stay put while it waited vouches that none is under way.
-  if (seen != StampOf(before)) return CopyResult::ChangedDuringCopy;
+  // A file never quiet is copied as far as it reaches now; whether that part held is seen after.
+  if (!growing && seen != StampOf(before)) return CopyResult::ChangedDuringCopy;
+  const auto length = static_cast<std::uint64_t>(before.st_size);
 
   // Readable by nobody else while it is written: the rules it is to have come last.
   ReplacementFile copy;
@@ -244,22 +302,40 @@ std::optional<CopyResult> PosixCopier::CopyTo(const std::string& source, int fol
     RemoveLeftoverTemporaries(FolderOf(target));
     if (!copy.Open(FolderOf(target), S_IRUSR | S_IWUSR)) return Failure();
   }
-  if (!Clone(in.get(), copy.fd())) {
-    if (ShortOfRoom(copy.fd(), static_cast<std::uint64_t>(before.st_size))) {
-      return CopyResult::NoSpace;
-    }
-    const Result copied = CopyData(in.get(), copy.fd(), [this, &stop](std::size_t) {
-      ChunkCopied();
-      return !stop.StopRequested();
-    });
+  auto goOn = [this, &stop](std::size_t) {
+    ChunkCopied();
+    return !stop.StopRequested();
+  };
+  // A part is read by us, not cloned: its bytes are hashed as they pass, to be compared with a
+  // second read of the file.
+  ContentHash firstRead;
+  if (growing || !Clone(in.get(), copy.fd())) {
+    if (ShortOfRoom(copy.fd(), length)) return CopyResult::NoSpace;
+    const Result copied = growing ? CopyPart(in.get(), copy.fd(), length, firstRead, goOn)
+                                  : CopyData(in.get(), copy.fd(), goOn);
     // A stopped copy is dropped like a failed one; the program ending does not look at why.
     if (copied == Result::Stopped) return CopyResult::Failed;
+    // Cut below its part while it was read: rewritten.
+    if (copied == Result::Failed && growing && errno == 0) return CopyResult::ChangedDuringCopy;
     if (copied != Result::Done) return Failure();
   }
   SourceCopied();
   struct stat after {};
   if (::fstat(in.get(), &after) != 0) return Failure();
-  if (Changed(before, after)) return CopyResult::ChangedDuringCopy;
+  if (growing) {
+    if (after.st_size < before.st_size) return CopyResult::ChangedDuringCopy;
+    // The part is the file as it began only when it reads the same again, and the file was not
+    // cut below it by the end of that read. Read again even when the stamp held: without a quiet
+    // spell first, a write under way as the copy began may not show in the stamp.
+    const std::optional<std::uint64_t> secondRead = HashOfPart(in.get(), length, stop);
+    if (stop.StopRequested()) return CopyResult::Failed;
+    if (!secondRead) return errno == 0 ? CopyResult::ChangedDuringCopy : Failure();
+    if (*secondRead != firstRead.Value()) return CopyResult::ChangedDuringCopy;
+    if (::fstat(in.get(), &after) != 0) return Failure();
+    if (static_cast<std::uint64_t>(after.st_size) < length) return CopyResult::ChangedDuringCopy;
+  } else if (Changed(before, after)) {
+    return CopyResult::ChangedDuringCopy;
+  }
 
   const std::array<timespec, 2> times{before.st_atim, before.st_mtim};
   if (::futimens(copy.fd(), times.data()) != 0) return Failure();

@@ -17,15 +17,20 @@ namespace kestrovane::qt {
 // the file's content and nothing else. A source that is not a regular file is
 // refused without being opened for reading in a way that could block. A source that is not as
 // `seen` as the copy starts, or is rewritten during the copy (its size, modification or change
-// time moved), gives no copy but ChangedDuringCopy. Temporaries that earlier runs left in the
-// target's folder go before the copy. On any failure (a disk that fills midway too) the new file
-// goes, an earlier file of the target's name stays as it was, and the outcome says why. The
-// content goes in chunks; a stop abandons the copy at the next one, as a failure that leaves
-// nothing behind.
+// time moved), gives no copy but ChangedDuringCopy; CopyGrowing reads exactly the part the source
+// has as it starts, hashing it, then reads that part again and keeps the copy only when both
+// reads agree and the source was not cut below it. Temporaries that earlier runs left in the
+// target's folder go before the copy. On any failure (a disk that fills midway
+// too) the new file goes, an earlier file of the target's name stays as it was, and the outcome
+// says why. The content goes in chunks; a stop abandons the copy at the next one, as a failure that
+// leaves nothing behind.
 class PosixCopier : public Copier {
  public:
   CopyResult Copy(const std::string& source, const std::string& target,
                   const std::optional<FileStamp>& seen, const StopToken& stop) override;
+  // The part is read by the copier itself, never cloned, and hashed as it is read.
+  CopyResult CopyGrowing(const std::string& source, const std::string& target,
+                         const StopToken& stop) override;
   void RemoveLeftovers(const std::string& folder) override;
   // As Copy, but never over anything already named `target`: nothing, with nothing left behind,
   // when it is there before the copy or appears by the time the copy is put in place.
@@ -46,7 +51,7 @@ class PosixCopier : public Copier {
   // `target` is a path, or with `folder` a descriptor, a name in that folder.
   std::optional<CopyResult> CopyTo(const std::string& source, int folder, const std::string& target,
                                    const std::optional<FileStamp>& seen, const StopToken& stop,
-                                   bool replace);
+                                   bool replace, bool growing = false);
 };
 
 }  // namespace kestrovane::qt

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -603,7 +604,85 @@ TEST_F(CopierTest, ASourceNotAsTheJobSawItIsNotCopied) {
   EXPECT_EQ(Read(Path("05.03.24report.doc")), "version 2");
 }
 
-// The copier reports the change; the backup job copies once more, as the program does.
+// Stands for a file written to while its part is copied: once the part has been read, `write`
+// acts on the file (appends, rewrites in place, truncates).
+class WrittenMeanwhileCopier : public PosixCopier {
+ public:
+  explicit WrittenMeanwhileCopier(std::function<void()> write) : write_(std::move(write)) {}
+
+ protected:
+  void SourceCopied() override {
+    // Later than the copy's start by more than a tick of a coarse clock, as in SavedMeanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (write_) write_();
+  }
+
+ private:
+  std::function<void()> write_;
+};
+
+// A file never quiet: the copy holds exactly the part it had as the copy began, and the stamp it
+// had then, when that part reads the same twice and the file did not shrink below it. A part
+// rewritten meanwhile, or a file cut below it, gives no copy and leaves the earlier one.
+TEST_F(CopierTest, APartOfAGrowingFileIsCopiedOnlyWhenItHeld) {
+  const std::string log = Path("app.log");
+  const std::string start = "09:07:01 started\n09:07:02 working\n";
+  const auto inPlace = [&log](off_t at, const std::string& text) {
+    const UniqueFd fd(::open(log.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(::pwrite(fd.get(), text.data(), text.size(), at), ssize_t(text.size()));
+  };
+  const auto append = [&] { std::ofstream(log, std::ios::app) << "09:07:03 more\n"; };
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    CopyResult result;
+  };
+  const Case cases[] = {
+      {"left alone: copied whole", nullptr, CopyResult::Copied},
+      {"appended to", append, CopyResult::Copied},
+      {"appended to many times",
+       [&] {
+         for (int i = 0; i < 100; ++i) append();
+       },
+       CopyResult::Copied},
+      {"rewritten in the middle of the part", [&] { inPlace(12, "STOPPED"); },
+       CopyResult::ChangedDuringCopy},
+      {"rewritten in the middle and appended to",
+       [&] {
+         inPlace(3, "11");
+         append();
+       },
+       CopyResult::ChangedDuringCopy},
+      {"cut below the part", [&] { ::truncate(log.c_str(), 10); }, CopyResult::ChangedDuringCopy},
+      {"cut, then written longer with the same start",
+       [&] {
+         ::truncate(log.c_str(), 0);
+         std::ofstream(log, std::ios::app) << start << "09:07:09 again\n";
+       },
+       CopyResult::Copied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(log, start);
+    Write(Path("05.03.24app.log"), "earlier copy");
+    const std::optional<FileStamp> began = PosixFiles().Stamp(log);
+    WrittenMeanwhileCopier writtenMeanwhile(c.write);
+
+    EXPECT_EQ(writtenMeanwhile.CopyGrowing(log, Path("05.03.24app.log"), {}), c.result);
+
+    if (c.result == CopyResult::Copied) {
+      EXPECT_EQ(Read(Path("05.03.24app.log")), start);
+      // The stamp the file had as the copy began: the copy is never taken for the file later.
+      EXPECT_EQ(PosixFiles().Stamp(Path("05.03.24app.log")), began);
+    } else {
+      EXPECT_EQ(Read(Path("05.03.24app.log")), "earlier copy");
+    }
+    EXPECT_THAT(Temporaries(), ::testing::IsEmpty());
+  }
+}
+
+// The copier reports the change; the backup job copies once more, then the part the file had as
+// that copy began, as the program does.
 TEST_F(CopierTest, ASourceSavedDuringTheCopyIsCopiedAgainAndNeverMixed) {
   using Save = SavedMeanwhileCopier::Save;
   struct Case {
@@ -615,7 +694,8 @@ TEST_F(CopierTest, ASourceSavedDuringTheCopyIsCopiedAgainAndNeverMixed) {
       {1, Save::Longer, CopyResult::Copied},
       {1, Save::SameSize, CopyResult::Copied},
       {1, Save::SameSizeTimeSetBack, CopyResult::Copied},
-      {2, Save::SameSize, CopyResult::ChangedDuringCopy},
+      // Changed during both whole copies and during the copy of its part: never mixed.
+      {3, Save::SameSize, CopyResult::ChangedDuringCopy},
   };
   struct StoppedClock final : Clock {
     LocalDateTime Now() override { return {2024, 3, 5, 9, 7, 0}; }

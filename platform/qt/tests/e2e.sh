@@ -1330,6 +1330,44 @@ test_a_save_behind_a_mounts_back_is_copied_through_the_looks() {
   ok "a save on a FUSE mount that the mount does not tell of is copied through the looks every 3 s"
 }
 
+# A log written ten times a second for 130 s, copied on save: a copy a minute all the same, each
+# the log as far as it reached when that copy began, never a line that is not in the log.
+test_a_log_written_without_pause_gets_a_copy_a_minute_each_a_part_of_it() {
+  setup log "TipTime=60" "Interval=60" "denCopy=0" "CopyOnSave=1" "Shell=$root/log/files/app.log"
+  echo "started" >"$dir/files/app.log"
+  start
+  wait_for 15 docked_icon || { not_ok log "no icon in the tray"; return; }
+  local line
+  for line in $(seq 1300); do
+    echo "line $line of the log" >>"$dir/files/app.log"
+    sleep 0.1
+  done
+  wait_for 15 test "$(copies_of app.log)" -ge 2 ||
+    { not_ok log "$(copies_of app.log) copies of a log written for 130 s: $(files_now | tr '\n' ' ')"; return; }
+  local copy size
+  while read -r copy; do
+    size=$(stat -c %s "$copy")
+    cmp -s -n "$size" "$copy" "$dir/files/app.log" ||
+      { not_ok log "$(basename "$copy") is not the start of the log"; return; }
+  done < <(compgen -G "$dir/files/??.??.??(??-??)app.log")
+  ok "a log written ten times a second got $(copies_of app.log) copies in 130 s, each the start of the log"
+}
+
+# A save made while the program was not running (its newest copy holds another version) is copied
+# within seconds of the start, not at the end of the interval.
+test_a_save_made_while_the_program_was_not_running_is_copied_at_start() {
+  setup missed "TipTime=60" "Interval=60" "denCopy=0" "CopyOnSave=1" \
+    "Shell=$root/missed/files/report.txt"
+  echo "the version copied last week" >"$dir/files/report.txt"
+  cp -p "$dir/files/report.txt" "$dir/files/07.12.26(10-00)report.txt"
+  save_by_rename "$dir/files/report.txt" "saved while the program was not running"
+  start
+  local began=$SECONDS
+  wait_for 10 copy_holding report.txt "saved while the program was not running" ||
+    { not_ok missed "no copy within 10 s of the start: $(files_now | tr '\n' ' ')"; return; }
+  ok "a save made while the program was not running is copied $((SECONDS - began)) s after the start"
+}
+
 for test in \
   test_docks_and_backs_up_after_the_interval \
   test_double_click_shows_and_close_box_hides_and_saves \
@@ -1362,7 +1400,9 @@ for test in \
   test_the_language_is_the_systems_unless_the_setting_names_one \
   test_a_second_file_has_its_own_copies_and_removing_it_keeps_them \
   test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute \
-  test_a_save_behind_a_mounts_back_is_copied_through_the_looks; do
+  test_a_save_behind_a_mounts_back_is_copied_through_the_looks \
+  test_a_save_made_while_the_program_was_not_running_is_copied_at_start \
+  test_a_log_written_without_pause_gets_a_copy_a_minute_each_a_part_of_it; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

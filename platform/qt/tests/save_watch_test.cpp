@@ -104,6 +104,47 @@ TEST_F(SaveWatchTest, EachWayOfSavingIsOneSave) {
   }
 }
 
+// A link to a file in another folder: the saves of the file it names are seen, by notifications,
+// as the link's folder tells nothing of them; pointed at another file, the link's saves are that
+// file's.
+TEST_F(SaveWatchTest, ALinkIsFollowedToItsFileInAnotherFolder) {
+  fs::create_directories(dir + "/Ссылки");
+  fs::create_directories(dir + "/Документы");
+  const std::string real = dir + "/Документы/план.doc";
+  const std::string other = dir + "/Документы/другой.doc";
+  const std::string link = dir + "/Ссылки/план.doc";
+  Write(real, "the plan");
+  Write(other, "another plan, longer");
+  fs::create_symlink("../Документы/план.doc", link);
+  InotifySaveWatch watch;
+  Follow(watch, {link});
+  EXPECT_EQ(watch.WayOf(link), Way::Notifications);
+
+  const std::pair<const char*, std::function<void()>> saving[] = {
+      {"written in place", [&] { WriteInPlace(real, "the plan, written in place"); }},
+      {"written beside and renamed over",
+       [&] {
+         Write(real + ".tmp", "the plan, renamed over");
+         fs::rename(real + ".tmp", real);
+       }},
+      // Pointed elsewhere: the file it names now is another, and so is its stamp.
+      {"pointed at another file",
+       [&] {
+         fs::create_symlink(other, link + ".new");
+         fs::rename(link + ".new", link);
+       }},
+      {"the other file saved", [&] { Write(other, "another plan, saved"); }},
+  };
+  for (const auto& [how, save] : saving) {
+    saves.clear();
+    save();
+    ASSERT_TRUE(WaitForSaves(1)) << how;
+    LetLateSavesCome();
+    EXPECT_THAT(saves, ElementsAre(link)) << how;
+  }
+  EXPECT_EQ(watch.WayOf(link), Way::Notifications);
+}
+
 TEST_F(SaveWatchTest, ReadingTheFileAndWorkBesideItAreNoSave) {
   InotifySaveWatch watch;
   Follow(watch, {path});

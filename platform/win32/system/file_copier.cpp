@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "backup/backup_name.h"
+#include "backup/content_hash.h"
 #include "system/failure_cause.h"
 #include "system/folder_files.h"
 #include "system/long_path.h"
@@ -186,15 +189,43 @@ FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // How often a copy looks that its temporary file is still where it made it, in milliseconds.
 constexpr DWORD kFolderLookInterval = 500;
 
+// Reads the source's first `length` bytes again, from its start: their hash, or none when the
+// file is shorter now (`shorter`) or cannot be read.
+std::optional<std::uint64_t> HashOfPart(HANDLE from, std::uint64_t length,
+                                        std::vector<char>& buffer, const StopToken& stop,
+                                        bool& shorter) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN)) return std::nullopt;
+  ContentHash hash;
+  for (std::uint64_t at = 0; at < length;) {
+    if (stop.StopRequested()) return std::nullopt;
+    const auto want = static_cast<DWORD>(std::min<std::uint64_t>(buffer.size(), length - at));
+    DWORD read = 0;
+    if (!ReadFile(from, buffer.data(), want, &read, nullptr)) return std::nullopt;
+    if (read == 0) {
+      shorter = true;
+      return std::nullopt;
+    }
+    hash.Add(buffer.data(), read);
+    at += read;
+  }
+  return hash.Value();
+}
+
 // The source from its start into `to`, the temporary file `temporary`. `seen` is the source as it
-// was then; it comes to ChangedDuringCopy when the source is not so any more after it was read. A
-// raised `stop` ends it between two chunks, as a failure. A folder that goes away (a disk
-// unplugged, a share gone, the folder renamed) ends it too: writes to a file that no name reaches
-// any more may go on succeeding to the end of a large copy.
+// was then; it comes to ChangedDuringCopy when the source is not so any more after it was read,
+// unless `growing`: then exactly its first `seen.size` bytes are copied, and the copy stands when
+// they read the same again and the file is still that long. A raised `stop` ends it between two
+// chunks, as a failure. A folder that goes away (a disk unplugged, a share gone, the folder
+// renamed) ends it too: writes to a file that no name reaches any more may go on succeeding to the
+// end of a large copy.
 CopyResult CopyContents(HANDLE from, HANDLE to, const std::wstring& temporary,
-                        const FileStamp& seen, const StopToken& stop,
+                        const FileStamp& seen, bool growing, const StopToken& stop,
                         FileCopier::ChunkObserver* observer) {
   std::vector<char> buffer(64 * 1024);
+  const auto length = static_cast<std::uint64_t>(seen.size);
+  ContentHash firstRead;
+  std::uint64_t copied = 0;
   DWORD lookedAt = GetTickCount();
   for (unsigned chunk = 0;; ++chunk) {
     if (stop.StopRequested()) return CopyResult::Failed;
@@ -202,19 +233,39 @@ CopyResult CopyContents(HANDLE from, HANDLE to, const std::wstring& temporary,
       if (GetFileAttributesW(temporary.c_str()) == INVALID_FILE_ATTRIBUTES) return LastFailure();
       lookedAt = GetTickCount();
     }
-    DWORD read = 0;
-    if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-      return LastFailure();
+    auto want = static_cast<DWORD>(buffer.size());
+    if (growing) {
+      if (copied == length) break;
+      want = static_cast<DWORD>(std::min<std::uint64_t>(want, length - copied));
     }
-    if (read == 0) break;
+    DWORD read = 0;
+    if (!ReadFile(from, buffer.data(), want, &read, nullptr)) return LastFailure();
+    if (read == 0) {
+      // Cut below its part while it was read: rewritten.
+      if (growing) return CopyResult::ChangedDuringCopy;
+      break;
+    }
+    if (growing) firstRead.Add(buffer.data(), read);
     DWORD written = 0;
     if (!WriteFile(to, buffer.data(), read, &written, nullptr)) return LastFailure();
     if (written != read) return CopyResult::Failed;
+    copied += read;
     if (observer != nullptr) observer->ChunkWritten(chunk);
   }
   BY_HANDLE_FILE_INFORMATION after{};
   if (!GetFileInformationByHandle(from, &after)) return LastFailure();
-  return StampOf(after) == seen ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
+  if (!growing) return StampOf(after) == seen ? CopyResult::Copied : CopyResult::ChangedDuringCopy;
+  if (StampOf(after).size < seen.size) return CopyResult::ChangedDuringCopy;
+  // The part is the file as it began only when it reads the same again, and the file was not cut
+  // below it by the end of that read. Read again even when the stamp held: without a quiet spell
+  // first, a write under way as the copy began may not show in the stamp.
+  bool shorter = false;
+  const std::optional<std::uint64_t> secondRead = HashOfPart(from, length, buffer, stop, shorter);
+  if (stop.StopRequested()) return CopyResult::Failed;
+  if (!secondRead) return shorter ? CopyResult::ChangedDuringCopy : LastFailure();
+  if (*secondRead != firstRead.Value()) return CopyResult::ChangedDuringCopy;
+  if (!GetFileInformationByHandle(from, &after)) return LastFailure();
+  return StampOf(after).size < seen.size ? CopyResult::ChangedDuringCopy : CopyResult::Copied;
 }
 
 // Puts the finished copy in the target's place. A file there keeps its access rules,
@@ -275,6 +326,12 @@ CopyResult FileCopier::Copy(const std::string& source, const std::string& target
   return CopyOnto(source, target, seen, stop, true, taken);
 }
 
+CopyResult FileCopier::CopyGrowing(const std::string& source, const std::string& target,
+                                   const StopToken& stop) {
+  bool taken = false;
+  return CopyOnto(source, target, std::nullopt, stop, true, taken, true);
+}
+
 std::optional<CopyResult> FileCopier::CopyAsNew(const std::string& source,
                                                 const std::string& target,
                                                 const std::optional<FileStamp>& seen,
@@ -287,7 +344,7 @@ std::optional<CopyResult> FileCopier::CopyAsNew(const std::string& source,
 
 CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& target,
                                 const std::optional<FileStamp>& seen, const StopToken& stop,
-                                bool replace, bool& taken) {
+                                bool replace, bool& taken, bool growing) {
   const std::wstring wideSource = SystemPath(source);
   const std::wstring wideTarget = SystemPath(target);
   // A name that is there already is no place for a new file: seen before the source is read.
@@ -317,7 +374,8 @@ CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& ta
   }
   // A write that began before this look has already set the time it shows: only the stamp the
   // backup job saw stay put while it waited vouches that none is under way.
-  if (seen != StampOf(info)) return CopyResult::ChangedDuringCopy;
+  // A file never quiet is copied as far as it reaches now; whether that part held is seen after.
+  if (!growing && seen != StampOf(info)) return CopyResult::ChangedDuringCopy;
 
   const std::string targetFolder = SplitPath(target, kPathSeparators).folder;
   const std::wstring folder = SystemPath(targetFolder);
@@ -343,7 +401,7 @@ CopyResult FileCopier::CopyOnto(const std::string& source, const std::string& ta
     ScopedFile to = CreateTemporary(folder, info.dwFileAttributes & kKeptAttributes,
                                     rules.Attributes(), temporary);
     if (!to) return LastFailure();
-    result = CopyContents(from.Get(), to.Get(), temporary, *seen, stop, observer_);
+    result = CopyContents(from.Get(), to.Get(), temporary, StampOf(info), growing, stop, observer_);
     // The data reach the disk before the rename does, so that a crash cannot leave a backup
     // whose name is new but whose contents are not.
     if (result == CopyResult::Copied &&

@@ -26,8 +26,10 @@ inline constexpr std::string_view kPathSeparators = "\\/:";
 // A source that changes while it is read (a program saving it) would give a copy that starts
 // with one version and ends with another: its size and last-write time, when it is opened and
 // after it is read, are compared with the stamp `seen` that the backup job waited on, and a
-// changed one gives no copy but ChangedDuringCopy. The source is opened sharing everything, so
-// that the program that has it open goes on reading, writing, renaming or deleting it meanwhile.
+// changed one gives no copy but ChangedDuringCopy. CopyGrowing copies exactly the bytes the
+// source has as it is opened, hashing them, and reads them again; it keeps the copy only when both
+// reads agree and the source is still that long. The source is opened sharing everything, so that
+// the program that has it open goes on reading, writing, renaming or deleting it meanwhile.
 //
 // A copy under a new name gets the file's own access rules (the entries of its DACL it did not
 // inherit, or the whole DACL when it inherits none) and its folder's inheritable ones besides,
@@ -58,6 +60,8 @@ class FileCopier final : public Copier {
 
   CopyResult Copy(const std::string& source, const std::string& target,
                   const std::optional<FileStamp>& seen, const StopToken& stop) override;
+  CopyResult CopyGrowing(const std::string& source, const std::string& target,
+                         const StopToken& stop) override;
   void RemoveLeftovers(const std::string& folder) override;
   // As Copy, but the finished copy never takes the place of a file: nothing, and nothing left
   // behind, when `target` is there already or comes to be there before the copy is in place.
@@ -70,10 +74,11 @@ class FileCopier final : public Copier {
   void MoveWith(Move move) { move_ = move; }
 
  private:
-  // Copy and CopyAsNew; `taken` tells that the target's name was there, nothing copied.
+  // Copy, CopyAsNew and CopyGrowing; `taken` tells that the target's name was there, nothing
+  // copied.
   CopyResult CopyOnto(const std::string& source, const std::string& target,
                       const std::optional<FileStamp>& seen, const StopToken& stop, bool replace,
-                      bool& taken);
+                      bool& taken, bool growing = false);
 
   ChunkObserver* observer_ = nullptr;
   Move move_ = &MoveFileExW;

@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -190,14 +191,24 @@ TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
   const Case cases[] = {
       {"saved on the first try", {{std::string(size + 1, 'b'), Day(4)}}, CopyResult::Copied},
       {"saved on the first try, same size", {{std::string(size, 'b'), Day(4)}}, CopyResult::Copied},
-      {"saved on both tries",
+      // Then the part it had as the last try began is copied, when it reads the same twice.
+      {"saved on both tries, not during the copy of its part",
        {{std::string(size + 1, 'b'), Day(4)}, {std::string(size + 2, 'c'), Day(5)}},
+       CopyResult::Copied},
+      {"saved on every try",
+       {{std::string(size + 1, 'b'), Day(4)},
+        {std::string(size + 2, 'c'), Day(5)},
+        {std::string(size + 3, 'd'), Day(6)}},
        CopyResult::ChangedDuringCopy},
-      {"saved on both tries, same size",
-       {{std::string(size, 'b'), Day(4)}, {std::string(size, 'c'), Day(5)}},
+      {"saved on every try, same size",
+       {{std::string(size, 'b'), Day(4)},
+        {std::string(size, 'c'), Day(5)},
+        {std::string(size, 'd'), Day(6)}},
        CopyResult::ChangedDuringCopy},
-      {"saved on both tries, same last-write time",
-       {{std::string(size + 1, 'b'), Day(3)}, {std::string(size + 2, 'c'), Day(3)}},
+      {"saved on every try, same last-write time",
+       {{std::string(size + 1, 'b'), Day(3)},
+        {std::string(size + 2, 'c'), Day(3)},
+        {std::string(size + 3, 'd'), Day(3)}},
        CopyResult::ChangedDuringCopy},
   };
   struct StoppedClock final : Clock {
@@ -225,6 +236,89 @@ TEST_F(FileCopierTest, ASourceSavedDuringTheCopyGivesOneVersionWholeOrNoCopy) {
     EXPECT_EQ(Read("05.03.24report.doc"),
               c.result == CopyResult::Copied ? c.saves.back().contents : "the earlier copy");
     EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24report.doc", "report.doc"}));
+  }
+}
+
+// A file never quiet (a log): the copy holds exactly the part it had as the copy began, and the
+// stamp it had then, when that part reads the same twice and the file did not shrink below it. A
+// part rewritten meanwhile, or a file cut below it, gives no copy and leaves the earlier one.
+TEST_F(FileCopierTest, APartOfAGrowingFileIsCopiedOnlyWhenItHeld) {
+  const std::string start(2 * 65536 + 7, 'a');  // several chunks
+  struct Writer final : FileCopier::ChunkObserver {
+    std::wstring path;
+    std::function<void(HANDLE)> write;
+    void ChunkWritten(unsigned chunk) override {
+      if (chunk != 0 || !write) return;
+      ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(file);
+      write(file.Get());
+      // Later than the copy's start, as any real write is, whatever the file system's grain.
+      const FILETIME later = Day(4);
+      ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &later));
+    }
+  };
+  const auto writeAt = [](LONGLONG at, const std::string& text) {
+    return [at, text](HANDLE file) {
+      LARGE_INTEGER to{};
+      to.QuadPart = at;
+      ASSERT_TRUE(SetFilePointerEx(file, to, nullptr, FILE_BEGIN));
+      DWORD written = 0;
+      ASSERT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    };
+  };
+  const auto cut = [](LONGLONG at) {
+    return [at](HANDLE file) {
+      LARGE_INTEGER to{};
+      to.QuadPart = at;
+      ASSERT_TRUE(SetFilePointerEx(file, to, nullptr, FILE_BEGIN));
+      ASSERT_TRUE(SetEndOfFile(file));
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(HANDLE)> write;
+    CopyResult result;
+  };
+  const Case cases[] = {
+      {"left alone: copied whole", nullptr, CopyResult::Copied},
+      {"appended to", writeAt(static_cast<LONGLONG>(start.size()), "more\n"), CopyResult::Copied},
+      {"rewritten in the middle of the part", writeAt(100, "STOPPED"),
+       CopyResult::ChangedDuringCopy},
+      {"rewritten at its start, and appended to",
+       [&](HANDLE file) {
+         writeAt(0, "b")(file);
+         writeAt(static_cast<LONGLONG>(start.size()), "more\n")(file);
+       },
+       CopyResult::ChangedDuringCopy},
+      {"cut below the part", cut(100), CopyResult::ChangedDuringCopy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("app.log", start);
+    {
+      ScopedFile file(CreateFileW(Widen(Path("app.log")).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+      const FILETIME first = Day(3);
+      ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &first));
+    }
+    Write("05.03.24app.log", "the earlier copy");
+    const std::optional<FileStamp> began = FolderFiles().Stamp(Path("app.log"));
+    Writer writer;
+    writer.path = Widen(Path("app.log"));
+    writer.write = c.write;
+    FileCopier copier(&writer);
+
+    EXPECT_EQ(copier.CopyGrowing(Path("app.log"), Path("05.03.24app.log"), {}), c.result);
+
+    if (c.result == CopyResult::Copied) {
+      EXPECT_EQ(Read("05.03.24app.log"), start);
+      // The stamp the file had as the copy began: the copy is never taken for the file later.
+      EXPECT_EQ(FolderFiles().Stamp(Path("05.03.24app.log")), began);
+    } else {
+      EXPECT_EQ(Read("05.03.24app.log"), "the earlier copy");
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"05.03.24app.log", "app.log"}));
   }
 }
 

@@ -1167,6 +1167,52 @@ for copy_on_save in 1 0; do
   fi
 done
 
+# A save made while the program was not running (its newest copy holds another version) is copied
+# within seconds of the start, not at the end of the interval.
+fresh "CopyOnSave=1: a save made while the program was not running"
+echo "the version copied last week" >"$scratch/report.txt"
+cp -p "$scratch/report.txt" "$scratch/07.12.26(10-00)report.txt"
+save_report "saved while the program was not running"
+preset TipTime 60
+preset Interval 60
+preset denCopy 0
+preset CopyOnSave 1
+preset Shell "$(windows_path "$scratch/report.txt")"
+if start; then
+  began=$SECONDS
+  if poll 10 holds_copy_of "saved while the program was not running"; then
+    ok "the save is copied $((SECONDS - began)) s after the start"
+  else
+    not_ok "no copy within 10 s of the start: $(everything_in "$scratch")"
+  fi
+fi
+
+# A log written ten times a second for 130 s, copied on save: a copy a minute all the same, each
+# the log as far as it reached when that copy began.
+fresh "CopyOnSave=1: a log written ten times a second for 130 s"
+echo "started" >"$scratch/app.log"
+preset TipTime 60
+preset Interval 60
+preset denCopy 0
+preset CopyOnSave 1
+preset Shell "$(windows_path "$scratch/app.log")"
+two_log_copies() { (($(count_copies app.log) >= 2)); }
+# Each copy of app.log holds the start of the log, byte for byte.
+log_copies_are_its_start() {
+  local copy
+  while read -r copy; do
+    cmp -s -n "$(stat -c %s "$copy")" "$copy" "$scratch/app.log" || return 1
+  done < <(copies_of app.log)
+}
+if start; then
+  for line in $(seq 1300); do
+    echo "line $line of the log" >>"$scratch/app.log"
+    sleep 0.1
+  done
+  expect "two copies or more in 130 s" poll 15 two_log_copies
+  expect "each copy is the start of the log" log_copies_are_its_start
+fi
+
 # The program's language: the user's Windows' (Wine's locale) unless the stored Language says
 # otherwise. Each case: the locale, the stored Language (none when empty), and the window's
 # caption and file label then.
