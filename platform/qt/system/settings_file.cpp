@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ struct FileOnDisk {
   State state = State::Refused;
   std::string text;
   std::string writeTo;  // the file that a write replaces: a link's target, not the link
+  struct stat read {};  // the file that was read
 };
 
 bool WriteAll(int fd, std::string_view text) {
@@ -54,10 +56,10 @@ FileOnDisk ReadFile(const std::string& path) {
   FileOnDisk file;
   struct stat link {};
   if (::lstat(path.c_str(), &link) != 0) {
-    if (errno == ENOENT) file = {FileOnDisk::State::Missing, {}, path};
+    if (errno == ENOENT) file = {FileOnDisk::State::Missing, {}, path, {}};
     return file;
   }
-  struct stat opened {};
+  struct stat& opened = file.read;
   const UniqueFd fd = OpenRegularFile(path, opened);
   QFile reader;
   if (!fd || !reader.open(fd.get(), QIODevice::ReadOnly)) return file;
@@ -128,6 +130,16 @@ std::optional<std::string> StartAfresh(const FileOnDisk& file, const SettingsTex
   return kept;
 }
 
+// Changed more than the coarsest tick of a file system's clock ago.
+bool LeftAlone(const timespec& modified) {
+  constexpr std::int64_t kTickNs = 100'000'000;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t since = (std::int64_t{now.tv_sec} - modified.tv_sec) * 1'000'000'000 +
+                             (std::int64_t{now.tv_nsec} - modified.tv_nsec);
+  return since > kTickNs;
+}
+
 }  // namespace
 
 // The vendor folder is made at the start, as the registry's store makes its key.
@@ -141,26 +153,59 @@ QString SettingsFile::DefaultConfigHome() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+bool SettingsFile::Version::operator==(const Version& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+SettingsFile::Version SettingsFile::VersionOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+bool SettingsFile::ParsedIsCurrent() const {
+  struct stat now {};
+  return parsed_ && ::stat(path_.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+         VersionOf(now) == parsed_->version;
+}
+
 StoredText SettingsFile::Read(const std::string& name) {
   if (!QDir(folder_).exists()) return {};
-  // Read anew each time: another instance of the program may have written it.
-  const FileOnDisk file = ReadFile(path_);
-  if (file.state == FileOnDisk::State::Refused) return {StoredText::Kind::Failed, {}};
-  const SettingsText text = SettingsText::Parse(file.text);
-  if (text.Damaged()) {
-    // Kept beside, it is told once; the values that could be read are used. Not kept, the file
-    // is never written over, and each read says so.
-    const auto kept = StartAfresh(file, text);
-    if (!kept) return {StoredText::Kind::Failed, {}};
-    Damaged(*kept);
+  // Looked at anew each time: another instance of the program may have written it. Parsed only
+  // when it is not the version parsed last.
+  if (!ParsedIsCurrent()) {
+    parsed_.reset();
+    const FileOnDisk file = ReadFile(path_);
+    if (file.state == FileOnDisk::State::Refused) return {StoredText::Kind::Failed, {}};
+    SettingsText text = SettingsText::Parse(file.text);
+    if (text.Damaged()) {
+      // Kept beside, it is told once; the values that could be read are used. Not kept, the
+      // file is never written over, and each read says so.
+      const auto kept = StartAfresh(file, text);
+      if (!kept) return {StoredText::Kind::Failed, {}};
+      Damaged(*kept);
+    }
+    if (file.state == FileOnDisk::State::Missing) return {};
+    // A file changed within a tick of the file system's clock may change again at its size and
+    // time: only one that has been left alone since is taken for the version it was.
+    const std::string* stored = text.Find(kSection, KeyOf(name));
+    const StoredText found = stored ? StoredText{StoredText::Kind::Text, *stored} : StoredText{};
+    if (LeftAlone(file.read.st_mtim)) parsed_ = Parsed{VersionOf(file.read), std::move(text)};
+    return found;
   }
-  const std::string* stored = text.Find(kSection, KeyOf(name));
+  const std::string* stored = parsed_->text.Find(kSection, KeyOf(name));
   if (!stored) return {};
   return {StoredText::Kind::Text, *stored};
 }
 
 WriteOutcome SettingsFile::Write(const SettingsValues& values) {
   if (values.empty()) return {};
+  // What the file holds already is not written again: a start writes back each file's interval.
+  if (ParsedIsCurrent() && std::all_of(values.begin(), values.end(), [this](const auto& value) {
+        const std::string* stored = parsed_->text.Find(kSection, KeyOf(value.first));
+        return stored && *stored == value.second;
+      })) {
+    return {};
+  }
   // One file for all the values: none of them is written when it cannot be.
   return Rewrite(values.front().first, [&values](SettingsText& text) {
     for (const auto& [name, value] : values) text.Set(kSection, KeyOf(name), value);
@@ -187,6 +232,7 @@ WriteOutcome SettingsFile::Rewrite(const std::string& name, Change&& change) {
 
 bool SettingsFile::HasGroup(const std::string& group) {
   if (!QDir(folder_).exists()) return false;
+  if (ParsedIsCurrent()) return parsed_->text.HasGroup(kSection, KeyOf(group));
   const FileOnDisk file = ReadFile(path_);
   // A damaged file is kept beside by the next read or write, which then say so.
   return file.state == FileOnDisk::State::Regular &&

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QString>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/settings_store.h"
+#include "system/settings_text.h"
 
 namespace kestrovane::qt {
 
@@ -53,9 +58,28 @@ class SettingsFile : public SettingsStore {
   // After a damaged file was kept beside as `kept`: the notice.
   void Damaged(const std::string& kept);
 
+  // Which file, in which version: a write replaces it with a new file, an edit in place changes
+  // its time.
+  struct Version {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const Version& other) const;
+  };
+  // The file as last read, parsed: a start reads a value of each file at a time, and parsing the
+  // whole file for each would cost as much as the square of the number of files.
+  struct Parsed {
+    Version version;
+    SettingsText text;
+  };
+  static Version VersionOf(const struct stat& status);
+  bool ParsedIsCurrent() const;
+
   QString folder_;  // the folder of the file
   std::string path_;
   std::string notice_;
+  std::optional<Parsed> parsed_;
 };
 
 }  // namespace kestrovane::qt
