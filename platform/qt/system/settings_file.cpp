@@ -82,11 +82,14 @@ FileOnDisk ReadFile(const std::string& path) {
 // in the last flush. QSaveFile rather than the copier's ReplacementFile: the copier needs its
 // locked temporaries of a known pattern to clean a crash's leftovers from the backup folder, which
 // the settings folder never needs.
-bool WriteFile(const FileOnDisk& file, std::string_view text) {
+// `status`, when given, gets the new file's status, taken before it replaces the old one: its
+// inode and time are then surely those of this text.
+bool WriteFile(const FileOnDisk& file, std::string_view text, struct stat* status = nullptr) {
   QSaveFile replacement(QFile::decodeName(file.writeTo.c_str()));
   const bool written = replacement.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
                        replacement.write(text.data(), static_cast<qint64>(text.size())) ==
                            static_cast<qint64>(text.size()) &&
+                       (!status || ::fstat(replacement.handle(), status) == 0) &&
                        replacement.commit();
   if (written) {
     const std::string folder = file.writeTo.substr(0, file.writeTo.rfind('/') + 1) + '.';
@@ -189,7 +192,9 @@ StoredText SettingsFile::Read(const std::string& name) {
     // time: only one that has been left alone since is taken for the version it was.
     const std::string* stored = text.Find(kSection, KeyOf(name));
     const StoredText found = stored ? StoredText{StoredText::Kind::Text, *stored} : StoredText{};
-    if (LeftAlone(file.read.st_mtim)) parsed_ = Parsed{VersionOf(file.read), std::move(text)};
+    if (LeftAlone(file.read.st_mtim)) {
+      parsed_ = Parsed{VersionOf(file.read), std::move(text), file.writeTo};
+    }
     return found;
   }
   const std::string* stored = parsed_->text.Find(kSection, KeyOf(name));
@@ -208,8 +213,14 @@ WriteOutcome SettingsFile::Write(const SettingsValues& values) {
   }
   // One file for all the values: none of them is written when it cannot be.
   return Rewrite(values.front().first, [&values](SettingsText& text) {
-    for (const auto& [name, value] : values) text.Set(kSection, KeyOf(name), value);
-    return true;
+    bool changed = false;
+    for (const auto& [name, value] : values) {
+      const std::string* stored = text.Find(kSection, KeyOf(name));
+      if (stored && *stored == value) continue;
+      text.Set(kSection, KeyOf(name), value);
+      changed = true;
+    }
+    return changed;
   });
 }
 
@@ -217,17 +228,30 @@ template <class Change>
 WriteOutcome SettingsFile::Rewrite(const std::string& name, Change&& change) {
   if (!QDir().mkpath(folder_)) return {WriteOutcome::Kind::NoPlace, {}};
   const WriteOutcome failed{WriteOutcome::Kind::NotWritten, name};
-  const FileOnDisk file = ReadFile(path_);
-  if (file.state == FileOnDisk::State::Refused) return failed;
-  SettingsText text = SettingsText::Parse(file.text);
-  if (text.Damaged()) {
-    const auto kept = StartAfresh(file, text);
-    if (!kept) return failed;
-    Damaged(*kept);
+  FileOnDisk file;
+  std::optional<SettingsText> text;
+  if (ParsedIsCurrent()) {
+    file = {FileOnDisk::State::Regular, {}, parsed_->writeTo, {}};
+    text = parsed_->text;
+  } else {
+    file = ReadFile(path_);
+    if (file.state == FileOnDisk::State::Refused) return failed;
+    text = SettingsText::Parse(file.text);
+    if (text->Damaged()) {
+      const auto kept = StartAfresh(file, *text);
+      if (!kept) return failed;
+      Damaged(*kept);
+    }
   }
   // Nothing changed, nothing written: removing what is not there makes no file.
-  if (!change(text)) return {};
-  return WriteFile(file, text.Serialize()) ? WriteOutcome{} : failed;
+  if (!change(*text)) return {};
+  // The file written is known as it is: the next operations need not read it again. Another
+  // program's writes replace it (a new inode) or change its time.
+  parsed_.reset();
+  struct stat written {};
+  if (!WriteFile(file, text->Serialize(), &written)) return failed;
+  parsed_ = Parsed{VersionOf(written), std::move(*text), file.writeTo};
+  return {};
 }
 
 bool SettingsFile::HasGroup(const std::string& group) {

@@ -72,6 +72,7 @@ class SettingsFile : public SettingsStore {
   struct Parsed {
     Version version;
     SettingsText text;
+    std::string writeTo;  // the file a write replaces: a link's target
   };
   static Version VersionOf(const struct stat& status);
   bool ParsedIsCurrent() const;
