@@ -725,9 +725,9 @@ test_status_tells_every_one_of_200_files_and_a_shared_name_is_refused() {
   for ((n = 1; n < 200; n++)); do echo "$n" >"$dir/files/$(printf 'отчёт_%03d.txt' "$n")"; done
   start
   wait_for 15 docked_icon || { not_ok many "no icon in the tray"; return; }
-  local code=0 started=$EPOCHREALTIME took
+  local code=0 started=${EPOCHREALTIME/,/.} took
   with_switches --status || code=$?
-  took=$(LC_ALL=C awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+  took=$(LC_ALL=C awk -v a="$started" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.2f", b - a }')
   ((code == 0)) || { not_ok many "--status before any copy ended with code $code"; return; }
   with_switches --backup-now "$dir/files/отчёт_200.txt" || { not_ok many "--backup-now FILE ended with code $?"; return; }
   wait_for 10 status_fails || { not_ok many "--status after the last file failed: $(tail -3 "$dir/command.out")"; return; }
