@@ -37,7 +37,7 @@ std::string FileStateText(const Wording& words, const FileStatus& file, const Lo
 // What the running program tells a script that asks how copies go: the program's name, then a
 // line per file: its name, its last outcome as the tip tells it, and when its next copy is due
 // (on save and every so long, for a file copied on save).
-// Each line is one file's whatever its name holds: control characters and the line separators
+// Each line is one file's, whatever its name holds: control characters and the line separators
 // are shown escaped, as \n, \r, \t, \xHH or \uHHHH.
 std::string StatusText(const Wording& words, const std::vector<FileStatus>& files,
                        const LocalDateTime& now);
