@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/status.h"
+
 namespace kestrovane {
 namespace {
 
@@ -174,7 +176,14 @@ std::optional<ParsedRequest> ParseRequest(std::string_view request) {
 }
 
 std::string UnknownFileText(const std::string& file) {
-  return "kestrovane: '" + file + "' is not one of the files the program copies\n";
+  return "kestrovane: '" + OneLine(file) + "' is not one of the files the program copies\n";
+}
+
+std::string SharedNameText(const Wording& words, const std::string& name,
+                           const std::vector<std::string>& paths) {
+  std::string listed;
+  for (const std::string& path : paths) listed += "\n  " + OneLine(path);
+  return "kestrovane: " + Fill(words.Say(Text::NameShared), OneLine(name), listed) + '\n';
 }
 
 std::string Answer(int exitCode, const std::string& text) {

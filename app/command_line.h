@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/texts.h"
+
 namespace kestrovane {
 
 // What a start of the program does with its command line: answer at once (--help, --version, a
@@ -65,6 +67,10 @@ struct ParsedRequest {
 std::optional<ParsedRequest> ParseRequest(std::string_view request);
 // What a command naming a file the program does not copy is told.
 std::string UnknownFileText(const std::string& file);
+// What a command naming a file by a name that several guarded files share is told: their full
+// paths, a line each.
+std::string SharedNameText(const Wording& words, const std::string& name,
+                           const std::vector<std::string>& paths);
 std::string Answer(int exitCode, const std::string& text = {});
 
 }  // namespace kestrovane

@@ -236,6 +236,16 @@ void PropertiesPresenter::Hide() {
   const ScreenPoint at = properties_.Position();
   shown_ = false;
   properties_.Close();
+  Store(at);
+}
+
+void PropertiesPresenter::Minimize() {
+  const ScreenPoint at = properties_.Position();
+  properties_.Minimize();
+  Store(at);
+}
+
+void PropertiesPresenter::Store(ScreenPoint at) {
   GuardedFile& first = *files_.front();
   settings_.SaveWindow(first.job().dailyOnly, at.x, at.y, first.job().source,
                        first.ChangedCopyFolder());

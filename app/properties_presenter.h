@@ -57,6 +57,8 @@ class PropertiesPresenter {
   void StartedAgain();
   // Hidden; what it holds is stored (raising SettingsError).
   void Hide();
+  // Minimised, still open; what it holds is stored (raising SettingsError).
+  void Minimize();
   // Everything it shows for the chosen file; the start at login apart.
   void ShowWindowState();
   // The list, with each file's state, when the window is open.
@@ -87,6 +89,8 @@ class PropertiesPresenter {
   template <class Event>
   void Guarded(Event&& event);
   GuardedFile& Chosen() { return *files_[chosen_]; }
+  // The window's position and every file's settings, into the store.
+  void Store(ScreenPoint at);
   // Adds `path` unless it is one of the files already (looked at in the background); or, with
   // `replacing`, makes it that file's.
   void AddIfNew(const std::string& path, std::optional<std::size_t> replacing);

@@ -255,9 +255,40 @@ std::string StatusText(const Wording& words, const std::vector<FileStatus>& file
     }
     if (!said.empty()) said += ". ";
     said += Fill(words.Say(Text::NextCopy), NextText(words, file, now));
-    text += Named(file.name, said, " — ") + '\n';
+    text += OneLine(Named(file.name, said, " — ")) + '\n';
   }
   return text;
+}
+
+std::string OneLine(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line;
+  line.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = [&](std::size_t n) {
+      return i + n < text.size() ? static_cast<unsigned char>(text[i + n]) : 0u;
+    };
+    if (byte == '\n') {
+      line += "\\n";
+    } else if (byte == '\r') {
+      line += "\\r";
+    } else if (byte == '\t') {
+      line += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      line += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    } else if (byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+      // C1 controls, NEL among them, which some terminals take for a line's end.
+      line += {'\\', 'u', '0', '0', kHex[next(1) >> 4], kHex[next(1) & 0xF]};
+      ++i;
+    } else if (byte == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+      line += next(2) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      line += static_cast<char>(byte);
+    }
+  }
+  return line;
 }
 
 std::string FailingMessage(const Wording& words, const BackupOutcome& outcome) {

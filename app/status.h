@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/texts.h"
@@ -36,8 +37,13 @@ std::string FileStateText(const Wording& words, const FileStatus& file, const Lo
 // What the running program tells a script that asks how copies go: the program's name, then a
 // line per file: its name, its last outcome as the tip tells it, and when its next copy is due
 // (on save and every so long, for a file copied on save).
+// Each line is one file's, whatever its name holds: control characters and the line separators
+// are shown escaped, as \n, \r, \t, \xHH or \uHHHH.
 std::string StatusText(const Wording& words, const std::vector<FileStatus>& files,
                        const LocalDateTime& now);
+
+// `text` on one line: its control characters (C0, DEL, C1) and U+2028, U+2029 escaped as above.
+std::string OneLine(std::string_view text);
 
 // Why a copy was not made, in the user's words: "нет места на диске".
 std::string CopyCauseText(const Wording& words, CopyResult cause);

@@ -78,6 +78,8 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
      "Stop copying %1? The copies made so far stay where they are."},
     {Text::FolderBusy, "Папка ещё не ответила. Попробуйте чуть позже",
      "A folder has not answered yet. Try again in a moment"},
+    {Text::NameShared, "Имя %1 носят несколько файлов; укажите полный путь одного из них:%2",
+     "Several files are named %1; give the full path of one of them:%2"},
     {Text::OnSave, "при сохранении и каждые %1", "on save and every %1"},
     {Text::OnSaveShort, ", при сохранении", ", on save"},
     {Text::Hours, "%1 ч", "%1 h"},

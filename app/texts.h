@@ -65,6 +65,7 @@ enum class Text {
   FileGuardedAlready,  // "Этот файл уже копируется: %1"
   RemoveFileQuestion,  // "Больше не копировать %1? ..."
   FolderBusy,          // a look at a folder still runs
+  NameShared,          // "Имя %1 носят несколько файлов...:%2", the paths
   OnSave,              // when a file copied on save is copied next: "%1" every so long
   OnSaveShort,         // the same, in a tip's line of several files
   Hours,               // "%1 ч": an interval

@@ -67,11 +67,8 @@ void TrayApp::Start(AtStart atStart, const std::string& file) {
   if (atStart == AtStart::Backup) {
     if (file.empty()) {
       BackupNow();
-    } else if (const File named = FileNamed(file)) {
-      Backup(named);
-      ShowFeedback();
-    } else {
-      ShowError(UnknownFileText(file));
+    } else if (const std::string refused = BackupNamed(file); !refused.empty()) {
+      ShowError(refused);
     }
   }
   if (atStart == AtStart::ShowWindow) StartedAgain();
@@ -88,11 +85,8 @@ std::string TrayApp::Answer(std::string_view request) {
     case Request::Backup:
       if (asked->file.empty()) {
         BackupNow();
-      } else if (const File named = FileNamed(asked->file); named && !quitting_) {
-        Backup(named);
-        ShowFeedback();
-      } else if (!named) {
-        return kestrovane::Answer(kExitFailed, UnknownFileText(asked->file));
+      } else if (const std::string refused = BackupNamed(asked->file); !refused.empty()) {
+        return kestrovane::Answer(kExitFailed, refused);
       }
       break;
     case Request::Quit:
@@ -105,18 +99,31 @@ std::string TrayApp::Answer(std::string_view request) {
   return kestrovane::Answer(kExitOk);
 }
 
-TrayApp::File TrayApp::FileNamed(const std::string& file) const {
+std::vector<TrayApp::File> TrayApp::FilesNamed(const std::string& file) const {
   for (const File& guarded : files_) {
-    if (!guarded->job().source.empty() && guarded->job().source == file) return guarded;
+    if (!guarded->job().source.empty() && guarded->job().source == file) return {guarded};
   }
-  // A name alone, when one file only has it.
-  File named;
+  std::vector<File> named;
   for (const File& guarded : files_) {
-    if (guarded->job().source.empty() || guarded->Name() != file) continue;
-    if (named) return nullptr;
-    named = guarded;
+    if (!guarded->job().source.empty() && guarded->Name() == file) named.push_back(guarded);
   }
   return named;
+}
+
+std::string TrayApp::BackupNamed(const std::string& file) {
+  const std::vector<File> named = FilesNamed(file);
+  if (named.empty()) return UnknownFileText(file);
+  // Copying one of them, or all, would not be what the command meant: the paths tell it apart.
+  if (named.size() > 1) {
+    std::vector<std::string> paths;
+    for (const File& shared : named) paths.push_back(shared->job().source);
+    return SharedNameText(words_, file, paths);
+  }
+  if (!quitting_) {
+    Backup(named.front());
+    ShowFeedback();
+  }
+  return {};
 }
 
 bool TrayApp::Guards(const File& file) const {
@@ -390,7 +397,9 @@ void TrayApp::StartedAgain() {
 }
 
 void TrayApp::HideRequested() {
-  Guarded([this] { window_.Hide(); });
+  // Without a notification area a hidden window would leave the program unreachable: it stays a
+  // button in the taskbar or dock, while the copies go on.
+  Guarded([this] { tray_.Available() ? window_.Hide() : window_.Minimize(); });
   // A path typed in the window is followed from now on.
   FollowSaves();
 }

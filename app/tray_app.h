@@ -128,8 +128,10 @@ class TrayApp final : public ProgramEvents,
   template <class Event>
   void Guarded(Event&& event);
   void SetTitle(const std::string& title);
-  // The file `file` names on a command line (its path, or its name when only one has it).
-  File FileNamed(const std::string& file) const;
+  // The files `file` names on a command line: the one at that path, else every one of that name.
+  std::vector<File> FilesNamed(const std::string& file) const;
+  // Copies the one file a command names; else why not, for the command (none, or several).
+  std::string BackupNamed(const std::string& file);
   bool Guards(const File& file) const;
   void ShowTrayFiles();
   // Hands the save watch the files copied on save, when they changed.

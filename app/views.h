@@ -82,6 +82,8 @@ class PropertiesView {
   virtual void ShowTitle(const std::string& title) = 0;
   virtual void Open() = 0;   // shown, in front, with the keyboard
   virtual void Close() = 0;  // hidden
+  // Minimised: still the program's button in the taskbar or dock, from which Open brings it back.
+  virtual void Minimize() = 0;
   virtual void MoveTo(ScreenPoint topLeft) = 0;
   virtual ScreenPoint Position() = 0;
 };
@@ -185,8 +187,9 @@ class PropertiesEvents {
   virtual void ThinCopiesToggled(bool thin) = 0;
   virtual void CopyOnSaveToggled(bool on) = 0;
   virtual void StartAtLoginToggled(bool on) = 0;
-  virtual void HideRequested() = 0;   // the window's "Закрыть" button or Esc: hide and save
-  virtual void CloseRequested() = 0;  // its close box: the same, or the end where there is no tray
+  // The window's "Закрыть" button or Esc: hide and save (minimise where there is no tray).
+  virtual void HideRequested() = 0;
+  virtual void CloseRequested() = 0;  // its close box: hide and save, or the end without a tray
 
  protected:
   ~PropertiesEvents() = default;

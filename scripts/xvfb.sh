@@ -49,9 +49,14 @@ start_desktop() {
   openbox >"$root/openbox.log" 2>&1 &
   pids+=($!)
   wait_for 10 wm_running || { echo "openbox did not start"; cat "$root/openbox.log"; return 1; }
+  start_tray
+}
+# The tray alone, started anew after a test of a desktop without one; its process id in tray_pid.
+start_tray() {
   trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType true \
     --SetPartialStrut false --expand false >"$root/trayer.log" 2>&1 &
-  pids+=($!)
+  tray_pid=$!
+  pids+=("$tray_pid")
   wait_for 10 xdotool search --onlyvisible --classname '^panel$' ||
     { echo "trayer did not start"; cat "$root/trayer.log"; return 1; }
 }

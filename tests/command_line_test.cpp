@@ -233,6 +233,26 @@ TEST(StatusText, NextCopyCrossesMidnightMonthAndLeapDay) {
   }
 }
 
+TEST(StatusText, EachLineIsOneFileWhateverItsNameHolds) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"a\nb.txt", "a\\nb.txt"},
+      {"a\r\tb", "a\\r\\tb"},
+      {"\x1B[31mred", "\\x1B[31mred"},
+      {"del\x7F", "del\\x7F"},
+      {"nel\u0085x", "nel\\u0085x"},
+      {"ls\u2028ps\u2029", "ls\\u2028ps\\u2029"},
+      {"отчёт №1 — итог.doc", "отчёт №1 — итог.doc"},  // left as it is
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StatusText(kRussian, {{c.name, std::nullopt, 60}}, {2024, 3, 5, 9, 7, 0}),
+              std::string("Kestrovane\n") + c.shown + " — Следующая копия: 05.03.24 09:08\n")
+        << c.name;
+  }
+}
+
 TEST_F(AnswerTest, UnknownRequestIsNotAnswered) {
   Start();
   for (const char* request : {"", "Show", "show\n", "backup ", "status "}) {

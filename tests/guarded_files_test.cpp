@@ -153,6 +153,29 @@ TEST_F(GuardedFilesTest, BackupNowMayNameOneFile) {
   EXPECT_EQ(Copies(), 5u);
 }
 
+TEST_F(GuardedFilesTest, ANameTwoFilesShareIsRefusedWithBothPaths) {
+  constexpr char kOtherB[] = "G:\\Old\\b.xls";
+  Store("Files\\4\\Shell", kOtherB);
+  ports.files.files[kOtherB] = {10, 1};
+  const std::string refused =
+      "kestrovane: Имя b.xls носят несколько файлов; укажите полный путь "
+      "одного из них:\n  D:\\B\\b.xls\n  G:\\Old\\b.xls\n";
+  Start();
+  EXPECT_EQ(app->Answer("backup b.xls"), "1\n" + refused);
+  EXPECT_EQ(Copies(), 0u);
+  // A full path still tells one of them.
+  EXPECT_EQ(app->Answer(std::string("backup ") + kOtherB), "0\n");
+  EXPECT_THAT(ports.copier.copies, ElementsAre(Pair(kOtherB, testing::_)));
+  // Started by the command, the program says the same in its error box and copies neither.
+  Reset();
+  SetUp();
+  Store("Files\\4\\Shell", kOtherB);
+  app = std::make_unique<TrayApp>(ports.Get());
+  app->Start(AtStart::Backup, "b.xls");
+  EXPECT_EQ(Copies(), 0u);
+  EXPECT_THAT(ports.dialogs.errors, ElementsAre(Pair(refused, "Kestrovane")));
+}
+
 TEST_F(GuardedFilesTest, ChoosingAFileInTheListShowsAndEditsItsOwnSettings) {
   Start();
   app->ShowProperties();

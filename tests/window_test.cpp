@@ -9,6 +9,7 @@
 namespace kestrovane {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
@@ -170,12 +171,29 @@ TEST_F(WindowTest, AFailedSaveFromTheCloseBoxIsShownAndTheProgramRunsOn) {
   EXPECT_FALSE(ports.loop.quit);
 }
 
-TEST_F(WindowTest, WithoutANotificationAreaTheCloseBoxEndsTheProgramAfterSaving) {
+TEST_F(WindowTest, WithoutANotificationAreaTheWindowIsMinimisedNeverHiddenAndItsCloseBoxEnds) {
+  Reset();
+  Store("Interval", "10");
+  Store("Shell", "report.doc");
   ports.tray.available = false;
-  app->HideRequested();  // the window's own button still only hides
+  Start();
+  ports.store.writes.clear();
+  // "Закрыть" or Esc: saved as when hidden, but the program stays a button in the taskbar.
+  app->HideRequested();
+  EXPECT_TRUE(ports.properties.visible);
+  EXPECT_TRUE(ports.properties.minimized);
+  EXPECT_THAT(ports.store.writes, Contains("Shell=report.doc"));
   EXPECT_FALSE(ports.loop.quit);
+  Tick(10 * 60);
+  EXPECT_EQ(Copies(), 1u);
+  // Started again, it comes back from the taskbar.
+  app->StartedAgain();
+  EXPECT_FALSE(ports.properties.minimized);
+  app->HideRequested();
+  EXPECT_TRUE(ports.properties.visible);
+  ports.store.writes.clear();
   app->CloseRequested();
-  EXPECT_EQ(ports.store.writes.size(), 8u);
+  EXPECT_THAT(ports.store.writes, Contains("Shell=report.doc"));
   EXPECT_TRUE(ports.loop.quit);
 }
 

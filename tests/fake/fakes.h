@@ -299,9 +299,11 @@ class FakeProperties : public PropertiesView {
   void ShowTitle(const std::string& title) override { titles.push_back(title); }
   void Open() override {
     visible = true;
+    minimized = false;
     ++opened;
   }
   void Close() override { visible = false; }
+  void Minimize() override { minimized = true; }
   void MoveTo(ScreenPoint topLeft) override { position = topLeft; }
   ScreenPoint Position() override { return position; }
 
@@ -321,6 +323,7 @@ class FakeProperties : public PropertiesView {
   std::int32_t progressPosition = 0;
   std::vector<std::string> titles;  // every change of the title, in order
   bool visible = false;
+  bool minimized = false;  // still visible: the taskbar's button
   int opened = 0;
   ScreenPoint position{-1, -1};  // where the system put the window before anything moved it
 };
@@ -384,6 +387,7 @@ class FakeVersions : public VersionsView {
   }
   std::string title;
   bool visible = false;
+  bool minimized = false;  // still visible: the taskbar's button
   int opened = 0;
   std::string file;
   std::vector<VersionRow> rows;

@@ -21,10 +21,14 @@ namespace {
 
 // The longest request a later start sends: a command's word and the file it names.
 constexpr qsizetype kLongestRequest = static_cast<qsizetype>(kLongestFileArgument) + 64;
-constexpr qsizetype kLongestAnswer = 4096;
+// An answer may list every file the program guards, each on a line of a few hundred bytes; past
+// this bound it is taken for no answer rather than kept growing.
+constexpr std::size_t kLongestAnswer = 16 * 1024 * 1024;
 // A running instance answers at once; these only bound the wait for one that hangs.
 constexpr int kConnectWaitMs = 1000;
 constexpr int kAnswerWaitMs = 3000;
+// A later start that neither asks nor takes its answer in this time is let go.
+constexpr int kCallerWaitMs = 30000;
 // As long as another start may take to check and listen.
 constexpr int kLockWaitMs = 5000;
 // Out of descriptors: later starts wait in the queue for a while rather than spin the program.
@@ -47,11 +51,17 @@ void SetTimeout(int fd, int option, int milliseconds) {
   ::setsockopt(fd, SOL_SOCKET, option, &wait, sizeof wait);
 }
 
-// One later start's connection, until it is answered or goes away. The notifier goes before the
-// descriptor it watches.
+// One later start's connection, until it is answered or goes away. The notifiers go before the
+// descriptor they watch.
 struct Caller : QObject {
   Caller(UniqueFd socket, QObject* parent)
-      : QObject(parent), fd(std::move(socket)), readable(fd.get(), QSocketNotifier::Read) {}
+      : QObject(parent),
+        fd(std::move(socket)),
+        readable(fd.get(), QSocketNotifier::Read),
+        writable(fd.get(), QSocketNotifier::Write) {
+    writable.setEnabled(false);
+    QTimer::singleShot(kCallerWaitMs, this, [this] { deleteLater(); });
+  }
 
   // Reads what came; true once the request is whole or the caller has gone.
   bool Read() {
@@ -63,9 +73,33 @@ struct Caller : QObject {
     return got == 0 || request.contains('\n') || request.size() >= kLongestRequest;
   }
 
+  // Sends what the socket takes of the answer now; true once all of it went or the caller has
+  // gone. A long answer goes in parts, as the caller reads them.
+  bool Write() {
+    while (sent < answer.size()) {
+      const ssize_t put =
+          ::send(fd.get(), answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+      sent += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  // The answer is whole: the caller reads to the end.
+  void Done() {
+    readable.setEnabled(false);
+    writable.setEnabled(false);
+    ::shutdown(fd.get(), SHUT_RDWR);
+    deleteLater();
+  }
+
   UniqueFd fd;
   QSocketNotifier readable;
+  QSocketNotifier writable;
   QByteArray request;
+  std::string answer;
+  std::size_t sent = 0;
 };
 
 }  // namespace
@@ -107,18 +141,22 @@ std::optional<std::string> SingleInstance::Ask(const std::string& request) {
   // The answer is what comes until the instance lets go; an instance gone meanwhile, or one that
   // does not answer in time, gives an empty or a cut one, which the asker does not take.
   const std::string line = request + '\n';
+  if (::send(socket.get(), line.data(), line.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(line.size())) {
+    return std::string();
+  }
   std::string answer;
-  bool sent = ::send(socket.get(), line.data(), line.size(), MSG_NOSIGNAL) ==
-              static_cast<ssize_t>(line.size());
-  while (sent && static_cast<qsizetype>(answer.size()) < kLongestAnswer) {
-    char chunk[kLongestAnswer];
-    const ssize_t got = ::recv(socket.get(), chunk, sizeof chunk - answer.size(), 0);
+  for (;;) {
+    char chunk[64 * 1024];
+    const ssize_t got = ::recv(socket.get(), chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) answer.clear();  // cut short by the wait's end
-    if (got <= 0) break;
+    if (got == 0) return answer;
+    // Cut short by the wait's end, or beyond any answer: never taken in part.
+    if (got < 0 || answer.size() + static_cast<std::size_t>(got) > kLongestAnswer) {
+      return std::string();
+    }
     answer.append(chunk, static_cast<std::size_t>(got));
   }
-  return answer;
 }
 
 void SingleInstance::Hear(std::function<std::string(const std::string&)> answerer) {
@@ -162,11 +200,15 @@ void SingleInstance::Accept() {
       caller->readable.setEnabled(false);
       // Its first line, whole; what is not a request the answerer knows gets no answer.
       const qsizetype end = caller->request.indexOf('\n');
-      const std::string answer =
-          end < 0 ? std::string() : answerer_(caller->request.left(end).toStdString());
-      ::send(caller->fd.get(), answer.data(), answer.size(), MSG_NOSIGNAL);
-      ::shutdown(caller->fd.get(), SHUT_RDWR);
-      caller->deleteLater();
+      caller->answer = end < 0 ? std::string() : answerer_(caller->request.left(end).toStdString());
+      if (caller->Write()) {
+        caller->Done();
+      } else {
+        caller->writable.setEnabled(true);
+      }
+    });
+    connect(&caller->writable, &QSocketNotifier::activated, caller, [caller] {
+      if (caller->Write()) caller->Done();
     });
   }
 }

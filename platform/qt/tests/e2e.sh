@@ -706,6 +706,111 @@ test_command_line_without_a_running_program() {
   ok "without a running program: --status exits 2, --quit, --help, --version exit 0 and a mistake non-zero, starting nothing; --backup-now starts one that makes a copy"
 }
 
+# 200 files, the last one missing, two of them of one name in two folders.
+test_status_tells_every_one_of_200_files_and_a_shared_name_is_refused() {
+  # Each with its interval, as the window stores a file it adds.
+  local lines=("Interval=45" "Shell=$root/many/files/отчёт_001.txt") n
+  for ((n = 2; n <= 200; n++)); do
+    lines+=("Files\\$n\\Interval=45")
+    case $n in
+      2) lines+=("Files\\2\\Shell=$root/many/files/a/план.txt") ;;
+      3) lines+=("Files\\3\\Shell=$root/many/files/b/план.txt") ;;
+      *) lines+=("Files\\$n\\Shell=$root/many/files/$(printf 'отчёт_%03d.txt' "$n")") ;;
+    esac
+  done
+  setup many "${lines[@]}"
+  mkdir -p "$dir/files/a" "$dir/files/b"
+  echo "plan a" >"$dir/files/a/план.txt"
+  echo "plan b" >"$dir/files/b/план.txt"
+  for ((n = 1; n < 200; n++)); do echo "$n" >"$dir/files/$(printf 'отчёт_%03d.txt' "$n")"; done
+  start
+  wait_for 15 docked_icon || { not_ok many "no icon in the tray"; return; }
+  local code=0 started=${EPOCHREALTIME/,/.} took
+  with_switches --status || code=$?
+  took=$(LC_ALL=C awk -v a="$started" -v b="${EPOCHREALTIME/,/.}" 'BEGIN { printf "%.2f", b - a }')
+  ((code == 0)) || { not_ok many "--status before any copy ended with code $code"; return; }
+  with_switches --backup-now "$dir/files/отчёт_200.txt" || { not_ok many "--backup-now FILE ended with code $?"; return; }
+  wait_for 10 status_fails || { not_ok many "--status after the last file failed: $(tail -3 "$dir/command.out")"; return; }
+  local out=$dir/command.out
+  [[ $(wc -l <"$out") == 201 && $(grep -c ' — .*Следующая копия: ' "$out") == 200 ]] ||
+    { not_ok many "$(wc -l <"$out") lines: $(tail -2 "$out")"; return; }
+  for ((n = 4; n <= 200; n++)); do
+    grep -q "^$(printf 'отчёт_%03d.txt' "$n") — " "$out" || { not_ok many "no line of file $n"; return; }
+  done
+  [[ $(grep -c '^план.txt — ' "$out") == 2 ]] || { not_ok many "not two lines of план.txt"; return; }
+  tail -1 "$out" | grep -q "^отчёт_200.txt — Копия не сделана .*файл не найден" ||
+    { not_ok many "the last line: $(tail -1 "$out")"; return; }
+  iconv -f UTF-8 -t UTF-8 "$out" >/dev/null || { not_ok many "the answer is not whole UTF-8"; return; }
+
+  code=0
+  with_switches --backup-now план.txt || code=$?
+  { ((code == 1)) && grep -q "Имя план.txt носят несколько файлов" "$out" &&
+    grep -qx "  $dir/files/a/план.txt" "$out" && grep -qx "  $dir/files/b/план.txt" "$out"; } ||
+    { not_ok many "--backup-now of a shared name ended with code $code: $(cat "$out")"; return; }
+  with_switches --backup-now "$dir/files/b/план.txt" || { not_ok many "--backup-now of a full path ended with code $?"; return; }
+  wait_for 10 backup_exists 'b/??.??.??*план.txt' || { with_switches --status; not_ok many "the full path made no copy: $(grep план "$out")"; return; }
+  backup_exists 'a/??.??.??*план.txt' && { not_ok many "the other план.txt was copied"; return; }
+
+  # Started by the command: the error box, and no copy of either.
+  with_switches --quit || { not_ok many "--quit ended with code $?"; return; }
+  wait "$app"
+  rm -f "$dir"/files/b/??.??.??*
+  XDG_CONFIG_HOME=$dir/config "$program" --backup-now план.txt >"$dir/program.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  wait_for 15 error_box || { not_ok many "no error box when the command started the program"; return; }
+  sleep 1
+  backup_exists '?/??.??.??*план.txt' && { not_ok many "the program it started copied a план.txt"; return; }
+  ok "--status prints all 200 files' lines (the first in ${took} s), exit code 1 for the last one's failure; a name two files share is refused listing both paths, running or started by the command"
+}
+
+# Iconic, as the window manager keeps a minimised window.
+properties_minimized() {
+  local w
+  for w in $(xdotool search --all --pid "$app" --name '^Свойства: Kestrovane$' 2>/dev/null); do
+    xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' &&
+      xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && return 0
+  done
+  return 1
+}
+
+test_without_a_tray_the_window_minimises_and_its_close_box_ends() {
+  setup notray "TipTime=7" "Interval=1" "denCopy=1" "Shell=$root/notray/files/report.txt"
+  echo "the text" >"$dir/files/report.txt"
+  kill "$tray_pid"
+  wait "$tray_pid" 2>/dev/null
+  start
+  wait_for 15 properties || { not_ok notray "the window did not show at start"; start_tray; return; }
+  local round
+  for round in Escape Закрыть; do
+    if [[ $round == Escape ]]; then
+      keys_in_window Escape
+    else
+      with_switches --show || { not_ok notray "--show ended with code $?"; start_tray; return; }
+      wait_for 10 properties || { not_ok notray "--show did not bring the window back"; start_tray; return; }
+      # The keyboard starts on "Закрыть".
+      keys_in_window space
+    fi
+    wait_for 10 properties_minimized || { not_ok notray "$round did not minimise the window"; start_tray; return; }
+    kill -0 "$app" || { not_ok notray "$round ended the program"; start_tray; return; }
+  done
+  [[ $(setting denCopy) == 1 && -n $(setting Left) ]] || { not_ok notray "not saved: $(cat "$conf")"; start_tray; return; }
+  rm -f "$dir"/files/??.??.??*
+  wait_for 20 backup_exists '??.??.??report.txt' || { not_ok notray "no copy while minimised"; start_tray; return; }
+  with_switches --show || { not_ok notray "--show ended with code $?"; start_tray; return; }
+  wait_for 10 properties || { not_ok notray "--show did not bring the window back"; start_tray; return; }
+  keys_in_window shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space
+  xdotool windowactivate --sync "$(properties)" key --clearmodifiers alt+F4
+  local code=0
+  wait_for 10 bash -c "! kill -0 $app" || { not_ok notray "the close box did not end the program"; start_tray; return; }
+  wait "$app" || code=$?
+  app=""
+  start_tray
+  ((code == 0)) || { not_ok notray "exit code $code"; return; }
+  [[ $(setting denCopy) == 0 ]] || { not_ok notray "the close box did not save: $(cat "$conf")"; return; }
+  ok "without a tray the window shows at start, Esc and \"Закрыть\" minimise it while copies go on, and its close box ends the program, settings saved"
+}
+
 # --- A mount that stops answering; one instance that cannot be ensured ---
 
 # Ends the program with $1 ("menu": the tray menu's "Закрыть"; "term": SIGTERM) and checks that it
@@ -1388,6 +1493,8 @@ for test in \
   test_a_file_rewritten_in_place_never_gives_a_torn_copy \
   test_command_line_drives_the_running_program \
   test_command_line_without_a_running_program \
+  test_status_tells_every_one_of_200_files_and_a_shared_name_is_refused \
+  test_without_a_tray_the_window_minimises_and_its_close_box_ends \
   test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds \
   test_without_a_runtime_folder_the_program_meets_in_its_cache_never_in_tmp \
   test_another_user_swapping_the_view_folder_for_a_link_deletes_no_document \

@@ -5,6 +5,7 @@
 
 #include "system/settings_file.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -157,6 +158,44 @@ TEST_F(SettingsStoreTest, SeesEveryChangeOfTheFileAndRewritesNothingItHolds) {
   EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=7\nShell=/b\ndenCopy=1\n");
   QFile::remove(FilePath());
   EXPECT_EQ(settings.Interval(), 45);  // gone: the default
+}
+
+// A start reads each of hundreds of files' values; the file is parsed once for them, yet every
+// change another program makes is read, even one in place at the same size within a tick of the
+// file system's clock, and a value the file holds already is not written again.
+TEST_F(SettingsStoreTest, ReadsSeeEveryChangeAndAValueHeldAlreadyIsNotWrittenAgain) {
+  const QByteArray path = QFile::encodeName(FilePath());
+  const auto set_time = [&path](const timespec& when) {
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+  };
+  const auto text_of = [this](const char* name) { return store.Read(name).text; };
+  const timespec hour_ago{::time(nullptr) - 3600, 0};
+
+  WriteFile("[Kestrovane]\nInterval=10\n");
+  set_time(hour_ago);
+  EXPECT_EQ(text_of("Interval"), "10");
+  WriteFile("[Kestrovane]\nInterval=20\n");  // in place, the same size
+  EXPECT_EQ(text_of("Interval"), "20");
+  // Written and read within a tick, then written again at the same size and time.
+  WriteFile("[Kestrovane]\nInterval=30\n");
+  struct stat first {};
+  ASSERT_EQ(::stat(path.constData(), &first), 0);
+  EXPECT_EQ(text_of("Interval"), "30");
+  WriteFile("[Kestrovane]\nInterval=40\n");
+  set_time(first.st_mtim);
+  EXPECT_EQ(text_of("Interval"), "40");
+
+  set_time(hour_ago);
+  EXPECT_EQ(text_of("Interval"), "40");
+  Settings settings(store);
+  settings.SetInterval(40);
+  struct stat unchanged {};
+  ASSERT_EQ(::stat(path.constData(), &unchanged), 0);
+  EXPECT_EQ(unchanged.st_mtim.tv_sec, hour_ago.tv_sec);  // not written
+  settings.SetInterval(41);
+  EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=41\n");
+  EXPECT_EQ(text_of("Interval"), "41");
 }
 
 TEST_F(SettingsStoreTest, TextsComeBackExactly) {

@@ -195,8 +195,11 @@ TEST_F(SingleInstanceTest, ALaterStartGetsTheAnswerWholeAndAsksWithoutBecomingTh
   SingleInstance first(folder.path());
   ASSERT_FALSE(first.AskOrBecome("show"));
   std::vector<std::string> heard;
-  const std::string longAnswer =
-      "1\nKestrovane\nКопия не сделана: " + std::string(3000, 'x') + "\n";
+  // Far more than a socket holds at once, of two-byte letters: it goes in parts, none cut.
+  std::string longAnswer = "1\nKestrovane\n";
+  for (int file = 1; longAnswer.size() < 2 * 1024 * 1024 + 1; ++file) {
+    longAnswer += "отчёт " + std::to_string(file) + ".doc — Копия не сделана: нет доступа\n";
+  }
   first.Hear([&heard, &longAnswer](const std::string& request) {
     heard.push_back(request);
     return request == "status" ? longAnswer : std::string();

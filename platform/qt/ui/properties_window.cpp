@@ -420,6 +420,10 @@ void PropertiesWindow::Close() {
   hide();
 }
 
+void PropertiesWindow::Minimize() {
+  showMinimized();
+}
+
 void PropertiesWindow::MoveTo(ScreenPoint topLeft) {
   if (QWindow* native = windowHandle()) {
     native->setFramePosition({topLeft.x, topLeft.y});

@@ -48,6 +48,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowTitle(const std::string& title) override;
   void Open() override;
   void Close() override;
+  void Minimize() override;
   void MoveTo(ScreenPoint topLeft) override;
   ScreenPoint Position() override;
 

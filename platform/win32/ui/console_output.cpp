@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "system/scoped_handle.h"
 #include "system/utf.h"
 
@@ -19,6 +21,10 @@ bool AttachToParentConsole() {
   return attach && attach(kParentProcess);
 }
 
+// Windows before 8 refuses a WriteConsoleW of more than its 64 KiB buffer holds, and a pipe
+// or file may take less than it was given: both go in parts until all is written.
+constexpr std::size_t kConsolePart = 8 * 1024;
+
 // A console takes UTF-16 whatever its code page; anything else, UTF-8 bytes.
 bool Write(HANDLE to, const std::string& text) {
   if (to == nullptr || to == INVALID_HANDLE_VALUE) return false;
@@ -26,9 +32,27 @@ bool Write(HANDLE to, const std::string& text) {
   DWORD written = 0;
   if (GetConsoleMode(to, &mode)) {
     const std::wstring wide = Widen(text);
-    return WriteConsoleW(to, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    for (std::size_t at = 0; at < wide.size(); at += written) {
+      std::size_t part = std::min(kConsolePart, wide.size() - at);
+      // Never a surrogate pair split between two writes.
+      if (part < wide.size() - at && wide[at + part - 1] >= 0xD800 &&
+          wide[at + part - 1] < 0xDC00) {
+        --part;
+      }
+      if (!WriteConsoleW(to, wide.data() + at, static_cast<DWORD>(part), &written, nullptr) ||
+          written == 0) {
+        return false;
+      }
+    }
+    return true;
   }
-  return WriteFile(to, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  for (std::size_t at = 0; at < text.size(); at += written) {
+    if (!WriteFile(to, text.data() + at, static_cast<DWORD>(text.size() - at), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace

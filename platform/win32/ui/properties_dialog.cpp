@@ -341,6 +341,12 @@ void PropertiesDialog::Close() {
   application_.MainWindowShown(false);
 }
 
+void PropertiesDialog::Minimize() {
+  // The application window carries the taskbar button; minimised, it hides this one with it, as
+  // the title bar's button does.
+  application_.Minimize();
+}
+
 void PropertiesDialog::MoveTo(ScreenPoint topLeft) {
   SetWindowPos(Hwnd(), nullptr, topLeft.x, topLeft.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

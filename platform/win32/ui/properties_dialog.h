@@ -42,6 +42,7 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   void ShowTitle(const std::string& title) override;
   void Open() override;
   void Close() override;
+  void Minimize() override;
   void MoveTo(ScreenPoint topLeft) override;
   ScreenPoint Position() override;
 

@@ -14,8 +14,9 @@ constexpr UINT kRequestMilliseconds = 10000;
 constexpr ULONG_PTR kRequestData = 0x4B535652;  // "KSVR"
 constexpr ULONG_PTR kAnswerData = 0x4B535641;   // "KSVA"
 // A request names at most one file, of up to kLongestFileArgument bytes, after its word. An
-// answer may list every file the program guards.
-constexpr DWORD kLongestAnswer = 64 * 1024;
+// answer may list every file the program guards, each on a line of a few hundred bytes; this
+// only bounds what an asker takes from a window that claims to be ours.
+constexpr DWORD kLongestAnswer = 16 * 1024 * 1024;
 constexpr wchar_t kAnswerClass[] = L"Kestrovane.Answer";
 
 // A running instance of ours: it answers the registered message as ours do. A hung window is passed

@@ -611,6 +611,77 @@ else
   not_ok "--backup-now started no program"
 fi
 
+fresh "--status with 200 files, the last one missing, two of one name in two folders"
+many_file() {  # many_file N: the N-th file's Linux path
+  case $1 in
+    2) echo "$scratch/a/план.txt" ;;
+    3) echo "$scratch/b/план.txt" ;;
+    *) printf '%s/отчёт_%03d.txt\n' "$scratch" "$1" ;;
+  esac
+}
+mkdir "$scratch/a" "$scratch/b"
+for ((n = 1; n < 200; n++)); do echo "$n" >"$(many_file "$n")"; done
+# One import, not 400 runs of reg: UTF-16 with its BOM, as a .reg file of version 5 is.
+{
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"Interval"="45"\r\n' "HKEY_CURRENT_USER${key#HKCU}"
+  printf '"Shell"="%s"\r\n' "$(windows_path "$(many_file 1)" | sed 's/\\/\\\\/g')"
+  for ((n = 2; n <= 200; n++)); do
+    printf '\r\n[%s\\Files\\%d]\r\n"Shell"="%s"\r\n' "HKEY_CURRENT_USER${key#HKCU}" "$n" \
+      "$(windows_path "$(many_file "$n")" | sed 's/\\/\\\\/g')"
+  done
+} | iconv -f UTF-8 -t UTF-16 >"$scratch/many.reg"
+"$W" reg import "$(windows_path "$scratch/many.reg")" >/dev/null 2>&1 || true
+# reg prints names in the console's code page: that the value is there is what it tells.
+stored_200th() { "$W" reg query "$key\\Files\\200" /v Shell >/dev/null 2>&1; }
+expect "the 200th file is stored" stored_200th
+start
+expect "--status before any copy ends with exit code 0" status_is 0
+expect "--backup-now naming the 200th file is delivered" test "$(code_of --backup-now "$(windows_path "$(many_file 200)")")" = 0
+expect "--status then ends with exit code 1" poll 10 status_is 1
+tr -d '\r' <"$scratch/said" >"$scratch/status.txt"
+expect "the title and a line for each of the 200 files" test "$(wc -l <"$scratch/status.txt")" = 201
+every_line() {
+  local n
+  for ((n = 4; n <= 200; n++)); do
+    grep -q "^$(printf 'отчёт_%03d.txt' "$n") — " "$scratch/status.txt" || return 1
+  done
+  test "$(grep -c '^план.txt — ' "$scratch/status.txt")" = 2
+}
+expect "each file's name begins one of them" every_line
+expect "the last tells its failure" grep -q "^отчёт_200.txt — Копия не сделана .*файл не найден" <(tail -1 "$scratch/status.txt")
+expect "the answer is whole UTF-8" iconv -f UTF-8 -t UTF-8 -o /dev/null "$scratch/status.txt"
+expect "--backup-now of a name two files share ends with exit code 1" test "$(code_of --backup-now план.txt)" = 1
+both_paths_said() {
+  said "Имя план.txt носят несколько файлов" &&
+    grep -qxF "  $(windows_path "$scratch/a/план.txt")" <(tr -d '\r' <"$scratch/said") &&
+    grep -qxF "  $(windows_path "$scratch/b/план.txt")" <(tr -d '\r' <"$scratch/said")
+}
+expect "naming both full paths" both_paths_said
+plan_copies() { find "$scratch/a" "$scratch/b" -name '??.??.??(??-??)план.txt' | wc -l; }
+expect "and copying neither" test "$(plan_copies)" = 0
+expect "a full path is copied" test "$(code_of --backup-now "$(windows_path "$scratch/b/план.txt")")" = 0
+b_copied() { (($(count_copies_in "$scratch/b" план.txt) == 1)); }
+expect "that one alone" poll 10 b_copied
+with_switches --quit || true
+expect "the program ends on --quit" poll 10 ended
+exit_code >/dev/null
+find "$scratch/b" -name '??.??.??*' -delete
+"$W" "$exe" --backup-now план.txt &
+app=$!
+if started; then
+  box_names_both() {
+    kv_says text '#32770' | grep -qF "$(windows_path "$scratch/a/план.txt")" &&
+      kv_says text '#32770' | grep -qF "$(windows_path "$scratch/b/план.txt")"
+  }
+  expect "started by --backup-now of the shared name, the program's error box names both paths" poll 10 box_names_both
+  expect "and neither is copied" test "$(plan_copies)" = 0
+  kv post '#32770' 0x111 1 0 # IDOK
+  with_switches --quit || true
+  expect "the program ends on --quit" poll 10 ended
+else
+  not_ok "--backup-now план.txt started no program"
+fi
+
 # --- The copies' folder ---
 fresh "copies go to a folder given in full, and none beside the file"
 source_file="$scratch/report.txt"

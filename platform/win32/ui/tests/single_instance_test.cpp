@@ -142,6 +142,7 @@ class EchoingWindow {
   }
   static constexpr wchar_t kClass[] = L"KestrovaneTestEcho";
   static inline std::vector<std::string> received;
+  static inline std::string statusAnswer;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -151,7 +152,8 @@ class EchoingWindow {
         ReadRequest(*reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     if (!request) return FALSE;
     received.push_back(*request);
-    SendAnswer(reinterpret_cast<HWND>(wParam), window, "0\n" + *request);
+    SendAnswer(reinterpret_cast<HWND>(wParam), window,
+               *request == "status" ? statusAnswer : "0\n" + *request);
     return kRunningAnswer;
   }
   ScopedWindow window_;
@@ -177,6 +179,17 @@ TEST(SingleInstanceTest, ALongBackupRequestArrivesWholeAndALongerOneEndsUnanswer
   SingleInstance later(name.c_str());
   EXPECT_EQ(RunningInstance(later, EchoingWindow::kClass, 5000).AskOrBecome(tooLong), "");
   EXPECT_EQ(EchoingWindow::received.size(), 1u) << "a longer request was handed over";
+}
+
+// An answer with a line for each of thousands of files, in Cyrillic, arrives whole.
+TEST(SingleInstanceTest, AnAnswerFarLongerThanAPageArrivesWhole) {
+  EchoingWindow running;
+  EchoingWindow::statusAnswer = "1\nKestrovane\n";
+  for (int file = 1; EchoingWindow::statusAnswer.size() < 2 * 1024 * 1024; ++file) {
+    EchoingWindow::statusAnswer +=
+        "отчёт " + std::to_string(file) + ".doc — Копия не сделана: нет доступа\n";
+  }
+  EXPECT_EQ(SendRequest(EchoingWindow::kClass, "status"), EchoingWindow::statusAnswer);
 }
 
 }  // namespace
