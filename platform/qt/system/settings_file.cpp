@@ -193,6 +193,13 @@ bool SettingsFile::HasGroup(const std::string& group) {
          SettingsText::Parse(file.text).HasGroup(kSection, KeyOf(group));
 }
 
+std::vector<std::string> SettingsFile::Groups(const std::string& parent) {
+  if (!QDir(folder_).exists()) return {};
+  const FileOnDisk file = ReadFile(path_);
+  if (file.state != FileOnDisk::State::Regular) return {};
+  return SettingsText::Parse(file.text).Groups(kSection, KeyOf(parent));
+}
+
 WriteOutcome SettingsFile::MoveGroup(const std::string& from, const std::string& to,
                                      const std::vector<std::string>& names) {
   return Rewrite(from, [&](SettingsText& text) {
