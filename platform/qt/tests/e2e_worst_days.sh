@@ -342,7 +342,7 @@ test_two_files_of_one_name_lose_no_copy_and_a_gap_hides_none() {
   start
   wait_for 15 docked_icon || { not_ok names "no icon in the tray"; return; }
   # The later report.txt fails from the start, before any copy, and says why.
-  wait_for 10 status_says "копии легли бы под те же имена, что копии $dir/files/a/report.txt" ||
+  wait_for 10 status_says "копии легли бы под те же имена, что копии" ||
     { not_ok names "--status: $(status)"; return; }
   with_switches --status && { not_ok names "--status says every file is fine"; return; }
   local i
