@@ -172,10 +172,17 @@ void TrayApp::LoadSettings() {
   LeaveOutRepeated();
   // Settings that already give two files the same copies' names: the later one is held, and the
   // user sees it fail from the start, not only at its first copy.
+  // Keyed, so that 500 files are not each compared with every other; one notification, the tip
+  // names the rest.
   RefreshClaims();
+  std::unordered_map<std::string, File> owners;
+  bool told = false;
   for (const File& file : files_) {
-    if (const File owner = NamesTakenBy(file)) {
-      file->CopyDone(NamesShared(owner), steady);
+    if (file->job().source.empty()) continue;
+    const auto [owner, first] = owners.emplace(file->copiesKey, file);
+    if (first) continue;
+    file->CopyDone(NamesShared(owner->second), steady);
+    if (!std::exchange(told, true)) {
       tray_.Notify(kAppTitle, file->Name() + ": " + FailingMessage(words_, *file->last()));
     }
   }

@@ -61,6 +61,10 @@ class FileSettings {
 
   // The names of a file's values, without their group: what moves when files are renumbered.
   static const std::vector<std::string>& ValueNames();
+  // The first file's, under the names every earlier version reads.
+  bool First() const { return group_.empty(); }
+  // Whether the value `name` is stored as exactly `text` (raising SettingsError).
+  bool Holds(const std::string& name, const std::string& text) { return Find(name) == text; }
 
  protected:
   // The value's name in the store: "Files\3\Interval".

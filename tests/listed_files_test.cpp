@@ -228,10 +228,16 @@ TEST_F(ListedFilesTest, TheTipOfSeveralFilesTellsEachOnesNextCopyBeforeTheFirst)
   Store("Interval", "10");
   Store("Files\\2\\Shell", "F:\\c.txt");
   Store("Files\\2\\CopyOnSave", "1");
+  Store("Files\\3\\Shell", "F:\\d.txt");
+  Store("Files\\3\\Interval", "2");
+  Store("Files\\3\\TipTime", "3600");
   Start();
+  // A further file's values are not written again at each start, as many files would be many
+  // writes: only an interval not stored yet is.
+  EXPECT_THAT(ports.store.writes, ElementsAre("Files\\2\\Interval=45"));
   EXPECT_EQ(ports.tray.shown.back().tip,
             "Kestrovane\nreport.txt: следующая 05.03.24 09:17\nc.txt: копий ещё не было, при "
-            "сохранении");
+            "сохранении\nd.txt: следующая 05.03.24 11:07");
   EXPECT_EQ(ShownIcon(), TrayIcon::Normal);
 }
 

@@ -38,6 +38,7 @@ struct FileOnDisk {
   State state = State::Refused;
   std::string text;
   std::string writeTo;  // the file that a write replaces: a link's target, not the link
+  struct stat seen {};  // the file opened, as it was when read
 };
 
 bool WriteAll(int fd, std::string_view text) {
@@ -64,6 +65,7 @@ FileOnDisk ReadFile(const std::string& path) {
   const QByteArray text = reader.readAll();
   if (reader.error() != QFileDevice::NoError) return file;
   file.text = text.toStdString();
+  file.seen = opened;
   file.writeTo = path;
   if (S_ISLNK(link.st_mode)) {
     file.writeTo = QFile::encodeName(QFileInfo(QFile::decodeName(path.c_str())).canonicalFilePath())
@@ -141,9 +143,43 @@ QString SettingsFile::DefaultConfigHome() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
+struct SettingsFile::Parsed {
+  struct stat seen;
+  SettingsText text;
+};
+
+namespace {
+
+bool SameStat(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+const SettingsText* SettingsFile::Unchanged() {
+  struct stat now {};
+  if (!parsed_ || ::stat(path_.c_str(), &now) != 0 || !S_ISREG(now.st_mode) ||
+      !SameStat(now, parsed_->seen)) {
+    parsed_.reset();
+    return nullptr;
+  }
+  return &parsed_->text;
+}
+
+void SettingsFile::Remember(const struct stat& seen, const SettingsText& text) {
+  parsed_ = std::make_shared<Parsed>(Parsed{seen, text});
+}
+
 StoredText SettingsFile::Read(const std::string& name) {
+  if (const SettingsText* known = Unchanged()) {
+    const std::string* stored = known->Find(kSection, KeyOf(name));
+    if (!stored) return {};
+    return {StoredText::Kind::Text, *stored};
+  }
   if (!QDir(folder_).exists()) return {};
-  // Read anew each time: another instance of the program may have written it.
+  // Read anew when it changed: another instance of the program may have written it.
   const FileOnDisk file = ReadFile(path_);
   if (file.state == FileOnDisk::State::Refused) return {StoredText::Kind::Failed, {}};
   const SettingsText text = SettingsText::Parse(file.text);
@@ -153,6 +189,8 @@ StoredText SettingsFile::Read(const std::string& name) {
     const auto kept = StartAfresh(file, text);
     if (!kept) return {StoredText::Kind::Failed, {}};
     Damaged(*kept);
+  } else if (file.state == FileOnDisk::State::Regular) {
+    Remember(file.seen, text);
   }
   const std::string* stored = text.Find(kSection, KeyOf(name));
   if (!stored) return {};
@@ -172,6 +210,7 @@ template <class Change>
 WriteOutcome SettingsFile::Rewrite(const std::string& name, Change&& change) {
   if (!QDir().mkpath(folder_)) return {WriteOutcome::Kind::NoPlace, {}};
   const WriteOutcome failed{WriteOutcome::Kind::NotWritten, name};
+  parsed_.reset();
   const FileOnDisk file = ReadFile(path_);
   if (file.state == FileOnDisk::State::Refused) return failed;
   SettingsText text = SettingsText::Parse(file.text);

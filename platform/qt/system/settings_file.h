@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,8 @@ namespace kestrovane::qt {
 // written through. A file that does not parse is never written over: the operation that finds it
 // keeps it beside, as `<file>.broken-<date>`, puts what could be read of it in a fresh file and
 // goes on with that, and the store says so once, through TakeNotice.
+class SettingsText;
+
 class SettingsFile : public SettingsStore {
   Q_DECLARE_TR_FUNCTIONS(SettingsFile)
 
@@ -53,6 +58,14 @@ class SettingsFile : public SettingsStore {
   WriteOutcome Rewrite(const std::string& failed, Change&& change);
   // After a damaged file was kept beside as `kept`: the notice.
   void Damaged(const std::string& kept);
+  // The file's text as last read, while the file is that same file with the same size and times
+  // to the nanosecond: another instance of the program may write it, but a start reading 500
+  // files' values must not read and parse it for each of them.
+  const SettingsText* Unchanged();
+  void Remember(const struct stat& seen, const SettingsText& text);
+
+  struct Parsed;
+  std::shared_ptr<Parsed> parsed_;
 
   QString folder_;  // the folder of the file
   std::string path_;
