@@ -37,16 +37,29 @@ std::optional<std::string> GuardedFile::Load() {
       if (!firstError) firstError = error.what();
     }
   };
-  // The interval and the hours are written back as the window takes them.
-  load([this] {
+  // The interval and the hours are written back as the window takes them: the first file's as
+  // every earlier version did, a further file's only when that changes what is stored, so that
+  // a start with hundreds of files does not write the settings for each.
+  const bool writeBack = settings_.First();
+  load([this, writeBack] {
     const int interval = std::clamp(settings_.Interval(), kFewestUnits, kMostUnits);
-    if (interval != schedule_.Interval()) SetInterval(interval);
+    if (interval == schedule_.Interval()) return;
+    if (writeBack || !settings_.Holds("Interval", std::to_string(interval))) {
+      SetInterval(interval);
+    } else {
+      schedule_.SetInterval(interval);
+    }
   });
-  load([this] {
+  load([this, writeBack] {
     // Any number is counted as stored, while the window offers minutes unless it is hours.
     const std::int32_t secondsPerUnit = settings_.SecondsPerUnit();
     schedule_.SetSecondsPerUnit(secondsPerUnit);
-    if (secondsPerUnit == kSecondsPerHour) SetUnit(Unit::Hours);
+    if (secondsPerUnit != kSecondsPerHour) return;
+    if (writeBack) {
+      SetUnit(Unit::Hours);
+    } else {
+      unit_ = Unit::Hours;
+    }
   });
   load([this] { job_.source = settings_.Source(); });
   load([this] { job_.dailyOnly = settings_.DailyOnly(); });

@@ -70,7 +70,11 @@ class GuardedFile {
   bool FolderAway() const { return last_ && last_->kind == BackupOutcome::Kind::FolderAway; }
   std::int64_t lastFolderLook = 0;  // when the folder away was last looked for
   bool copying = false;             // its copy runs, or waits its turn
-  bool dueAgain = false;            // and another fell due meanwhile
+  // Where its copies go and their name (CopiesKey), and when it took them: of two files whose
+  // copies would share their names, the one that took them first is copied.
+  std::string copiesKey;
+  std::uint64_t claim = 0;
+  bool dueAgain = false;  // and another fell due meanwhile
 
   // Copies on save. The file was seen saved at `steady`.
   void Saved(std::int64_t steady);

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/file_keys.h"
 #include "app/status.h"
 
 namespace kestrovane {
 
 PropertiesPresenter::PropertiesPresenter(const PropertiesPorts& ports, const Wording& words,
-                                         std::string_view separators,
+                                         std::string_view separators, bool namesIgnoreCase,
                                          std::vector<std::shared_ptr<GuardedFile>>& files,
                                          PropertiesHost& host)
     : properties_(ports.view),
@@ -19,6 +20,7 @@ PropertiesPresenter::PropertiesPresenter(const PropertiesPorts& ports, const Wor
       settings_(ports.settings),
       words_(words),
       separators_(separators),
+      namesIgnoreCase_(namesIgnoreCase),
       files_(files),
       host_(host) {}
 
@@ -117,8 +119,17 @@ void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::s
           host_.ShowError(Fill(words_.Say(Text::FileGuardedAlready), path));
           return;
         }
+        if (replacing && *replacing >= files_.size()) return;
+        // A file whose copies would replace another's is refused, naming that other file.
+        BackupJob job;
+        job.source = path;
+        job.separators = separators_;
+        if (replacing) job.copyFolder = files_[*replacing]->job().copyFolder;
+        if (const GuardedFile* other = SharingNames(job, replacing)) {
+          host_.ShowError(Fill(words_.Say(Text::NamesSharedRefused), other->job().source));
+          return;
+        }
         if (replacing) {
-          if (*replacing >= files_.size()) return;
           chosen_ = *replacing;
           files_[chosen_]->SetSource(path);
         } else {
@@ -136,6 +147,20 @@ void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::s
       });
   // A look at a folder that does not answer holds the others: the user is told, not left waiting.
   if (!started) host_.ShowError(words_.Say(Text::FolderBusy));
+}
+
+const GuardedFile* PropertiesPresenter::SharingNames(const BackupJob& job,
+                                                     std::optional<std::size_t> self) const {
+  if (job.source.empty()) return nullptr;
+  const std::string key = CopiesKey(job, namesIgnoreCase_);
+  for (std::size_t index = 0; index < files_.size(); ++index) {
+    const GuardedFile& other = *files_[index];
+    if (index != self && !other.job().source.empty() &&
+        CopiesKey(other.job(), namesIgnoreCase_) == key) {
+      return &other;
+    }
+  }
+  return nullptr;
 }
 
 void PropertiesPresenter::RemoveFile() {
@@ -194,6 +219,12 @@ void PropertiesPresenter::BrowseForCopyFolder() {
   // From the folder the copies go to now; beside the file, from the file's folder.
   const auto chosen = dialogs_.ChooseFolder(Chosen().job().Destination().path);
   if (!chosen) return;
+  BackupJob job = Chosen().job();
+  job.copyFolder = *chosen;
+  if (const GuardedFile* other = SharingNames(job, chosen_)) {
+    host_.ShowError(Fill(words_.Say(Text::NamesSharedRefused), other->job().source));
+    return;
+  }
   CopyFolderEdited(*chosen);
   properties_.ShowCopyFolder(Chosen().job().copyFolder);
 }

@@ -49,8 +49,8 @@ struct PropertiesPorts {
 class PropertiesPresenter {
  public:
   PropertiesPresenter(const PropertiesPorts& ports, const Wording& words,
-                      std::string_view separators, std::vector<std::shared_ptr<GuardedFile>>& files,
-                      PropertiesHost& host);
+                      std::string_view separators, bool namesIgnoreCase,
+                      std::vector<std::shared_ptr<GuardedFile>>& files, PropertiesHost& host);
 
   void ShowProperties();
   // The window once more, in front even when open.
@@ -94,6 +94,9 @@ class PropertiesPresenter {
   // Adds `path` unless it is one of the files already (looked at in the background); or, with
   // `replacing`, makes it that file's.
   void AddIfNew(const std::string& path, std::optional<std::size_t> replacing);
+  // The other file whose copies `job`'s would take the names of, in the same folder, when file
+  // `self` (none: a new one) had it; none when they would be its own.
+  const GuardedFile* SharingNames(const BackupJob& job, std::optional<std::size_t> self) const;
 
   PropertiesView& properties_;
   Dialogs& dialogs_;
@@ -103,6 +106,7 @@ class PropertiesPresenter {
   Settings& settings_;
   const Wording& words_;
   std::string separators_;
+  bool namesIgnoreCase_;
   std::vector<std::shared_ptr<GuardedFile>>& files_;
   PropertiesHost& host_;
   std::size_t chosen_ = 0;

@@ -145,6 +145,10 @@ std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& la
       return tip + '\n' + Fill(notCopied, when, words.Say(Text::ClockSetBack));
     case BackupOutcome::Kind::FolderAway:
       return tip + '\n' + FolderAwayText(words, *last, kTipLimit - Characters(tip) - 1);
+    case BackupOutcome::Kind::NamesShared:
+      return tip + '\n' +
+             FilledWithin(Fill(notCopied, when, words.Say(Text::NamesShared)), last->copy, {},
+                          kTipLimit - Characters(tip) - 1);
   }
   return tip;
 }
@@ -168,6 +172,8 @@ std::string ShortState(const Wording& words, const std::optional<BackupOutcome>&
       return words.Say(Text::ClockSetBack);
     case BackupOutcome::Kind::FolderAway:
       return words.Say(Text::FolderAwayShort);
+    case BackupOutcome::Kind::NamesShared:
+      return words.Say(Text::NamesSharedShort);
   }
   return {};
 }
@@ -203,7 +209,8 @@ std::string NextText(const Wording& words, const FileStatus& file, const LocalDa
 
 }  // namespace
 
-std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files) {
+std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files,
+                    const std::optional<LocalDateTime>& now) {
   if (files.size() == 1) {
     const FileStatus& file = files.front();
     std::string tip = TrayTip(words, file.last);
@@ -215,6 +222,11 @@ std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files) 
   }
   std::string tip = kAppTitle;
   for (const FileStatus& file : files) {
+    // Before its first copy, when the next is due: "report.doc: следующая 12.12.26 23:46".
+    if (!file.last && now && !file.onSave) {
+      tip += '\n' + Named(file.name, Fill(words.Say(Text::NextShort), NextText(words, file, *now)));
+      continue;
+    }
     tip += '\n' + Named(file.name, ShortState(words, file.last));
     if (file.onSave) tip += words.Say(Text::OnSaveShort);
   }
@@ -299,6 +311,10 @@ std::string FailingMessage(const Wording& words, const BackupOutcome& outcome) {
   }
   if (outcome.kind == BackupOutcome::Kind::FolderAway) {
     return FolderAwayText(words, outcome, kNotificationLimit);
+  }
+  if (outcome.kind == BackupOutcome::Kind::NamesShared) {
+    const std::string pattern = Fill(words.Say(Text::CopiesFailing), words.Say(Text::NamesShared));
+    return FilledWithin(pattern, outcome.copy, {}, kNotificationLimit);
   }
   return Fill(words.Say(Text::CopiesFailing), words.Say(CauseOf(outcome.cause)));
 }

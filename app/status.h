@@ -29,7 +29,9 @@ struct FileStatus {
 // The tip for every file, within what a tip shows: with one file as above, and for a file copied
 // on save when its next copy is made; with several a short line each; when those do not fit, how
 // many are fine and which fail.
-std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files);
+// `now`: when given, a file not yet copied tells when its next copy is made.
+std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files,
+                    const std::optional<LocalDateTime>& now = std::nullopt);
 
 // A file's state in the window's list: its last copy and its next, or why it fails.
 std::string FileStateText(const Wording& words, const FileStatus& file, const LocalDateTime& now);

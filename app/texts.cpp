@@ -74,6 +74,17 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
     {Text::FilesFine, "В порядке: %1 из %2", "Fine: %1 of %2"},
     {Text::FilesFailing, "Не копируются: %1", "Failing: %1"},
     {Text::FileGuardedAlready, "Этот файл уже копируется: %1", "This file is copied already: %1"},
+    {Text::NamesShared, "копии легли бы под те же имена, что копии %1",
+     "its copies would take the names of the copies of %1"},
+    {Text::NamesSharedShort, "копии совпали бы с копиями другого файла",
+     "its copies would take another file's names"},
+    {Text::NamesSharedRefused,
+     "Копии этого файла легли бы в ту же папку под те же имена, что копии %1, и заменили бы их. "
+     "Выберите для него другую папку для копий.",
+     "This file's copies would go to the same folder under the same names as the copies of %1, "
+     "and replace them. Choose another folder for its copies."},
+    {Text::SameFileListed, "В настройках %1 — тот же файл, что %2: он копируется один раз",
+     "The settings list %1, the same file as %2: it is copied once"},
     {Text::RemoveFileQuestion, "Больше не копировать %1? Сделанные копии останутся на месте.",
      "Stop copying %1? The copies made so far stay where they are."},
     {Text::FolderBusy, "Папка ещё не ответила. Попробуйте чуть позже",

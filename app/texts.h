@@ -63,6 +63,11 @@ enum class Text {
   FilesFine,           // "В порядке: %1 из %2"
   FilesFailing,        // "Не копируются: %1"
   FileGuardedAlready,  // "Этот файл уже копируется: %1"
+  // Two files whose copies would have the same names in the same folder.
+  NamesShared,  // "копии легли бы под те же имена, что копии %1"
+  NamesSharedShort,  // "копии совпали бы с копиями другого файла"
+  NamesSharedRefused,  // "Копии этого файла легли бы под те же имена ... %1 ..."
+  SameFileListed,  // "%1 — тот же файл, что %2: он копируется один раз"
   RemoveFileQuestion,  // "Больше не копировать %1? ..."
   FolderBusy,          // a look at a folder still runs
   NameShared,          // "Имя %1 носят несколько файлов...:%2", the paths

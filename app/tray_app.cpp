@@ -1,8 +1,10 @@
 #include "app/tray_app.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
+#include "app/file_keys.h"
 #include "app/status.h"
 #include "app/texts.h"
 #include "backup/backup_name.h"
@@ -37,12 +39,13 @@ TrayApp::TrayApp(const Ports& ports)
       settings_(ports.store),
       words_(ports.language, ports.dates),
       separators_(ports.pathSeparators),
+      namesIgnoreCase_(ports.namesIgnoreCase),
       copies_(
           {ports.versions, ports.dialogs, ports.clock, ports.copier, ports.files, ports.restoring},
           words_, *this),
       window_({ports.properties, ports.dialogs, ports.clock, ports.restoring, ports.loginStart,
                settings_},
-              words_, ports.pathSeparators, files_, *this),
+              words_, ports.pathSeparators, ports.namesIgnoreCase, files_, *this),
       turns_(ports.background, ports.clock) {
   files_.push_back(std::make_shared<GuardedFile>(settings_.File(0), separators_));
   copies_.Attach(files_.front());
@@ -175,12 +178,99 @@ void TrayApp::LoadSettings() {
     note(file->Load());
     files_.push_back(std::move(file));
   }
+  LeaveOutRepeated();
+  // Settings that already give two files the same copies' names: the later one is held, and the
+  // user sees it fail from the start, not only at its first copy.
+  // Keyed, so that 500 files are not each compared with every other; one notification, the tip
+  // names the rest.
+  RefreshClaims();
+  std::unordered_map<std::string, File> owners;
+  bool told = false;
+  for (const File& file : files_) {
+    if (file->job().source.empty()) continue;
+    const auto [owner, first] = owners.emplace(file->copiesKey, file);
+    if (first) continue;
+    file->CopyDone(NamesShared(owner->second), steady);
+    if (!std::exchange(told, true)) {
+      tray_.Notify(kAppTitle, file->Name() + ": " + FailingMessage(words_, *file->last()));
+    }
+  }
+  // The tip tells each file's state from the start, its next copy before its first.
+  if (std::string tip = FilesTip(); tip != tip_ || OwnIcon() != trayIcon_) {
+    tip_ = std::move(tip);
+    trayIcon_ = OwnIcon();
+    ShowTray();
+  }
   loaded_ = true;
   window_.ShowWindowState();
   ShowTrayFiles();
   FollowSaves();
   if (firstError) ShowError(*firstError);
   ShowStoreNotice();
+}
+
+void TrayApp::LeaveOutRepeated() {
+  // Keyed by the path's text, so 500 files cost no look at a disk at start. The same file through
+  // a link is the system's to know: the window refuses it when it is added.
+  std::unordered_map<std::string, std::size_t> seen;
+  std::string told;
+  for (std::size_t index = 0; index < files_.size();) {
+    const std::string& source = files_[index]->job().source;
+    if (source.empty()) {
+      ++index;
+      continue;
+    }
+    const auto [first, added] = seen.emplace(PathKey(source, separators_, namesIgnoreCase_), index);
+    if (added) {
+      ++index;
+      continue;
+    }
+    // Left in the store as the user wrote it: only not copied twice.
+    told += (told.empty() ? "" : "\n") + Fill(words_.Say(Text::SameFileListed),
+                                              settings_.GroupName(index) + " (" + source + ")",
+                                              files_[first->second]->job().source);
+    settings_.LeaveOut(index);
+    files_.erase(files_.begin() + std::ptrdiff_t(index));
+  }
+  if (!told.empty()) ShowError(told);
+}
+
+void TrayApp::RefreshClaims() {
+  for (const File& file : files_) {
+    std::string key = CopiesKey(file->job(), namesIgnoreCase_);
+    if (file->claim != 0 && key == file->copiesKey) continue;
+    file->copiesKey = std::move(key);
+    file->claim = ++claims_;
+  }
+}
+
+TrayApp::File TrayApp::NamesTakenBy(const File& file) const {
+  if (file->job().source.empty()) return nullptr;
+  for (const File& other : files_) {
+    if (other != file && !other->job().source.empty() && other->claim < file->claim &&
+        other->copiesKey == file->copiesKey) {
+      return other;
+    }
+  }
+  return nullptr;
+}
+
+BackupOutcome TrayApp::NamesShared(const File& owner) const {
+  return {BackupOutcome::Kind::NamesShared, clock_.Now(), CopyResult::Copied, owner->job().source};
+}
+
+void TrayApp::CopyReleased() {
+  RefreshClaims();
+  bool copied = false;
+  for (const File& file : files_) {
+    const auto& last = file->last();
+    if (last && last->kind == BackupOutcome::Kind::NamesShared && !file->copying &&
+        !NamesTakenBy(file)) {
+      Backup(file);
+      copied = true;
+    }
+  }
+  if (copied) ShowFeedback();
 }
 
 void TrayApp::BackupNow() {
@@ -226,6 +316,13 @@ void TrayApp::OpenFolder(std::size_t index) {
 
 void TrayApp::ShowVersions(std::size_t index) {
   if (quitting_ || index >= files_.size()) return;
+  // Another file's copies under this one's names: a restore would bring that file's content
+  // here, and the copy it keeps first would count among that file's.
+  RefreshClaims();
+  if (const File owner = NamesTakenBy(files_[index])) {
+    ShowError(Fill(words_.Say(Text::NamesSharedRefused), owner->job().source));
+    return;
+  }
   copies_.Show(files_[index]);
 }
 
@@ -402,10 +499,13 @@ void TrayApp::HideRequested() {
   Guarded([this] { tray_.Available() ? window_.Hide() : window_.Minimize(); });
   // A path typed in the window is followed from now on.
   FollowSaves();
+  // A path or folder typed away from another file's copies frees the file held for them.
+  CopyReleased();
 }
 
 void TrayApp::FilesChanged() {
   FollowSaves();
+  CopyReleased();
   tip_ = FilesTip();
   trayIcon_ = OwnIcon();
   ShowTray();
@@ -437,6 +537,16 @@ void TrayApp::Backup(const File& file) {
   }
   file->copying = true;
   turns_.Due(file.get(), [this, file] {
+    // Looked at as the copy starts, as paths may change while it waits: a file whose copies would
+    // take another's names is not copied at all, so that neither the copy nor the number kept,
+    // the daily copy, thinning or skipping an unchanged file touches the other's copies.
+    RefreshClaims();
+    if (const File owner = NamesTakenBy(file)) {
+      file->StartCopy(clock_.SteadyMilliseconds());
+      return WorkInTurn::Started{
+          [](const StopToken&) {},
+          [this, file, outcome = NamesShared(owner)] { CopyDone(file, outcome); }};
+    }
     const BackupJob job = file->StartCopy(clock_.SteadyMilliseconds());
     auto outcome = std::make_shared<BackupOutcome>();
     return WorkInTurn::Started{[job, outcome, &clock = clock_, &copier = copier_, &files = disk_,
@@ -496,7 +606,11 @@ std::vector<FileStatus> TrayApp::States() const {
 }
 
 std::string TrayApp::FilesTip() const {
-  return TrayTip(words_, States());
+  // The clock is read only for a file whose tip line tells its next copy.
+  const bool nextTold =
+      files_.size() > 1 &&
+      std::any_of(files_.begin(), files_.end(), [](const File& file) { return !file->last(); });
+  return TrayTip(words_, States(), nextTold ? std::optional(clock_.Now()) : std::nullopt);
 }
 
 void TrayApp::ShowTray() {

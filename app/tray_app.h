@@ -48,6 +48,7 @@ struct Ports {
   std::string_view pathSeparators;  // the characters that end the folder part of a path
   Language language = Language::Russian;
   const DateForm* dates = nullptr;  // the system's form of dates, for English; none: ISO 8601
+  bool namesIgnoreCase = false;     // "Report.txt" and "report.txt" name one file
 };
 
 // The program: the guarded files, each on its own schedule, with a tray icon and a properties
@@ -142,6 +143,19 @@ class TrayApp final : public ProgramEvents,
   // now. Once, at start; tried again at the next tick while another look-up holds the slot.
   void LookForMissedSaves();
   void LoadSettings();
+  // Files listed twice in the settings (another spelling of one path) are guarded once: the later
+  // entries are left out, and the user is told which.
+  void LeaveOutRepeated();
+  // Each file whose copies' folder or name changed since it was last looked at takes its copies'
+  // names after every other file's.
+  void RefreshClaims();
+  // The file guarded before `file` whose copies would have the same names in the same folder;
+  // none when `file`'s copies are its own.
+  File NamesTakenBy(const File& file) const;
+  // The outcome of a copy of `file` not made for `owner`'s copies.
+  BackupOutcome NamesShared(const File& owner) const;
+  // Files held for another's names that no longer share them are copied now.
+  void CopyReleased();
   // A copy of `file` falls due: queued in turn, or once more after the one running.
   void Backup(const File& file);
   void CopyDone(const File& file, const BackupOutcome& outcome);
@@ -169,6 +183,8 @@ class TrayApp final : public ProgramEvents,
   const Wording words_;
   std::string separators_;
   std::vector<File> files_;  // never empty: the first file is there, chosen or not
+  bool namesIgnoreCase_;
+  std::uint64_t claims_ = 0;  // the last claim given a file's copies' names
   CopiesWindow copies_;
   PropertiesPresenter window_;
 

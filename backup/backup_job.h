@@ -25,6 +25,9 @@ struct BackupOutcome {
     NameTaken,     // no copy `when`, the repeated hour of a clock set back: the copy of that name
                    // was made an hour before, and is kept
     FolderAway,    // no copy `when`: the copies' folder `copy` (as the user gave it) is not there
+    NamesShared,   // no copy `when`: its copies would have the names, in the same folder, of
+                   // those of the file `copy`, guarded before it; never made by a run, which
+                   // would mix them
   };
   Kind kind = Kind::NoFileChosen;
   LocalDateTime when;
@@ -35,7 +38,8 @@ struct BackupOutcome {
   friend bool operator==(const BackupOutcome&, const BackupOutcome&) = default;
 
   bool Failing() const {
-    return kind == Kind::Failed || kind == Kind::OldCopyKept || kind == Kind::FolderAway;
+    return kind == Kind::Failed || kind == Kind::OldCopyKept || kind == Kind::FolderAway ||
+           kind == Kind::NamesShared;
   }
 };
 

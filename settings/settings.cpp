@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <algorithm>
+
 #include "settings/int_text.h"
 
 namespace kestrovane {
@@ -191,28 +193,87 @@ void Settings::SaveWindow(bool dailyOnly, int left, int top, const std::string& 
   Write(values);
 }
 
+namespace {
+
+// The number of a group below "Files" named by a plain decimal number ("7"), else none: a group
+// the program never writes ("07", "old") is no file of its.
+std::optional<std::size_t> GroupNumber(const std::string& name) {
+  if (name.empty() || name.size() > 9 || name.front() == '0') return std::nullopt;
+  std::size_t number = 0;
+  for (const char digit : name) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    number = number * 10 + std::size_t(digit - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
 std::size_t Settings::FileCount() {
-  std::size_t count = 1;
-  while (store_->HasGroup(GroupOf(count + 1))) ++count;
-  return count;
+  std::vector<std::size_t> numbers;
+  for (const std::string& name : store_->Groups("Files")) {
+    if (const auto number = GroupNumber(name)) numbers.push_back(*number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  groups_.assign(1, std::string());
+  for (const std::size_t number : numbers) {
+    const std::string group = GroupOf(number);
+    const std::string place = GroupOf(groups_.size() + 1);
+    // Closed up into a gap, never over a group that holds anything. A move that failed half way
+    // may have left part of the file in the gap: that part goes, the whole stays where it was.
+    if (number != groups_.size() + 1 && !store_->HasGroup(place)) {
+      if (store_->MoveGroup(group, place, {}).kind == WriteOutcome::Kind::Written) {
+        groups_.push_back(place);
+        continue;
+      }
+      if (store_->HasGroup(group)) store_->RemoveGroup(place);
+    }
+    groups_.push_back(group);
+  }
+  return groups_.size();
+}
+
+std::string Settings::GroupName(std::size_t index) const {
+  return index < groups_.size() ? groups_[index] : GroupOf(index + 1);
 }
 
 FileSettings Settings::File(std::size_t index) {
-  return FileSettings(*store_, GroupOf(index + 1));
+  return FileSettings(*store_, GroupName(index));
 }
 
 void Settings::AddFile(std::size_t count, const std::string& source) {
+  while (groups_.size() < count) groups_.push_back(GroupName(groups_.size()));
+  groups_.resize(count);
+  // Above every number in use, so that a file left after a gap, or left out, keeps its own.
+  std::size_t highest = count;
+  for (const std::string& group : groups_) {
+    if (group.empty()) continue;
+    highest = std::max(highest, GroupNumber(group.substr(group.find('\\') + 1)).value_or(0));
+  }
+  for (const std::string& name : store_->Groups("Files")) {
+    highest = std::max(highest, GroupNumber(name).value_or(0));
+  }
+  groups_.push_back(GroupOf(highest + 1));
   File(count).SetSource(source);
 }
 
 void Settings::RemoveFile(std::size_t index, std::size_t count) {
   if (index >= count) return;
-  // Each later file moves down one number, which also removes its old group; the last file's
-  // group is gone then. Removing the last file removes its group alone.
-  for (std::size_t number = index + 1; number < count; ++number) {
-    Check(store_->MoveGroup(GroupOf(number + 1), GroupOf(number), ValueNames()));
+  while (groups_.size() < count) groups_.push_back(GroupName(groups_.size()));
+  groups_.resize(count);
+  // Each later file moves into the group of the one before it, which also removes its old
+  // group; the last file's group is gone then. Removing the last file removes its group alone.
+  for (std::size_t place = index; place + 1 < count; ++place) {
+    Check(store_->MoveGroup(groups_[place + 1], groups_[place], ValueNames()));
   }
-  if (index + 1 == count && count > 1) Check(store_->RemoveGroup(GroupOf(count)));
+  if (index + 1 == count && count > 1) Check(store_->RemoveGroup(groups_[count - 1]));
+  groups_.pop_back();
+}
+
+void Settings::LeaveOut(std::size_t index) {
+  if (index == 0) return;  // the first file's values are the program's own
+  while (groups_.size() <= index) groups_.push_back(GroupName(groups_.size()));
+  groups_.erase(groups_.begin() + std::ptrdiff_t(index));
 }
 
 }  // namespace kestrovane

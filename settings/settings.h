@@ -61,6 +61,10 @@ class FileSettings {
 
   // The names of a file's values, without their group: what moves when files are renumbered.
   static const std::vector<std::string>& ValueNames();
+  // The first file's, under the names every earlier version reads.
+  bool First() const { return group_.empty(); }
+  // Whether the value `name` is stored as exactly `text` (raising SettingsError).
+  bool Holds(const std::string& name, const std::string& text) { return Find(name) == text; }
 
  protected:
   // The value's name in the store: "Files\3\Interval".
@@ -91,20 +95,32 @@ class Settings : public FileSettings {
   void SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
                   const std::optional<std::string>& copyFolder = std::nullopt);
 
-  // How many files are guarded: the first, and each group "Files\<n>" from 2 on while there is
-  // one.
+  // How many files are guarded: the first, and one for each group "Files\<n>" (n from 1 on)
+  // whatever the gaps between the numbers, in their order. A file found after a gap is moved
+  // down into it, each move into an empty group only: one that fails leaves the file where it
+  // was, and it is read from there.
   std::size_t FileCount();
   // File `index`'s settings, 0 the first.
   FileSettings File(std::size_t index);
+  // The name of file `index`'s group, as the user finds it in the store: "" or "Files\3".
+  std::string GroupName(std::size_t index) const;
   // Stores a further file after the `count` there are, with its path alone: its other values are
-  // the defaults until the user sets them.
+  // the defaults until the user sets them. It takes a number above every one in use.
   void AddFile(std::size_t count, const std::string& source);
-  // Removes file `index` of `count`; the later ones move down a number, leaving no gap. The first
-  // file's place is taken by the second's values. Removes no copy.
+  // Removes file `index` of `count`; the later ones move down a place. The first file's place is
+  // taken by the second's values. Removes no copy.
   void RemoveFile(std::size_t index, std::size_t count);
+  // File `index` is not guarded, though its group stays stored as it is: the later files take a
+  // place lower, keeping their groups.
+  void LeaveOut(std::size_t index);
 
   // What the store has to tell the user about itself, once; empty when there is nothing.
   std::string TakeNotice() { return store_->TakeNotice(); }
+
+ private:
+  // The groups of the files as last listed or changed, "" the first; a file past them has the
+  // group of its number.
+  std::vector<std::string> groups_;
 };
 
 }  // namespace kestrovane

@@ -45,6 +45,9 @@ class SettingsStore {
   virtual WriteOutcome Write(const SettingsValues& values) = 0;
   // Whether the group `group` ("Files\2") holds anything; a store that cannot tell says no.
   virtual bool HasGroup(const std::string& group) = 0;
+  // The names of the groups right below `parent` ("Files") that hold anything, in no particular
+  // order: {"2", "3", "7"}. A store that cannot tell lists none.
+  virtual std::vector<std::string> Groups(const std::string& parent) = 0;
   // Removes the values `names` from the group `to` ("" for the program's own values), then moves
   // every value of the group `from` there as it is stored (of whatever type), and removes the
   // group `from`. On a failure the name of the value not moved or removed (or the group's).

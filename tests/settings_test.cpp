@@ -182,5 +182,42 @@ TEST_F(SettingsTest, AFilesUnreadableValueIsItsOwnAndNamesItsGroup) {
             "Failed to get data for 'Files\\3\\Shell'");
 }
 
+// A file stored after a gap in the numbers (written by hand, or left by an older version) is
+// guarded all the same, and closed up into the gap; a move that fails leaves it where it was.
+TEST_F(SettingsTest, FilesAfterAGapInTheirNumbersAreFoundAndClosedUp) {
+  const auto sources = [&] {
+    std::vector<std::string> found;
+    const std::size_t count = settings.FileCount();
+    for (std::size_t index = 0; index < count; ++index) {
+      found.push_back(settings.GroupName(index) + "=" + settings.File(index).Source());
+    }
+    return found;
+  };
+  store.PutText("Shell", "/a");
+  store.PutText("Files\\3\\Shell", "/c");
+  store.PutText("Files\\3\\Interval", "7");
+  store.PutText("Files\\10\\Shell", "/j");
+  store.PutText("Files\\old\\Shell", "/x");  // never a number the program wrote
+  store.PutText("Files\\05\\Shell", "/y");
+
+  // Nothing moves while the store refuses: each file read where it is.
+  store.failCreate = true;
+  EXPECT_THAT(sources(), ElementsAre("=/a", "Files\\3=/c", "Files\\10=/j"));
+  // A file added meanwhile takes a number above every one in use.
+  store.failCreate = false;
+  settings.AddFile(3, "/k");
+  EXPECT_TRUE(store.Text("Files\\11\\Shell"));
+
+  store.groupChanges.clear();
+  EXPECT_THAT(sources(), ElementsAre("=/a", "Files\\2=/c", "Files\\3=/j", "Files\\4=/k"));
+  EXPECT_THAT(store.groupChanges,
+              ElementsAre("move Files\\3 to Files\\2", "move Files\\10 to Files\\3",
+                          "move Files\\11 to Files\\4"));
+  EXPECT_EQ(settings.File(1).Interval(), 7);
+  store.groupChanges.clear();
+  EXPECT_EQ(settings.FileCount(), 4u);
+  EXPECT_TRUE(store.groupChanges.empty());  // nothing to close up once closed
+}
+
 }  // namespace
 }  // namespace kestrovane

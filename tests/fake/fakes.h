@@ -440,12 +440,15 @@ struct FakePorts {
   FakeLoginStart loginStart;
   FakeSaveWatch saves;
   std::string separators = "\\:";
+  bool namesIgnoreCase = false;
 
   Ports Get() {
     copier.files = &files;
     restoring.files = &files;
-    return {tray,   properties, versions,  dialogs, loop,       background, clock,
-            copier, files,      restoring, store,   loginStart, saves,      separators};
+    Ports ports{tray,   properties, versions,  dialogs, loop,       background, clock,
+                copier, files,      restoring, store,   loginStart, saves,      separators};
+    ports.namesIgnoreCase = namesIgnoreCase;
+    return ports;
   }
 };
 

@@ -34,6 +34,19 @@ bool MemoryStore::HasGroup(const std::string& group) {
   return next != values_.end() && next->first.starts_with(prefix);
 }
 
+std::vector<std::string> MemoryStore::Groups(const std::string& parent) {
+  const std::string prefix = Prefix(parent);
+  std::vector<std::string> groups;
+  for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix);
+       ++it) {
+    const std::size_t end = it->first.find('\\', prefix.size());
+    if (end == std::string::npos) continue;
+    std::string group = it->first.substr(prefix.size(), end - prefix.size());
+    if (groups.empty() || groups.back() != group) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 WriteOutcome MemoryStore::MoveGroup(const std::string& from, const std::string& to,
                                     const std::vector<std::string>& names) {
   groupChanges.push_back("move " + from + " to " + to);

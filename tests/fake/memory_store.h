@@ -18,6 +18,7 @@ class MemoryStore : public SettingsStore {
   WriteOutcome Write(const SettingsValues& values) override;
   std::string TakeNotice() override { return std::exchange(notice, {}); }
   bool HasGroup(const std::string& group) override;
+  std::vector<std::string> Groups(const std::string& parent) override;
   WriteOutcome MoveGroup(const std::string& from, const std::string& to,
                          const std::vector<std::string>& names) override;
   WriteOutcome RemoveGroup(const std::string& group) override;

@@ -207,6 +207,12 @@ bool SettingsFile::HasGroup(const std::string& group) {
   return text && text->HasGroup(kSection, KeyOf(group));
 }
 
+std::vector<std::string> SettingsFile::Groups(const std::string& parent) {
+  if (!QDir(folder_).exists()) return {};
+  const SettingsText* text = Current();
+  return text ? text->Groups(kSection, KeyOf(parent)) : std::vector<std::string>{};
+}
+
 WriteOutcome SettingsFile::MoveGroup(const std::string& from, const std::string& to,
                                      const std::vector<std::string>& names) {
   return Rewrite(from, [&](SettingsText& text) {

@@ -42,6 +42,7 @@ class SettingsFile : public SettingsStore {
   // A group "Files\2" is QSettings' group "Files/2" of the section [Kestrovane]: its values are
   // written `Files\2\Interval=...` there.
   bool HasGroup(const std::string& group) override;
+  std::vector<std::string> Groups(const std::string& parent) override;
   WriteOutcome MoveGroup(const std::string& from, const std::string& to,
                          const std::vector<std::string>& names) override;
   WriteOutcome RemoveGroup(const std::string& group) override;

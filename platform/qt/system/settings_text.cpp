@@ -446,6 +446,24 @@ bool SettingsText::HasGroup(std::string_view section, std::string_view group) co
   return false;
 }
 
+std::vector<std::string> SettingsText::Groups(std::string_view section,
+                                              std::string_view parent) const {
+  const std::string prefix = std::string(parent) + '/';
+  std::vector<std::string> groups;
+  for (const Section& s : sections_) {
+    if (s.name != section) continue;
+    for (auto at = s.values.lower_bound(prefix);
+         at != s.values.end() && at->first.starts_with(prefix); ++at) {
+      const std::size_t end = at->first.find('/', prefix.size());
+      // A value of the parent itself is no group.
+      if (end == std::string::npos) continue;
+      std::string group = at->first.substr(prefix.size(), end - prefix.size());
+      if (groups.empty() || groups.back() != group) groups.push_back(std::move(group));
+    }
+  }
+  return groups;
+}
+
 bool SettingsText::Remove(std::string_view section, std::string_view name) {
   Section* s = FindSection(section);
   return s != nullptr && s->values.erase(std::string(name)) > 0;

@@ -32,6 +32,8 @@ class SettingsText {
   bool Set(std::string_view section, std::string_view name, std::string text);
   // Whether the section holds a value below the group `group` ("Files/2").
   bool HasGroup(std::string_view section, std::string_view group) const;
+  // The names of the groups right below `parent` ("Files") that hold a value, each once, sorted.
+  std::vector<std::string> Groups(std::string_view section, std::string_view parent) const;
   // Each true when something was removed or moved.
   bool Remove(std::string_view section, std::string_view name);
   bool RemoveGroup(std::string_view section, std::string_view group);

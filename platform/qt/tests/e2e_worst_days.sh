@@ -318,10 +318,69 @@ test_a_disk_pulled_out_during_a_copy_is_away_and_gets_one_copy_when_back() {
   ok "a copies' disk pulled out during a copy: the tip says the folder is away; back again, one whole copy comes well before the interval, no temporary left"
 }
 
+# --- Two files of one name, and a list with a gap ---
+
+# a/report.txt and b/report.txt give their copies one folder, keeping two and a daily copy each;
+# the settings were written by hand, with c.txt after a gap in the numbers.
+test_two_files_of_one_name_lose_no_copy_and_a_gap_hides_none() {
+  setup names "Interval=45" "denCopy=1" "KeepCopies=2" "CopyFolder=$root/names/copies" \
+    "Shell=$root/names/files/a/report.txt" \
+    'Files\2\Interval=45' 'Files\2\denCopy=1' 'Files\2\KeepCopies=2' \
+    "Files\\2\\CopyFolder=$root/names/copies" "Files\\2\\Shell=$root/names/files/b/report.txt" \
+    'Files\5\denCopy=1' "Files\\5\\Shell=$root/names/files/c.txt"
+  mkdir -p "$dir/files/a" "$dir/files/b" "$dir/copies"
+  echo "a today" >"$dir/files/a/report.txt"
+  echo "b today" >"$dir/files/b/report.txt"
+  echo "c today" >"$dir/files/c.txt"
+  # a's history: yesterday's daily copy, and one of the day before.
+  local yesterday before today
+  yesterday=$(date -d '-1 day' +%d.%m.%y)report.txt
+  before=$(date -d '-2 day' +%d.%m.%y)report.txt
+  today=$(date +%d.%m.%y)report.txt
+  echo "a yesterday" >"$dir/copies/$yesterday"
+  echo "a before" >"$dir/copies/$before"
+  start
+  wait_for 15 docked_icon || { not_ok names "no icon in the tray"; return; }
+  # The later report.txt fails from the start, before any copy, and says why.
+  wait_for 10 status_says "копии легли бы под те же имена, что копии" ||
+    { not_ok names "--status: $(status)"; return; }
+  with_switches --status && { not_ok names "--status says every file is fine"; return; }
+  local i
+  for i in 1 2 3; do
+    with_switches --backup-now
+    wait_for 10 test -f "$dir/files/$(date +%d.%m.%y)c.txt" ||
+      { not_ok names "the file after the gap was not copied: $(status)"; return; }
+    sleep 1
+  done
+  [[ $(cat "$dir/copies/$today") == "a today" ]] ||
+    { not_ok names "today's copy holds: $(cat "$dir/copies/$today")"; return; }
+  # Keeping two, a's own copies: today's and yesterday's; the one before went, as a's.
+  [[ $(names_in "$dir/copies") == "$(printf '%s\n' "$today" "$yesterday" | LC_ALL=C sort)" ]] ||
+    { not_ok names "in the folder: $(names_in "$dir/copies" | tr '\n' ' ')"; return; }
+  [[ $(cat "$dir/copies/$yesterday") == "a yesterday" ]] ||
+    { not_ok names "yesterday's copy holds: $(cat "$dir/copies/$yesterday")"; return; }
+  stop
+
+  # A folder of its own for b, and b is copied there; a's copies stay a's.
+  sed -i "s|^Files\\\\2\\\\CopyFolder=.*|Files\\\\2\\\\CopyFolder=$dir/copies-b|" "$conf"
+  mkdir "$dir/copies-b"
+  start
+  wait_for 15 docked_icon || { not_ok names "no icon in the tray once more"; return; }
+  with_switches --backup-now
+  wait_for 10 test -f "$dir/copies-b/$today" || { not_ok names "b not copied: $(status)"; return; }
+  [[ $(cat "$dir/copies-b/$today") == "b today" && $(cat "$dir/copies/$today") == "a today" ]] ||
+    { not_ok names "the copies mixed"; return; }
+  wait_for 10 with_switches --status || { not_ok names "still failing: $(status)"; return; }
+  grep -q '^Files\\3\\Shell=.*/c.txt$' "$conf" ||
+    { not_ok names "the gap was not closed up: $(grep Shell "$conf" | tr '\n' ' ')"; return; }
+  ok "two report.txt sharing a copies' folder, keeping two and a daily copy: the later one fails visibly and touches nothing until it has a folder of its own; a file after a gap in the list is copied"
+}
+
 for test in \
   test_a_wrong_clock_removes_nothing_the_right_clock_keeps \
   test_a_full_disk_never_leaves_zero_copies \
-  test_a_disk_pulled_out_during_a_copy_is_away_and_gets_one_copy_when_back; do
+  test_a_disk_pulled_out_during_a_copy_is_away_and_gets_one_copy_when_back \
+  test_two_files_of_one_name_lose_no_copy_and_a_gap_hides_none; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test
   [[ -n $app ]] && stop

@@ -429,6 +429,18 @@ TEST_F(SettingsStoreTest, AGroupIsThereWhileItHoldsAValue) {
   EXPECT_FALSE(store.HasGroup("Files\\20"));
   EXPECT_EQ(FileText(), "[Kestrovane]\nInterval=3\n");
 
+  // Groups below a parent, listed whatever the gaps between their numbers; a value is none.
+  ASSERT_EQ(store
+                .Write({{"Files\\7\\Shell", "/a"},
+                        {"Files\\12\\Interval", "5"},
+                        {"Files\\12\\Shell", "/b"},
+                        {"Files\\x", "1"}})
+                .kind,
+            WriteOutcome::Kind::Written);
+  EXPECT_EQ(store.Groups("Files"), (std::vector<std::string>{"12", "7"}));
+  EXPECT_TRUE(store.Groups("Files\\7").empty());
+  EXPECT_TRUE(store.Groups("Other").empty());
+
   // A file that cannot be read holds no group and takes no change; the failure names the group.
   QFile::remove(FilePath());
   ASSERT_TRUE(QDir().mkpath(FilePath()));

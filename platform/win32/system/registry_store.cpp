@@ -142,6 +142,27 @@ bool RegistryStore::HasGroup(const std::string& group) {
   return key && !IsEmpty(key.Get());
 }
 
+std::vector<std::string> RegistryStore::Groups(const std::string& parent) {
+  const ScopedRegKey section = OpenKey(Parent(), kSection);
+  if (!section) return {};
+  const ScopedRegKey key = OpenGroup(section.Get(), parent, false);
+  if (!key) return {};
+  std::vector<std::string> groups;
+  // A key's name has at most 255 characters.
+  std::wstring name(256, L'\0');
+  for (DWORD index = 0;; ++index) {
+    auto length = static_cast<DWORD>(name.size());
+    const LONG result =
+        RegEnumKeyExW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result != ERROR_SUCCESS) continue;
+    std::string group = Narrow(name.substr(0, length));
+    const ScopedRegKey child = OpenGroup(key.Get(), group, false);
+    if (child && !IsEmpty(child.Get())) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 WriteOutcome RegistryStore::MoveGroup(const std::string& from, const std::string& to,
                                       const std::vector<std::string>& names) {
   const WriteOutcome failed{WriteOutcome::Kind::NotWritten, from};

@@ -35,6 +35,8 @@ class RegistryStore final : public SettingsStore {
   StoredText Read(const std::string& name) override;
   WriteOutcome Write(const SettingsValues& values) override;
   bool HasGroup(const std::string& group) override;
+  // The parent's subkeys (RegEnumKeyExW) that hold a value or a key.
+  std::vector<std::string> Groups(const std::string& parent) override;
   // Moves the values raw (RegEnumValueW, RegSetValueExW), then removes the source's key with
   // RegDeleteKeyW: Windows XP has neither RegCopyTree nor RegDeleteTree, and a group holds
   // values only. A key above it that this leaves empty ("Files") goes too.

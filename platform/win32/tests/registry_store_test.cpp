@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -243,6 +244,15 @@ TEST_F(RegistryStoreTest, GroupsAreSubkeysOfTheSection) {
   // A group's key that is there but empty holds nothing.
   ScopedRegKey empty(CreateKey(scratch_.Get(), Below(L"Files\\4"), REG_OPTION_NON_VOLATILE));
   EXPECT_FALSE(store.HasGroup("Files\\4"));
+
+  // Listed whatever the gaps between their numbers, the empty one left out.
+  ASSERT_EQ(store.Write({{"Files\\7\\Shell", "C:\\a"}, {"Files\\12\\Interval", "5"}}).kind,
+            WriteOutcome::Kind::Written);
+  std::vector<std::string> groups = store.Groups("Files");
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (std::vector<std::string>{"12", "2", "7"}));
+  EXPECT_TRUE(store.Groups("Files\\2").empty());  // values only
+  EXPECT_TRUE(store.Groups("Nothing").empty());
 }
 
 // Removing file 2 moves file 3 into its place, values of any type as stored, and file 1's

@@ -106,7 +106,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   win32::FolderChangeSaveWatch saves(instance);
 
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
-               restoring, store, loginStart, saves, win32::kPathSeparators, language, &dates});
+               restoring, store, loginStart, saves, win32::kPathSeparators, language, &dates,
+               /*namesIgnoreCase=*/true});
   saves.OnSaved([&app](const std::string& path) { app.FileSaved(path); });
   application.SetTray(tray);
   application.Attach(app);

@@ -91,6 +91,9 @@ stored() {
   "$W" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { print $3 }'
 }
 has_setting() { [[ -n $(stored "$1") ]]; }
+stored_in() {  # stored_in KEY NAME
+  "$W" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }'
+}
 windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
 
 # Each case starts from a fresh Wine session without the program's settings.
@@ -683,6 +686,59 @@ else
 fi
 
 # --- The copies' folder ---
+fresh "two report.txt sharing a copies' folder, keeping two and a daily copy, one named in capitals: the later one fails visibly and touches nothing; a file after a gap in the list is copied"
+mkdir -p "$scratch/a" "$scratch/b" "$scratch/copies" "$scratch/copies-b"
+echo "a today" >"$scratch/a/report.txt"
+echo "b today" >"$scratch/b/report.txt"
+echo "c today" >"$scratch/c.txt"
+today=$(date +%d.%m.%y)
+yesterday=$(date -d '-1 day' +%d.%m.%y)report.txt
+before=$(date -d '-2 day' +%d.%m.%y)report.txt
+echo "a yesterday" >"$scratch/copies/$yesterday"
+echo "a before" >"$scratch/copies/$before"
+preset_in() { "$W" reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1; }
+for group in "$key" "$key\\Files\\2"; do
+  preset_in "$group" Interval 45
+  preset_in "$group" denCopy 1
+  preset_in "$group" KeepCopies 2
+  preset_in "$group" CopyFolder "$(windows_path "$scratch/copies")"
+done
+preset Shell "$(windows_path "$scratch/a/report.txt")"
+# Another case of the same name: one file on Windows, and one copy's name.
+preset_in "$key\\Files\\2" Shell "$(windows_path "$scratch/b/REPORT.TXT")"
+preset_in "$key\\Files\\5" denCopy 1
+preset_in "$key\\Files\\5" Shell "$(windows_path "$scratch/c.txt")"
+start
+names_told() { test "$(code_of --status)" = 1 && said "копии легли бы под те же имена"; }
+if poll 20 tray_icon_docked && poll 15 names_told; then
+  ok "--status tells from the start: $(tr -d '\r' <"$scratch/said" | grep -m1 'под те же имена')"
+else
+  not_ok "--status: $(tr -d '\r' <"$scratch/said" | tr '\n' ' ')"
+fi
+expect "the icon warns" poll 10 warning_icon
+c_copied() { test -f "$scratch/${today}c.txt"; }
+for _ in 1 2 3; do
+  code_of --backup-now >/dev/null
+  poll 10 c_copied || true
+  sleep 1
+done
+expect "the file after the gap in the list is copied" c_copied
+expect "today's copy in the folder holds the first file" test "$(cat "$scratch/copies/${today}report.txt" 2>/dev/null)" = "a today"
+expect "keeping two, the folder holds the first's today and yesterday only" \
+  test "$(everything_in "$scratch/copies")" = "$(printf '%s\n' "${today}report.txt" "$yesterday" | LC_ALL=C sort | tr '\n' ' ')"
+expect "yesterday's copy is still the first file's" test "$(cat "$scratch/copies/$yesterday")" = "a yesterday"
+expect "the gap is closed up: Files\\3 holds c.txt" test "$(stored_in "$key\\Files\\3" Shell)" = "$(windows_path "$scratch/c.txt")"
+quit_ends() { test "$(code_of --quit)" = 0 && poll 10 ended; }
+expect "--quit ends the program" quit_ends
+preset_in "$key\\Files\\2" CopyFolder "$(windows_path "$scratch/copies-b")"
+start
+b_copied() { test -f "$scratch/copies-b/${today}REPORT.TXT"; }
+code_of --backup-now >/dev/null
+expect "with a folder of its own the later one is copied there" poll 15 b_copied
+expect "and holds its own file" test "$(cat "$scratch/copies-b/${today}REPORT.TXT" 2>/dev/null)" = "b today"
+expect "the first's copy is untouched" test "$(cat "$scratch/copies/${today}report.txt" 2>/dev/null)" = "a today"
+expect "--status is fine again" poll 10 status_is 0
+
 fresh "copies go to a folder given in full, and none beside the file"
 source_file="$scratch/report.txt"
 echo "the file" >"$source_file"
@@ -1075,9 +1131,6 @@ files_list=126
 add_button=127
 remove_button=128
 second_key="$key\\Files\\2"
-stored_in() {  # stored_in KEY NAME
-  "$W" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }'
-}
 no_second_key() { ! "$W" reg query "$second_key" >/dev/null 2>&1; }
 # Chooses item CHOICE of the submenu at the tray menu's fourth item, "Копии...". The submenu's
 # keys wait until it is open: sent sooner, the menu below may take them.

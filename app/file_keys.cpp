@@ -1,0 +1,81 @@
+#include "app/file_keys.h"
+
+#include <vector>
+
+#include "backup/backup_name.h"
+
+namespace kestrovane {
+namespace {
+
+// `text` with its Latin and Cyrillic capitals (UTF-8) made small, as a system that ignores
+// case in names treats them alike.
+std::string Lowered(std::string_view text) {
+  std::string lowered;
+  lowered.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 'A' && byte <= 'Z') {
+      lowered += static_cast<char>(byte - 'A' + 'a');
+      continue;
+    }
+    if (at + 1 < text.size() && (byte == 0xD0 || byte == 0xD1)) {
+      const auto next = static_cast<unsigned char>(text[at + 1]);
+      // The code point, and the one in lower case for А-Я (U+0410..042F), Ѐ-Џ (U+0400..040F).
+      const unsigned point = ((byte & 0x1Fu) << 6) | (next & 0x3Fu);
+      unsigned small = point;
+      if (point >= 0x410 && point <= 0x42F) small = point + 0x20;
+      if (point >= 0x400 && point <= 0x40F) small = point + 0x50;
+      lowered += static_cast<char>(0xC0 | (small >> 6));
+      lowered += static_cast<char>(0x80 | (small & 0x3F));
+      ++at;
+      continue;
+    }
+    lowered += static_cast<char>(byte);
+  }
+  return lowered;
+}
+
+}  // namespace
+
+std::string PathKey(std::string_view path, std::string_view separators, bool ignoreCase) {
+  const char separator = separators.empty() ? '/' : separators.front();
+  // A drive's colon ends no folder here: "C:" stays a part, above which ".." does not go.
+  const auto isSeparator = [&](char c) {
+    return c != ':' && separators.find(c) != std::string_view::npos;
+  };
+  // The root as written: "/" or "\\" (a share's "\\server" keeps both).
+  std::size_t rootEnd = 0;
+  while (rootEnd < path.size() && rootEnd < 2 && isSeparator(path[rootEnd])) ++rootEnd;
+  std::vector<std::string_view> parts;
+  for (std::size_t at = rootEnd; at < path.size();) {
+    std::size_t end = at;
+    while (end < path.size() && !isSeparator(path[end])) ++end;
+    const std::string_view part = path.substr(at, end - at);
+    if (part == "..") {
+      // Above a drive ("C:") or the root there is nothing: ".." stays only in a relative path.
+      const bool up = !parts.empty() && parts.back() != ".." &&
+                      !(parts.size() == 1 && rootEnd == 0 && parts.back().ends_with(':'));
+      if (up) {
+        parts.pop_back();
+      } else if (rootEnd == 0 && (parts.empty() || parts.back() == "..")) {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string key(rootEnd, separator);
+  for (std::size_t index = 0; index < parts.size(); ++index) {
+    if (index > 0) key += separator;
+    key += parts[index];
+  }
+  return ignoreCase ? Lowered(key) : key;
+}
+
+std::string CopiesKey(const BackupJob& job, bool ignoreCase) {
+  const std::string name = SplitPath(job.source, job.separators).file;
+  return PathKey(job.Destination().path + name, job.separators, ignoreCase);
+}
+
+}  // namespace kestrovane
