@@ -663,8 +663,8 @@ expect "naming both full paths" both_paths_said
 plan_copies() { find "$scratch/a" "$scratch/b" -name '??.??.??(??-??)план.txt' | wc -l; }
 expect "and copying neither" test "$(plan_copies)" = 0
 expect "a full path is copied" test "$(code_of --backup-now "$(windows_path "$scratch/b/план.txt")")" = 0
-b_copied() { (($(count_copies_in "$scratch/b" план.txt) == 1)); }
-expect "that one alone" poll 10 b_copied
+full_path_copied() { (($(count_copies_in "$scratch/b" план.txt) == 1)); }
+expect "that one alone" poll 10 full_path_copied
 with_switches --quit || true
 expect "the program ends on --quit" poll 10 ended
 exit_code >/dev/null
