@@ -38,13 +38,14 @@ std::optional<std::string> GuardedFile::Load() {
     }
   };
   // The interval and the hours are written back as the window takes them: the first file's as
-  // every earlier version did, a further file's only when that changes what is stored, so that
-  // a start with hundreds of files does not write the settings for each.
+  // every earlier version did, a further file's only when it is stored otherwise (one missing
+  // means what it would be written as), so that a start with hundreds of files, or a list made
+  // by hand, does not write the settings for each.
   const bool writeBack = settings_.First();
   load([this, writeBack] {
     const int interval = std::clamp(settings_.Interval(), kFewestUnits, kMostUnits);
     if (interval == schedule_.Interval()) return;
-    if (writeBack || !settings_.Holds("Interval", std::to_string(interval))) {
+    if (writeBack || settings_.HoldsOtherThan("Interval", std::to_string(interval))) {
       SetInterval(interval);
     } else {
       schedule_.SetInterval(interval);
@@ -141,11 +142,6 @@ bool GuardedFile::SaveCopyDue(std::int64_t steady, const LocalDateTime& now) con
 std::optional<std::string> GuardedFile::ChangedCopyFolder() const {
   if (!copyFolderChanged_) return std::nullopt;
   return job_.copyFolder;
-}
-
-void GuardedFile::Save() {
-  settings_.SaveFile(job_.dailyOnly, job_.source, ChangedCopyFolder());
-  CopyFolderStored();
 }
 
 BackupJob GuardedFile::StartCopy(std::int64_t steady) {

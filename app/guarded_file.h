@@ -50,9 +50,11 @@ class GuardedFile {
   void SetThinCopies(bool thin);
   bool CopyOnSave() const { return copyOnSave_; }
   void SetCopyOnSave(bool on);
-  // Stores what is kept until the window is hidden (a file other than the first; the first's go
-  // with the window's place).
-  void Save();
+  // What is kept until the window is hidden, to be stored with the window's place (a file other
+  // than the first; the first's are the window's own); then, that it is stored.
+  SettingsValues ValuesToSave() const {
+    return settings_.FileValues(job_.dailyOnly, job_.source, ChangedCopyFolder());
+  }
   // The copies' folder when the user changed it since it was stored; and that it is stored now.
   std::optional<std::string> ChangedCopyFolder() const;
   void CopyFolderStored() { copyFolderChanged_ = false; }

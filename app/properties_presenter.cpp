@@ -278,10 +278,14 @@ void PropertiesPresenter::Minimize() {
 
 void PropertiesPresenter::Store(ScreenPoint at) {
   GuardedFile& first = *files_.front();
+  SettingsValues others;
+  for (std::size_t index = 1; index < files_.size(); ++index) {
+    const SettingsValues values = files_[index]->ValuesToSave();
+    others.insert(others.end(), values.begin(), values.end());
+  }
   settings_.SaveWindow(first.job().dailyOnly, at.x, at.y, first.job().source,
-                       first.ChangedCopyFolder());
-  first.CopyFolderStored();
-  for (std::size_t index = 1; index < files_.size(); ++index) files_[index]->Save();
+                       first.ChangedCopyFolder(), others);
+  for (const auto& file : files_) file->CopyFolderStored();
 }
 
 }  // namespace kestrovane

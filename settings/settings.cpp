@@ -178,18 +178,25 @@ void FileSettings::SetKeepCopies(int count) {
 
 void FileSettings::SaveFile(bool dailyOnly, const std::string& source,
                             const std::optional<std::string>& copyFolder) {
-  SettingsValues values{{"denCopy", BoolText(dailyOnly)}, {"Shell", source}};
-  if (copyFolder) values.emplace_back("CopyFolder", *copyFolder);
-  Write(values);
+  Check(store_->Write(FileValues(dailyOnly, source, copyFolder)));
+}
+
+SettingsValues FileSettings::FileValues(bool dailyOnly, const std::string& source,
+                                        const std::optional<std::string>& copyFolder) const {
+  SettingsValues values{{Named("denCopy"), BoolText(dailyOnly)}, {Named("Shell"), source}};
+  if (copyFolder) values.emplace_back(Named("CopyFolder"), *copyFolder);
+  return values;
 }
 
 void Settings::SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
-                          const std::optional<std::string>& copyFolder) {
+                          const std::optional<std::string>& copyFolder,
+                          const SettingsValues& others) {
   SettingsValues values{{"denCopy", BoolText(dailyOnly)},
                         {"Left", IntToText(left)},
                         {"Top", IntToText(top)},
                         {"Shell", source}};
   if (copyFolder) values.emplace_back("CopyFolder", *copyFolder);
+  values.insert(values.end(), others.begin(), others.end());
   Write(values);
 }
 

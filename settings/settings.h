@@ -58,13 +58,19 @@ class FileSettings {
   // only when given, as it is written only once the user changed it.
   void SaveFile(bool dailyOnly, const std::string& source,
                 const std::optional<std::string>& copyFolder = std::nullopt);
+  // The same values with their names in the store, to be written with others in one write.
+  SettingsValues FileValues(bool dailyOnly, const std::string& source,
+                            const std::optional<std::string>& copyFolder) const;
 
   // The names of a file's values, without their group: what moves when files are renumbered.
   static const std::vector<std::string>& ValueNames();
   // The first file's, under the names every earlier version reads.
   bool First() const { return group_.empty(); }
-  // Whether the value `name` is stored as exactly `text` (raising SettingsError).
-  bool Holds(const std::string& name, const std::string& text) { return Find(name) == text; }
+  // Whether the value `name` is stored, as another text than `text` (raising SettingsError).
+  bool HoldsOtherThan(const std::string& name, const std::string& text) {
+    const auto stored = Find(name);
+    return stored && *stored != text;
+  }
 
  protected:
   // The value's name in the store: "Files\3\Interval".
@@ -91,9 +97,11 @@ class Settings : public FileSettings {
   int Top();   // "Top": default 100
   void SetLeft(int left);
   void SetTop(int top);
-  // The window's place and the first file's values the window holds, stored in one write.
+  // The window's place and the first file's values the window holds, stored in one write with
+  // `others` (the further files' FileValues): one write of the settings file for 500 files.
   void SaveWindow(bool dailyOnly, int left, int top, const std::string& source,
-                  const std::optional<std::string>& copyFolder = std::nullopt);
+                  const std::optional<std::string>& copyFolder = std::nullopt,
+                  const SettingsValues& others = {});
 
   // How many files are guarded: the first, and one for each group "Files\<n>" (n from 1 on)
   // whatever the gaps between the numbers, in their order. A file found after a gap is moved

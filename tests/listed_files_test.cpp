@@ -233,12 +233,19 @@ TEST_F(ListedFilesTest, TheTipOfSeveralFilesTellsEachOnesNextCopyBeforeTheFirst)
   Store("Files\\3\\TipTime", "3600");
   Start();
   // A further file's values are not written again at each start, as many files would be many
-  // writes: only an interval not stored yet is.
-  EXPECT_THAT(ports.store.writes, ElementsAre("Files\\2\\Interval=45"));
+  // writes; nor is an interval not stored, which means what it would be written as.
+  EXPECT_THAT(ports.store.writes, ElementsAre());
   EXPECT_EQ(ports.tray.shown.back().tip,
             "Kestrovane\nreport.txt: следующая 05.03.24 09:17\nc.txt: копий ещё не было, при "
             "сохранении\nd.txt: следующая 05.03.24 11:07");
   EXPECT_EQ(ShownIcon(), TrayIcon::Normal);
+  // Quitting stores every file's values in one write: a settings file is written once, not once
+  // a file.
+  const int batches = ports.store.batches;
+  app->Quit();
+  EXPECT_EQ(ports.store.batches, batches + 1);
+  EXPECT_EQ(Stored("Files\\3\\Shell"), "F:\\d.txt");
+  EXPECT_EQ(Stored("Files\\3\\denCopy"), "1");
 }
 
 }  // namespace
