@@ -71,6 +71,7 @@ class TrayApp final : public ProgramEvents,
   void Start(AtStart atStart = AtStart::Nothing, const std::string& file = {});
 
   std::string Answer(std::string_view request) override;
+  bool TakesCommands() const override { return loaded_; }
 
   void BackupNow() override;
   void ShowProperties() override;

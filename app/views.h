@@ -160,10 +160,12 @@ class ProgramEvents {
   virtual void SessionEnding() = 0;  // log-off or shut-down: ends at once, saving nothing
   // The save watch saw the file at `path` saved.
   virtual void FileSaved(const std::string& path) = 0;
-  // A later start's command (command_line.h): carried out; what it is answered. Empty while the
-  // program is still reading its settings, when a face's own waits may hand it a command (the
-  // asker is to try again), or when the command is not one of ours.
+  // A later start's command (command_line.h): carried out; what it is answered, empty when the
+  // command is not one of ours.
   virtual std::string Answer(std::string_view request) = 0;
+  // Whether commands are taken yet: not while the program still reads its settings, when a face's
+  // own waits may hand one over (the asker is to try again then).
+  virtual bool TakesCommands() const = 0;
 
  protected:
   ~ProgramEvents() = default;

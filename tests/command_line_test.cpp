@@ -267,10 +267,12 @@ TEST_F(AnswerTest, UnknownRequestIsNotAnswered) {
 TEST_F(AnswerTest, NoCommandIsTakenBeforeEveryFileIsRead) {
   Store("Files\\2\\Shell", "C:\\Data\\other.doc");
   app = std::make_unique<TrayApp>(ports.Get());
+  EXPECT_FALSE(app->TakesCommands());
   for (const char* request : {"status", "backup", "quit"}) {
     EXPECT_EQ(app->Answer(request), "") << request;
   }
   app->Start();
+  EXPECT_TRUE(app->TakesCommands());
   EXPECT_EQ(Copies(), 0u);
   EXPECT_FALSE(app->Ended());
   const std::string status = app->Answer("status");

@@ -200,13 +200,11 @@ LRESULT AppWindow::OnCopyData(const Message& m) {
   // A later start's command: carried out, then answered to the window it names.
   const std::optional<std::string> request =
       ReadRequest(*reinterpret_cast<const COPYDATASTRUCT*>(m.lParam));
-  if (!request) return FALSE;
   // Windows hands it over whenever this thread waits on a message it sent itself, as the tray
   // icon's does under Wine, even before the settings are read: not taken then, the asker tries
   // again.
-  const std::string answer = events_->Answer(*request);
-  if (answer.empty()) return FALSE;
-  SendAnswer(reinterpret_cast<HWND>(m.wParam), m.window, answer);
+  if (!request || !events_->TakesCommands()) return FALSE;
+  SendAnswer(reinterpret_cast<HWND>(m.wParam), m.window, events_->Answer(*request));
   return kRunningAnswer;
 }
 
