@@ -610,8 +610,9 @@ test_the_repeated_hour_keeps_the_copies_made_an_hour_before_and_the_newest() {
 }
 
 # A program that saves its file with one large write in place, every 0.3 s for 40 s, while a copy
-# falls due every second: no copy made holds two versions, the icon warns meanwhile, and once
-# the writes stop a copy of the last version comes.
+# falls due every second: no copy made holds two versions, and once the writes stop a copy of the
+# last version comes. Whether a copy is made meanwhile depends on the machine's speed (one that
+# reads the same version twice between two writes is whole), so the icon is not looked at here.
 test_a_file_rewritten_in_place_never_gives_a_torn_copy() {
   setup torn "TipTime=1" "Interval=1" "denCopy=0" "Shell=$root/torn/files/data.bin"
   head -c 32M /dev/zero >"$dir/files/data.bin"
@@ -620,8 +621,6 @@ test_a_file_rewritten_in_place_never_gives_a_torn_copy() {
   python3 "$here/../../../tests/tools/rewriter.py" "$dir/files/data.bin" '??.??.??(??-??)data.bin' \
     "$dir/kept" >"$dir/rewriter.log" 2>&1 &
   local writer=$! code=0
-  sleep 20
-  wait_for 15 icon_shows warning || { not_ok torn "no warning while the file changes: $(icon_picture)"; }
   wait "$writer" || code=$?
   ((code == 0)) || { not_ok torn "$(tr '\n' ' ' <"$dir/rewriter.log")"; return; }
   ok "a file rewritten in place while copies fall due gives no torn copy: $(tail -1 "$dir/rewriter.log")"

@@ -532,8 +532,9 @@ fi
 rm -f "$scratch/01.01.24(10-00)report.txt"
 
 # A program that saves its file with one large write in place, every 0.3 s for 40 s, while a copy
-# falls due every second: no copy made holds two versions, the icon warns meanwhile, and once
-# the writes stop a copy of the last version comes.
+# falls due every second: no copy made holds two versions, and once the writes stop a copy of the
+# last version comes. Whether a copy is made meanwhile depends on the machine's speed (one that
+# reads the same version twice between two writes is whole), so the icon is not looked at here.
 fresh "a file rewritten in place while copies fall due gives no torn copy"
 source_file="$scratch/data.bin"
 head -c 32M /dev/zero >"$source_file"
@@ -545,8 +546,6 @@ start
 python3 "$(dirname "$0")/../../../../tests/tools/rewriter.py" "$source_file" '??.??.??(??-??)data.bin' \
   "$tools/kept" >"$tools/rewriter.log" 2>&1 &
 writer=$!
-sleep 20
-expect "the icon warns while the file keeps changing" poll 15 warning_icon
 if wait "$writer"; then
   ok "no torn copy: $(tail -1 "$tools/rewriter.log")"
 else
