@@ -66,6 +66,17 @@ Result KernelCopy(Transfer transfer, GoOn& goOn) {
   }
 }
 
+// Writes all `size` bytes at `data` to `out`.
+bool WriteAll(int out, const char* data, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t w = ::write(out, data + done, size - done);
+    if (Retry(w)) continue;
+    if (w < 0) return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
 template <class GoOn>
 Result ReadWrite(int in, int out, GoOn& goOn) {
   std::array<char, 1 << 16> buffer;
@@ -74,12 +85,7 @@ Result ReadWrite(int in, int out, GoOn& goOn) {
     if (Retry(n)) continue;
     if (n < 0) return Result::Failed;
     if (n == 0) return Result::Done;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (Retry(w)) continue;
-      if (w < 0) return Result::Failed;
-      done += w;
-    }
+    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return Result::Failed;
     if (!goOn(static_cast<std::size_t>(n))) return Result::Stopped;
   }
 }
@@ -98,11 +104,11 @@ Result CopyData(int in, int out, GoOn&& goOn) {
   return ReadWrite(in, out, goOn);
 }
 
-// Copies exactly the first `length` bytes of `in` into `out` with reads of our own, hashing them
-// into `hash`; Done only with all `length` bytes there (a file cut shorter meanwhile is Failed with
-// errno 0), Stopped when `goOn` says so.
-template <class GoOn>
-Result CopyPart(int in, int out, std::uint64_t length, ContentHash& hash, GoOn& goOn) {
+// Reads exactly the first `length` bytes of `in` with reads of our own, hashing them into `hash`
+// and handing each piece to `take`, whose result other than Done ends the read. Done only with
+// all `length` bytes read; a file cut shorter meanwhile is Failed with errno 0.
+template <class Take>
+Result ReadPart(int in, std::uint64_t length, ContentHash& hash, Take&& take) {
   std::vector<char> buffer(std::size_t{1} << 20);
   for (std::uint64_t at = 0; at < length;) {
     const std::size_t want =
@@ -114,36 +120,31 @@ Result CopyPart(int in, int out, std::uint64_t length, ContentHash& hash, GoOn& 
       return Result::Failed;
     }
     hash.Add(buffer.data(), static_cast<std::size_t>(n));
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (Retry(w)) continue;
-      if (w < 0) return Result::Failed;
-      done += w;
-    }
     at += static_cast<std::uint64_t>(n);
-    if (!goOn(static_cast<std::size_t>(n))) return Result::Stopped;
+    if (const Result r = take(buffer.data(), static_cast<std::size_t>(n)); r != Result::Done) {
+      return r;
+    }
   }
   return Result::Done;
 }
 
+// Copies the first `length` bytes of `in` into `out`, as ReadPart reads them.
+template <class GoOn>
+Result CopyPart(int in, int out, std::uint64_t length, ContentHash& hash, GoOn& goOn) {
+  return ReadPart(in, length, hash, [out, &goOn](const char* data, std::size_t size) {
+    if (!WriteAll(out, data, size)) return Result::Failed;
+    return goOn(size) ? Result::Done : Result::Stopped;
+  });
+}
+
 // Reads the first `length` bytes of `in` again: their hash, or none when the file is shorter now
-// (errno 0) or cannot be read.
+// (errno 0), cannot be read, or the stop came.
 std::optional<std::uint64_t> HashOfPart(int in, std::uint64_t length, const StopToken& stop) {
   ContentHash hash;
-  std::vector<char> buffer(std::size_t{1} << 20);
-  for (std::uint64_t at = 0; at < length;) {
-    if (stop.StopRequested()) return std::nullopt;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - at));
-    const ssize_t n = ::pread(in, buffer.data(), want, static_cast<off_t>(at));
-    if (Retry(n)) continue;
-    if (n <= 0) {
-      if (n == 0) errno = 0;
-      return std::nullopt;
-    }
-    hash.Add(buffer.data(), static_cast<std::size_t>(n));
-    at += static_cast<std::uint64_t>(n);
-  }
+  const Result read = ReadPart(in, length, hash, [&stop](const char*, std::size_t) {
+    return stop.StopRequested() ? Result::Stopped : Result::Done;
+  });
+  if (read != Result::Done) return std::nullopt;
   return hash.Value();
 }
 
