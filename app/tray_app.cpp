@@ -456,8 +456,9 @@ void TrayApp::LookForMissedSaves() {
           const auto stamp = files.Stamp(look.source);
           const auto newest =
               NewestCopy(CopiesIn(files, look.copies, look.name, now), look.name, now);
-          // A file with no copy yet waits for its first save or its interval, as it always has.
-          look.missed = stamp && newest && files.Stamp(look.copies + *newest) != stamp;
+          // A file with no copy at all may have had its first copy cut short by a kill or a
+          // power cut: it is copied too, as nothing says its saves were ever copied.
+          look.missed = stamp && (!newest || files.Stamp(look.copies + *newest) != stamp);
           if (newest) look.newest = CopyStamp(*newest, look.name, now);
         }
       },

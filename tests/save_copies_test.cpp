@@ -23,6 +23,7 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 
 constexpr char kFile[] = "C:\\Data\\report.doc";
+constexpr char kLastCopy[] = "C:\\Data\\04.03.24(18-00)report.doc";
 
 // What happens in a second, before the save watch looks and the program's tick.
 struct Event {
@@ -33,13 +34,14 @@ struct Event {
 class SaveCopiesTest : public TrayAppTest {
  protected:
   void SetUp() override {
-    // Copied every hour, started at 09:07:00 with the file there.
+    // Copied every hour, started at 09:07:00 with the file there as it was copied last.
     Store("Shell", kFile);
     Store("Interval", "1");
     Store("TipTime", "3600");
     Store("denCopy", "0");
     Store("CopyOnSave", "1");
     ports.files.files[kFile] = {100, 1};
+    ports.files.files[kLastCopy] = {100, 1};
     ports.clock.now = {2024, 3, 5, 9, 7, 0};
   }
 
@@ -125,7 +127,7 @@ TEST_F(SaveCopiesTest, TheProgramsOwnCopiesBesideTheFileAreNoSaves) {
   Start();
   EXPECT_THAT(Run(200, {Save(5), Save(100)}), ElementsAre(Pair(6, "05.03.24(09-07)report.doc"),
                                                           Pair(101, "05.03.24(09-08)report.doc")));
-  EXPECT_THAT(ports.files.removed, ElementsAre("C:\\Data\\05.03.24(09-07)report.doc"));
+  EXPECT_THAT(ports.files.removed, ElementsAre(kLastCopy, "C:\\Data\\05.03.24(09-07)report.doc"));
 }
 
 // A save while the copies' folder is away is copied once the folder is back, as a missed copy is;
@@ -135,9 +137,10 @@ TEST_F(SaveCopiesTest, ASaveWhileTheCopiesFolderIsAwayIsCopiedWhenItIsBack) {
   Start();
   const auto back = [this] { ports.files.folders.insert("E:\\Архив\\"); };
   const auto made = Run(100, {Save(5), Save(20), Save(50), {70, back}});
-  EXPECT_THAT(made, ElementsAre(Pair(96, "05.03.24(09-08)report.doc")));
+  EXPECT_THAT(made, ElementsAre(Pair(91, "05.03.24(09-08)report.doc")));
   EXPECT_EQ(ports.copier.copies.front().second, "E:\\Архив\\05.03.24(09-08)report.doc");
-  // The copy for the first save, the 30-second looks (at 36, 66 and 96), and the copy then.
+  // No copy is found there at start, so the file counts as saved then: the copy for that, the
+  // 30-second looks (at 31, 61 and 91), and the copy then.
   EXPECT_EQ(ports.files.folderLooks, 5);
 }
 
@@ -189,10 +192,10 @@ TEST_F(SaveCopiesTest, TheWatchFollowsTheFilesCopiedOnSave) {
   EXPECT_THAT(ports.saves.followed, IsEmpty());
 }
 
-// At start, a file copied on save that differs from its newest copy was saved while the program
-// was not running, or its copy was cut short: it is copied within seconds, by the rules of any
-// save. The look runs in the background, as the copies' folder may be on a disk that does not
-// answer.
+// At start, a file copied on save that differs from its newest copy, or has none, was saved while
+// the program was not running, or its copy was cut short: it is copied within seconds, by the rules
+// of any save. The look runs in the background, as the copies' folder may be on a disk that does
+// not answer.
 TEST_F(SaveCopiesTest, ASaveMadeWhileTheProgramWasNotRunningIsCopiedSecondsAfterTheStart) {
   struct Case {
     const char* what;
@@ -210,8 +213,8 @@ TEST_F(SaveCopiesTest, ASaveMadeWhileTheProgramWasNotRunningIsCopiedSecondsAfter
        {{59, "05.03.24(09-08)report.doc"}},
        "05.03.24(09-07)report.doc"},
       {"as its newest copy", "1", FileStamp{100, 1}, {}},
-      // Its first copy comes with its first save or its interval, as it always did.
-      {"no copy yet", "1", std::nullopt, {}},
+      // Its first copy may have been cut short, and no copy tells what was saved.
+      {"no copy yet", "1", std::nullopt, {{1, "05.03.24(09-07)report.doc"}}},
       {"not copied on save", "0", FileStamp{90, 0}, {}},
   };
   for (const Case& c : cases) {
@@ -219,6 +222,7 @@ TEST_F(SaveCopiesTest, ASaveMadeWhileTheProgramWasNotRunningIsCopiedSecondsAfter
     Reset();
     SetUp();
     Store("CopyOnSave", c.copyOnSave);
+    ports.files.files.erase(kLastCopy);
     if (c.newest) ports.files.files[std::string("C:\\Data\\") + c.newestName] = *c.newest;
     Start();
     EXPECT_THAT(Run(70, {}), ElementsAreArray(c.copies));

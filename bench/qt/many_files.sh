@@ -27,6 +27,8 @@ mkdir -p "$XDG_CONFIG_HOME/Tavrel"
   for ((i = 1; i <= files; i++)); do
     mkdir -p "$root/files/$i"
     echo "text $i" >"$root/files/$i/report.txt"
+    # Copied before, as a file is at rest: a file copied on save with no copy is copied at start.
+    cp -p "$root/files/$i/report.txt" "$root/files/$i/$(date -d '7 days ago' +%d.%m.%y)report.txt"
     prefix=""
     ((i == 1)) || prefix="Files\\$i\\"
     printf '%sInterval=45\n%sTipTime=60\n%sdenCopy=0\n%sCopyOnSave=%d\n%sShell=%s\n' \

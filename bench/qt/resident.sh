@@ -37,6 +37,8 @@ onSave=0
   echo "[Kestrovane]"
   for ((i = 1; i <= files; i++)); do
     echo "text $i" >"$root/files/file $i.txt"
+    # Copied before, as a file is at rest: a file copied on save with no copy is copied at start.
+    cp -p "$root/files/file $i.txt" "$root/files/$(date -d '7 days ago' +%d.%m.%y)file $i.txt"
     prefix=""
     ((i == 1)) || prefix="Files\\$i\\"
     printf '%sInterval=60\n%sTipTime=3600\n%sCopyOnSave=%s\n%sShell=%s\n' "$prefix" "$prefix" \

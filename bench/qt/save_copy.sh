@@ -25,6 +25,8 @@ mkdir -p "$XDG_CONFIG_HOME/Tavrel" "$root/files"
   echo "[Kestrovane]"
   for ((i = 1; i <= saves; i++)); do
     echo "text $i" >"$root/files/file $i.txt"
+    # Copied before, as a file is at rest: a file copied on save with no copy is copied at start.
+    cp -p "$root/files/file $i.txt" "$root/files/$(date -d '7 days ago' +%d.%m.%y)file $i.txt"
     prefix=""
     ((i == 1)) || prefix="Files\\$i\\"
     printf '%sInterval=60\n%sTipTime=3600\n%sdenCopy=0\n%sCopyOnSave=1\n%sShell=%s\n' \

@@ -41,6 +41,8 @@ value() { printf '"%s"="%s"\r\n' "$1" "$2"; }
   for ((i = 1; i <= files; i++)); do
     mkdir -p "$root/files/$i"
     echo "text $i" >"$root/files/$i/report.txt"
+    # Copied before, as a file is at rest: a file copied on save with no copy is copied at start.
+    cp -p "$root/files/$i/report.txt" "$root/files/$i/$(date -d '7 days ago' +%d.%m.%y)report.txt"
     if ((i == 1)); then printf '\r\n[%s]\r\n' "$key"; else printf '\r\n[%s\\Files\\%d]\r\n' "$key" "$i"; fi
     value Interval 45
     value TipTime 60

@@ -845,6 +845,7 @@ test_a_mount_that_stops_answering_keeps_the_menu_and_ends_within_two_seconds() {
   setup stuck "Interval=45" "denCopy=0" "CopyOnSave=1" "Shell=$root/stuck/files/report.txt"
   mount_files || { not_ok stuck "no test file system"; return; }
   echo "the text" >"$dir/backing/report.txt"
+  copied_last_week "$dir/backing/report.txt"
   start
   wait_for 15 docked_icon || { not_ok stuck "no icon in the tray"; return; }
   stalling_fs_stall "$dir/control" all
@@ -1377,6 +1378,11 @@ copy_holding() {
     < <(compgen -G "$dir/files/??.??.??(??-??)$1")
   return 1
 }
+# A file copied on save with no copy is copied at start: the file $1 as it was copied last week,
+# in a daily copy beside it that the tests' counts of copies made now leave out.
+copied_last_week() {
+  cp -p "$1" "$(dirname "$1")/$(date -d '7 days ago' +%d.%m.%y)$(basename "$1")"
+}
 # Each copy of report.txt seen now, one a line: a copy made again under the same minute's name
 # is another file, with the time of another version.
 copies_seen() {
@@ -1393,6 +1399,7 @@ test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute() {
     'Files\2\denCopy=0' "Files\\2\\Shell=$root/onsave/files/plan.txt"
   echo "the report" >"$dir/files/report.txt"
   echo "the plan" >"$dir/files/plan.txt"
+  copied_last_week "$dir/files/report.txt"
   start
   wait_for 15 docked_icon || { not_ok onsave "no icon in the tray"; return; }
   local first=$SECONDS save
@@ -1425,6 +1432,7 @@ test_a_save_behind_a_mounts_back_is_copied_through_the_looks() {
     "Shell=$root/fusesave/files/report.txt"
   mount_files || { not_ok fusesave "no test file system"; return; }
   echo "the report" >"$dir/backing/report.txt"
+  copied_last_week "$dir/backing/report.txt"
   start
   wait_for 15 docked_icon || { not_ok fusesave "no icon in the tray"; return; }
   sleep 1  # the file's first look
@@ -1472,6 +1480,36 @@ test_a_save_made_while_the_program_was_not_running_is_copied_at_start() {
   ok "a save made while the program was not running is copied $((SECONDS - began)) s after the start"
 }
 
+# Whether the one copy of $1 beside it holds the file whole.
+whole_copy_of() {
+  local copy
+  copy=$(compgen -G "$dir/files/??.??.??(??-??)$1") && cmp -s "$copy" "$dir/files/$1"
+}
+# A file copied on save whose first copy a kill cut short has no copy at all: the next start
+# copies it within seconds, whole, and nothing of the cut copy stays.
+test_a_first_copy_cut_short_by_a_kill_is_made_at_the_next_start() {
+  setup cutshort "TipTime=60" "Interval=60" "denCopy=0" "CopyOnSave=1" \
+    "Shell=$root/cutshort/files/big.bin"
+  mount_files || { not_ok cutshort "no test file system"; return; }
+  head -c 48M /dev/urandom >"$dir/backing/big.bin"
+  stalling_fs_slow "$dir/control" $slow_copy_rate
+  start
+  # The file has no copy: the start copies it, slowly, through a temporary of its own.
+  wait_for 15 compgen -G "$dir/files/.kestrovane-*" >/dev/null ||
+    { not_ok cutshort "no copy began: $(files_now | tr '\n' ' ')"; return; }
+  kill -KILL "$app"
+  wait "$app"
+  app=""
+  stalling_fs_release "$dir/control"
+  start
+  local began=$SECONDS copy
+  wait_for 15 whole_copy_of big.bin || { not_ok cutshort "no whole copy: $(files_now | tr '\n' ' ')"; return; }
+  copy=$(compgen -G "$dir/files/??.??.??(??-??)big.bin")
+  [[ $(files_now) == $(printf '%s\n' big.bin "$(basename "$copy")" | LC_ALL=C sort) ]] ||
+    { not_ok cutshort "left: $(files_now | tr '\n' ' ')"; return; }
+  ok "a first copy cut short by a kill is made $((SECONDS - began)) s after the next start, and nothing of it stays"
+}
+
 for test in \
   test_docks_and_backs_up_after_the_interval \
   test_double_click_shows_and_close_box_hides_and_saves \
@@ -1508,6 +1546,7 @@ for test in \
   test_copy_on_save_copies_a_save_in_seconds_and_at_most_once_a_minute \
   test_a_save_behind_a_mounts_back_is_copied_through_the_looks \
   test_a_save_made_while_the_program_was_not_running_is_copied_at_start \
+  test_a_first_copy_cut_short_by_a_kill_is_made_at_the_next_start \
   test_a_log_written_without_pause_gets_a_copy_a_minute_each_a_part_of_it; do
   [[ $test == *"${ONLY:-}"* ]] || continue
   $test

@@ -1258,9 +1258,14 @@ holds_copy_of() {
   while read -r copy; do grep -qxF "$1" "$copy" && return 0; done < <(copies_of report.txt)
   return 1
 }
+# The copies of report.txt made today, named with the time of day.
+made_copies() { compgen -G "$scratch/??.??.??(??-??)report.txt" | grep -c . || true; }
+has_made_copy() { (($(made_copies) >= 1)); }
 for copy_on_save in 1 0; do
   fresh "CopyOnSave=$copy_on_save, an interval of 60 minutes: a save by rename"
   echo "before the saves" >"$scratch/report.txt"
+  # Copied last week, as a file at rest is: one copied on save with no copy is copied at start.
+  cp -p "$scratch/report.txt" "$scratch/$(date -d '7 days ago' +%d.%m.%y)report.txt"
   preset TipTime 60
   preset Interval 60
   preset denCopy 0
@@ -1272,10 +1277,10 @@ for copy_on_save in 1 0; do
   saved=$SECONDS
   if ((copy_on_save == 0)); then
     sleep 10
-    expect "no copy before the interval" test "$(count_copies report.txt)" = 0
+    expect "no copy before the interval" test "$(made_copies)" = 0
     continue
   fi
-  if poll 10 has_copy; then
+  if poll 10 has_made_copy; then
     ok "a copy within 10 s ($((SECONDS - saved)) s after the save)"
     expect "it holds what was saved" holds_copy_of "the first save"
     for i in $(seq 10); do
@@ -1283,7 +1288,7 @@ for copy_on_save in 1 0; do
       sleep 6
     done
     expect "the last of ten saves over a minute is copied" poll 15 holds_copy_of "save 10"
-    more=$(($(count_copies report.txt) - 1))
+    more=$(($(made_copies) - 1))
     expect "ten saves over a minute gave two copies at most ($more)" test "$more" -le 2
   else
     not_ok "no copy within 10 s of the save"
@@ -1308,6 +1313,39 @@ if start; then
   else
     not_ok "no copy within 10 s of the start: $(everything_in "$scratch")"
   fi
+fi
+
+# A file copied on save whose first copy a kill cut short has no copy at all: the next start
+# copies it within seconds, whole, and nothing of the cut copy stays.
+fresh "CopyOnSave=1: a first copy cut short by a kill"
+head -c 1M /dev/urandom >"$scratch/big.bin"
+preset TipTime 60
+preset Interval 60
+preset denCopy 0
+preset CopyOnSave 1
+preset Shell "$(windows_path "$scratch/big.bin")"
+copy_begun() { compgen -G "$scratch/~kst*.tmp" >/dev/null; }
+whole_copy() {
+  local copy
+  copy=$(compgen -G "$scratch/??.??.??(??-??)big.bin") && cmp -s "$copy" "$scratch/big.bin"
+}
+# The file has no copy: the start copies it, slowly (16 parts, half a second each).
+if start_slowed 500 && poll 15 copy_begun; then
+  kill -KILL "$app"
+  wait "$app" 2>/dev/null || true
+  poll 10 no_window || true
+  if start; then
+    began=$SECONDS
+    if poll 15 whole_copy; then
+      ok "the copy is made $((SECONDS - began)) s after the next start"
+      expect "and nothing of the cut copy stays" \
+        test "$(everything_in "$scratch")" = "$(basename "$(compgen -G "$scratch/??.??.??(??-??)big.bin")") big.bin "
+    else
+      not_ok "no whole copy within 15 s of the next start: $(everything_in "$scratch")"
+    fi
+  fi
+else
+  not_ok "no copy began at the first start: $(everything_in "$scratch")"
 fi
 
 # A log written ten times a second for 130 s, copied on save: a copy a minute all the same, each
