@@ -186,6 +186,12 @@ void PropertiesPresenter::RemoveFile() {
   host_.FilesChanged();
 }
 
+void PropertiesPresenter::FileLeftOut(std::size_t index) {
+  if (chosen_ > index) --chosen_;
+  chosen_ = std::min(chosen_, files_.size() - 1);
+  ShowWindowState();
+}
+
 void PropertiesPresenter::IntervalMoved(int count) {
   // Shown before it is stored, as the slider stands there whatever the store does.
   properties_.ShowInterval(std::clamp(count, GuardedFile::kFewestUnits, GuardedFile::kMostUnits));

@@ -65,6 +65,9 @@ class PropertiesPresenter {
   void ShowFileList();
   bool Shown() const { return shown_; }
   std::size_t ChosenIndex() const { return chosen_; }
+  // The file at `index` was taken off the list (not from the store): the chosen file stays
+  // chosen, and one left out gives way to the file after it.
+  void FileLeftOut(std::size_t index);
 
   // The window's events (PropertiesEvents), but hiding and closing, which are the program's.
   void FileChosen(std::size_t file);

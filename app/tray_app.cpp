@@ -66,7 +66,7 @@ void TrayApp::Start(AtStart atStart, const std::string& file) {
   if (!tray_.Available()) ShowProperties();
   // Started by a command of a script's or a file manager's, which no program was there to hear.
   if (ended_) return;
-  LookForMissedSaves();
+  LookAtFilesAtStart();
   if (atStart == AtStart::Backup) {
     if (file.empty()) {
       BackupNow();
@@ -225,14 +225,22 @@ void TrayApp::LeaveOutRepeated() {
       ++index;
       continue;
     }
-    // Left in the store as the user wrote it: only not copied twice.
-    told += (told.empty() ? "" : "\n") + Fill(words_.Say(Text::SameFileListed),
-                                              settings_.GroupName(index) + " (" + source + ")",
-                                              files_[first->second]->job().source);
-    settings_.LeaveOut(index);
-    files_.erase(files_.begin() + std::ptrdiff_t(index));
+    LeaveOut(files_[index], files_[first->second], told);
   }
   if (!told.empty()) ShowError(told);
+}
+
+void TrayApp::LeaveOut(const File& file, const File& first, std::string& told) {
+  const auto at = std::find(files_.begin(), files_.end(), file);
+  const auto index = static_cast<std::size_t>(at - files_.begin());
+  // Left in the store as the user wrote it: only not copied twice.
+  told += (told.empty() ? "" : "\n") +
+          Fill(words_.Say(Text::SameFileListed),
+               settings_.GroupName(index) + " (" + file->job().source + ")", first->job().source);
+  settings_.LeaveOut(index);
+  files_.erase(at);
+  FileRemoved(file);
+  window_.FileLeftOut(index);
 }
 
 void TrayApp::RefreshClaims() {
@@ -381,7 +389,7 @@ void TrayApp::Tick() {
       LookForCopyFolder(file);
     }
   }
-  if (!missedSavesLooked_) LookForMissedSaves();
+  if (!filesLookedAt_) LookAtFilesAtStart();
   // A work that stopped showing signs of life no longer holds up what waits.
   turns_.StartWaiting();
   ShowFeedback();
@@ -425,34 +433,43 @@ void TrayApp::StopFollowingSaves() {
   saves_.Follow({});
 }
 
-void TrayApp::LookForMissedSaves() {
+void TrayApp::LookAtFilesAtStart() {
   if (quitting_ || lookingUp_) return;
-  missedSavesLooked_ = true;
+  filesLookedAt_ = true;
   // What the look needs is copied out: the files themselves stay on this thread.
   struct Look {
     std::string source;
     std::string copies;
     std::string name;
+    bool onSave = false;
+    std::optional<std::string> identity;
     bool missed = false;
     std::optional<LocalDateTime> newest;  // the time in the newest copy's name
   };
   auto looks = std::make_shared<std::vector<Look>>();
   std::vector<File> looked;
   for (const File& file : files_) {
-    if (!file->CopyOnSave() || file->job().source.empty()) continue;
+    if (file->job().source.empty()) continue;
     Look look;
     look.source = file->job().source;
     look.copies = file->job().Destination().path;
     look.name = file->Name();
+    look.onSave = file->CopyOnSave();
     looks->push_back(std::move(look));
     looked.push_back(file);
   }
-  if (looked.empty()) return;
+  const bool many = looked.size() > 1;
+  if (!many && std::none_of(looks->begin(), looks->end(), [](const Look& l) { return l.onSave; })) {
+    return;
+  }
   const LocalDateTime now = clock_.Now();
-  // In the background: a copies' folder on a disk that stopped answering holds up nothing else.
+  // In the background: a file or a copies' folder on a disk that stopped answering holds up
+  // nothing else.
   LookUp(
-      [&files = disk_, looks, now] {
+      [&files = disk_, &restoring = restoring_, looks, many, now] {
         for (Look& look : *looks) {
+          if (many) look.identity = restoring.Identity(look.source);
+          if (!look.onSave) continue;
           const auto stamp = files.Stamp(look.source);
           const auto newest =
               NewestCopy(CopiesIn(files, look.copies, look.name, now), look.name, now);
@@ -464,14 +481,27 @@ void TrayApp::LookForMissedSaves() {
       },
       [this, looks, looked] {
         const std::int64_t steady = clock_.SteadyMilliseconds();
+        std::unordered_map<std::string, File> firsts;  // by identity
+        std::string told;
         for (std::size_t i = 0; i < looked.size(); ++i) {
           // The file as it was looked at: not removed, nor another chosen meanwhile.
           const File& file = looked[i];
           const Look& look = (*looks)[i];
           if (!Guards(file) || file->job().source != look.source) continue;
+          if (look.identity) {
+            const auto [first, added] = firsts.emplace(*look.identity, file);
+            // The first file's values are the program's own: it is never the one left out.
+            if (!added && Guards(first->second) && file != files_.front()) {
+              LeaveOut(file, first->second, told);
+              continue;
+            }
+          }
           if (look.newest) file->NewestCopyFound(*look.newest);
           if (look.missed) file->Saved(steady);
         }
+        if (told.empty()) return;
+        FilesChanged();
+        ShowError(told);
       });
 }
 

@@ -139,14 +139,18 @@ class TrayApp final : public ProgramEvents,
   // Hands the save watch the files copied on save, when they changed.
   void FollowSaves();
   void StopFollowingSaves();
-  // Looks, in the background, for the saves made while the program was not running (or whose
-  // copy was cut short): a file copied on save that differs from its newest copy counts as saved
-  // now. Once, at start; tried again at the next tick while another look-up holds the slot.
-  void LookForMissedSaves();
+  // Looks at every file in the background, once, at start (tried again at the next tick while
+  // another look-up holds the slot): one file listed twice through a link or a hard link is
+  // guarded once, as LeaveOutRepeated does for paths; and a file copied on save that differs from
+  // its newest copy, or has none, was saved while the program was not running (or its copy was
+  // cut short) and counts as saved now.
+  void LookAtFilesAtStart();
   void LoadSettings();
   // Files listed twice in the settings (another spelling of one path) are guarded once: the later
   // entries are left out, and the user is told which.
   void LeaveOutRepeated();
+  // Leaves out `file`, listed again as `first`, and adds the news to `told`.
+  void LeaveOut(const File& file, const File& first, std::string& told);
   // Each file whose copies' folder or name changed since it was last looked at takes its copies'
   // names after every other file's.
   void RefreshClaims();
@@ -196,7 +200,7 @@ class TrayApp final : public ProgramEvents,
   bool lookingUp_ = false;  // a look at a folder runs: "Открыть папку"'s, whether a folder is
                             // back, the list of copies, or whether a file is one already
   bool loaded_ = false;  // every stored file is read
-  bool missedSavesLooked_ = false;
+  bool filesLookedAt_ = false;
   bool quitting_ = false;
   bool ended_ = false;
 };

@@ -38,9 +38,15 @@ class Restoring {
   virtual ViewingCopy CopyForViewing(const std::string& version) = 0;
   // Removes every copy made for viewing: at the end, and at the next start after a crash.
   virtual void RemoveViewingCopies() = 0;
-  // Whether `a` and `b` name one file (through a link, another spelling, letter case where the
-  // system ignores it); false when either is missing.
-  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  // A key that is the same for every name of one file (through a link, a hard link, another
+  // spelling, letter case where the system ignores it) and differs between files; nothing when
+  // the file is missing or cannot be looked at.
+  virtual std::optional<std::string> Identity(const std::string& path) = 0;
+  // Whether `a` and `b` name one file; false when either is missing.
+  bool SameFile(const std::string& a, const std::string& b) {
+    const std::optional<std::string> first = Identity(a);
+    return first && first == Identity(b);
+  }
   // The local date and time the file at `path` was last modified; nothing when it is missing.
   virtual std::optional<LocalDateTime> ModifiedAt(const std::string& path) = 0;
 };

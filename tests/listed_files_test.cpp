@@ -223,6 +223,39 @@ TEST_F(ListedFilesTest, EveryListedFileIsGuardedOnceWhateverTheGaps) {
   EXPECT_EQ(Stored("Files\\3\\Interval"), "9");
 }
 
+// The same file through a link or a hard link is the system's to know: looked at in the
+// background after the start, the later entry is left out and named, and never copied; the file
+// chosen in the window stays chosen.
+TEST_F(ListedFilesTest, TheSameFileThroughALinkIsLeftOutOnceTheBackgroundLookSeesIt) {
+  constexpr char kLink[] = "D:\\link.txt";
+  constexpr char kOther[] = "F:\\c.txt";
+  Store("Shell", kFirst);
+  Store("Interval", "1");
+  Store("Files\\2\\Shell", kLink);
+  Store("Files\\2\\Interval", "1");
+  Store("Files\\3\\Shell", kOther);
+  Store("Files\\3\\Interval", "1");
+  for (const char* file : {kFirst, kLink, kOther}) ports.files.files[file] = {10, 1};
+  ports.restoring.same.insert({kLink, kFirst});
+  ports.background.lookUpsHeld = true;
+  Start();
+  app->ShowProperties();
+  app->FileChosen(2);
+  EXPECT_THAT(ports.tray.files, ElementsAre("report.txt", "link.txt", "c.txt"));
+
+  ports.background.FinishLookUps();
+  EXPECT_THAT(ports.tray.files, ElementsAre("report.txt", "c.txt"));
+  ASSERT_EQ(ports.dialogs.errors.size(), 1u);
+  EXPECT_EQ(ports.dialogs.errors[0].first,
+            std::string("В настройках Files\\2 (D:\\link.txt) — тот же файл, что ") + kFirst +
+                ": он копируется один раз.");
+  EXPECT_EQ(ports.properties.source, kOther);
+  EXPECT_EQ(Stored("Files\\2\\Shell"), kLink);  // left in the store as the user wrote it
+  Run(61);
+  EXPECT_THAT(CopiedFrom(kLink), IsEmpty());
+  EXPECT_THAT(CopiedFrom(kOther), Not(IsEmpty()));
+}
+
 TEST_F(ListedFilesTest, TheTipOfSeveralFilesTellsEachOnesNextCopyBeforeTheFirst) {
   Store("Shell", kFirst);
   Store("Interval", "10");

@@ -3,6 +3,7 @@
 // A fake of every port: each implements its port and keeps what it was asked, for the tests to
 // inspect.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -183,9 +184,14 @@ class FakeRestoring : public Restoring {
     viewing.clear();
     ++viewingRemoved;
   }
-  bool SameFile(const std::string& a, const std::string& b) override {
-    return files->files.contains(a) && files->files.contains(b) &&
-           (a == b || same.contains({a, b}) || same.contains({b, a}));
+  // The path itself, or the first of the paths `same` pairs it with.
+  std::optional<std::string> Identity(const std::string& path) override {
+    if (!files->files.contains(path)) return std::nullopt;
+    std::string first = path;
+    for (const auto& [a, b] : same) {
+      if (a == path || b == path) first = std::min({first, a, b});
+    }
+    return first;
   }
   std::optional<LocalDateTime> ModifiedAt(const std::string& path) override {
     if (!files->files.contains(path)) return std::nullopt;

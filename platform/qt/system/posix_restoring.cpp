@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <string>
 
 #include "system/posix_files.h"
 #include "system/private_folder.h"
@@ -92,11 +93,10 @@ void PosixRestoring::RemoveViewingCopies() {
   }
 }
 
-bool PosixRestoring::SameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+std::optional<std::string> PosixRestoring::Identity(const std::string& path) {
+  struct stat seen {};
+  if (::stat(path.c_str(), &seen) != 0) return std::nullopt;
+  return std::to_string(seen.st_dev) + ':' + std::to_string(seen.st_ino);
 }
 
 std::optional<LocalDateTime> PosixRestoring::ModifiedAt(const std::string& path) {

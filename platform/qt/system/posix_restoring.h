@@ -26,7 +26,8 @@ class PosixRestoring : public Restoring {
                                       const StopToken& stop) override;
   ViewingCopy CopyForViewing(const std::string& version) override;
   void RemoveViewingCopies() override;
-  bool SameFile(const std::string& a, const std::string& b) override;
+  // The device and inode numbers.
+  std::optional<std::string> Identity(const std::string& path) override;
   std::optional<LocalDateTime> ModifiedAt(const std::string& path) override;
 
  private:

@@ -162,15 +162,12 @@ void FileRestoring::RemoveViewingCopies() {
   } while (FindNextFileW(search.Get(), &found));
 }
 
-bool FileRestoring::SameFile(const std::string& a, const std::string& b) {
-  const ScopedFile first = OpenToLookAt(a);
-  const ScopedFile second = OpenToLookAt(b);
-  BY_HANDLE_FILE_INFORMATION one{};
-  BY_HANDLE_FILE_INFORMATION other{};
-  return first && second && GetFileInformationByHandle(first.Get(), &one) &&
-         GetFileInformationByHandle(second.Get(), &other) &&
-         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+std::optional<std::string> FileRestoring::Identity(const std::string& path) {
+  const ScopedFile file = OpenToLookAt(path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
+  return std::to_string(info.dwVolumeSerialNumber) + ':' + std::to_string(info.nFileIndexHigh) +
+         ':' + std::to_string(info.nFileIndexLow);
 }
 
 std::optional<LocalDateTime> FileRestoring::ModifiedAt(const std::string& path) {

@@ -25,8 +25,8 @@ class FileRestoring final : public Restoring {
   // Read-only, so that a viewer's "save" can never change a backup.
   ViewingCopy CopyForViewing(const std::string& version) override;
   void RemoveViewingCopies() override;
-  // The same volume's serial number and the same file index.
-  bool SameFile(const std::string& a, const std::string& b) override;
+  // The volume's serial number and the file's index on it.
+  std::optional<std::string> Identity(const std::string& path) override;
   std::optional<LocalDateTime> ModifiedAt(const std::string& path) override;
 
   const std::wstring& ViewFolder() const { return viewFolder_; }
