@@ -211,7 +211,7 @@ void TrayApp::LoadSettings() {
 
 void TrayApp::LeaveOutRepeated() {
   // Keyed by the path's text, so 500 files cost no look at a disk at start. The same file through
-  // a link is the system's to know: the window refuses it when it is added.
+  // a link is the system's to know: the look in the background after the start finds it.
   std::unordered_map<std::string, std::size_t> seen;
   std::string told;
   for (std::size_t index = 0; index < files_.size();) {
