@@ -15,3 +15,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-ffunction-sections -fdata-sections -Wl,--gc-se
 # is done. Cached before CMake's own default for the build type, which would otherwise follow it.
 set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Flags of MinSizeRel builds")
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
+# Read by platform/win32/CMakeLists.txt: the face's own code is built without exceptions.
+set(KESTROVANE_LEAN_FACE ON)
