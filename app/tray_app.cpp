@@ -1,7 +1,7 @@
 #include "app/tray_app.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
 #include <utility>
 
 #include "app/file_keys.h"
@@ -184,7 +184,7 @@ void TrayApp::LoadSettings() {
   // Keyed, so that 500 files are not each compared with every other; one notification, the tip
   // names the rest.
   RefreshClaims();
-  std::unordered_map<std::string, File> owners;
+  std::map<std::string, File> owners;
   bool told = false;
   for (const File& file : files_) {
     if (file->job().source.empty()) continue;
@@ -212,7 +212,7 @@ void TrayApp::LoadSettings() {
 void TrayApp::LeaveOutRepeated() {
   // Keyed by the path's text, so 500 files cost no look at a disk at start. The same file through
   // a link is the system's to know: the look in the background after the start finds it.
-  std::unordered_map<std::string, std::size_t> seen;
+  std::map<std::string, std::size_t> seen;
   std::string told;
   for (std::size_t index = 0; index < files_.size();) {
     const std::string& source = files_[index]->job().source;
@@ -481,7 +481,7 @@ void TrayApp::LookAtFilesAtStart() {
       },
       [this, looks, looked] {
         const std::int64_t steady = clock_.SteadyMilliseconds();
-        std::unordered_map<std::string, File> firsts;  // by identity
+        std::map<std::string, File> firsts;  // by identity
         std::string told;
         for (std::size_t i = 0; i < looked.size(); ++i) {
           // The file as it was looked at: not removed, nor another chosen meanwhile.

@@ -7,12 +7,19 @@
 // - the functions that throw the library's exceptions (length, range, allocation) build them
 //   with messages in the library's older string layout, and so link in that whole second
 //   std::string (about 90 KB with its unwind tables: on Windows these keep every function of an
-//   object that is linked at all).
+//   object that is linked at all);
+// - the block of std::make_shared answers std::get_deleter through a type comparison that the
+//   library keeps beside its locks for atomic shared_ptr, which the program does not use (about
+//   2 KB): it is made here, in the one file built with type information for it. (A
+//   std::bad_weak_ptr, thrown where a std::weak_ptr is made a std::shared_ptr, would bring that
+//   object back, and the link would then stop at the two definitions.)
 
 #include <bits/functexcept.h>  // declares what is defined here, so that the signatures match
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <typeinfo>
 
 namespace __gnu_cxx {
 
@@ -68,6 +75,10 @@ void __throw_overflow_error(const char*) {
 }
 void __throw_underflow_error(const char*) {
   std::abort();
+}
+
+bool _Sp_make_shared_tag::_S_eq(const type_info& type) noexcept {
+  return type == typeid(_Sp_make_shared_tag);
 }
 
 }  // namespace std
