@@ -416,6 +416,12 @@ void TrayApp::FileSaved(const std::string& path) {
   }
 }
 
+void TrayApp::TreeChanged(const std::string&) {
+  // Only files are guarded yet: no tree is followed.
+}
+
+void TrayApp::WatchesShort(const std::string&) {}
+
 void TrayApp::CopyOnSaveToggled(bool on) {
   window_.CopyOnSaveToggled(on);
   FilesChanged();
@@ -507,13 +513,13 @@ void TrayApp::LookAtFilesAtStart() {
 
 void TrayApp::FollowSaves() {
   if (quitting_) return;
-  std::vector<std::string> paths;
+  std::vector<Followed> followed;
   for (const File& file : files_) {
-    if (file->CopyOnSave() && !file->job().source.empty()) paths.push_back(file->job().source);
+    if (file->CopyOnSave() && !file->job().source.empty()) followed.push_back({file->job().source});
   }
-  if (paths == followed_) return;
-  followed_ = paths;
-  saves_.Follow(paths);
+  if (followed == followed_) return;
+  followed_ = followed;
+  saves_.Follow(followed);
 }
 
 void TrayApp::ShowProperties() {

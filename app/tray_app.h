@@ -83,6 +83,8 @@ class TrayApp final : public ProgramEvents,
   void TrayRestarted() override;
   void SessionEnding() override;
   void FileSaved(const std::string& path) override;
+  void TreeChanged(const std::string& path) override;
+  void WatchesShort(const std::string& path) override;
 
   void FileChosen(std::size_t file) override { window_.FileChosen(file); }
   void AddFile() override { window_.AddFile(); }
@@ -183,7 +185,7 @@ class TrayApp final : public ProgramEvents,
   Files& disk_;
   Restoring& restoring_;
   SaveWatch& saves_;
-  std::vector<std::string> followed_;  // the files the save watch follows
+  std::vector<Followed> followed_;  // what the save watch follows
   Settings settings_;
   const Wording words_;
   std::string separators_;

@@ -158,8 +158,14 @@ class ProgramEvents {
   virtual void Tick() = 0;           // about once a second
   virtual void TrayRestarted() = 0;  // the notification area was rebuilt without our icon
   virtual void SessionEnding() = 0;  // log-off or shut-down: ends at once, saving nothing
-  // The save watch saw the file at `path` saved.
+  // The save watch saw the file at `path` saved (SaveWatch).
   virtual void FileSaved(const std::string& path) = 0;
+  // The save watch lost track of what changed in the tree followed at `path` (its events
+  // overflowed, a folder could not be watched): every file of it is to be looked at.
+  virtual void TreeChanged(const std::string& path) = 0;
+  // No watch was left for part of the tree followed at `path`: that part is looked at every
+  // minute only, until the user raises the system's limit.
+  virtual void WatchesShort(const std::string& path) = 0;
   // A later start's command (command_line.h): carried out; what it is answered, empty when the
   // command is not one of ours.
   virtual std::string Answer(std::string_view request) = 0;

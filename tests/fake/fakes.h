@@ -427,8 +427,14 @@ class FakeLoop : public EventLoop {
 // The files followed for saves, as the program last asked.
 class FakeSaveWatch : public SaveWatch {
  public:
-  void Follow(const std::vector<std::string>& paths) override { followed = paths; }
-  std::vector<std::string> followed;
+  void Follow(const std::vector<Followed>& items) override {
+    followed.clear();
+    for (const Followed& item : items) followed.push_back(item.path);
+    trees.clear();
+    for (const Followed& item : items) trees.push_back(item.tree);
+  }
+  std::vector<std::string> followed;  // their paths
+  std::vector<bool> trees;            // and whether each is a tree
 };
 
 struct FakePorts {

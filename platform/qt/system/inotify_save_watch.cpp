@@ -203,9 +203,9 @@ InotifySaveWatch::~InotifySaveWatch() {
   mailbox_->owner = nullptr;
 }
 
-void InotifySaveWatch::Follow(const std::vector<std::string>& paths) {
+void InotifySaveWatch::Follow(const std::vector<Followed>& items) {
   std::map<std::string, std::shared_ptr<Follower>> followed;
-  for (const std::string& path : paths) {
+  for (const auto& [path, tree, exclusions] : items) {
     if (followed.count(path) != 0) continue;
     if (const auto kept = followed_.find(path); kept != followed_.end()) {
       followed.emplace(path, std::move(kept->second));

@@ -54,7 +54,7 @@ class InotifySaveWatch : public QObject, public SaveWatch {
   // Who is told of each save, with the path as Follow was given it. Set once the program is
   // made, which needs this object first.
   void OnSaved(std::function<void(const std::string& path)> saved) { saved_ = std::move(saved); }
-  void Follow(const std::vector<std::string>& paths) override;
+  void Follow(const std::vector<Followed>& items) override;
   // Follows no file any more and waits for the threads, each at most kStopWait from when it was
   // told to end: a program that drops every file (Follow with none) before it waits for other
   // work does not wait for these again. The destructor's work, for a program that ends without

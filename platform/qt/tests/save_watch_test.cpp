@@ -58,7 +58,9 @@ class SaveWatchTest : public ::testing::Test {
   // does next is a change.
   void Follow(InotifySaveWatch& watch, const std::vector<std::string>& paths) {
     watch.OnSaved([this](const std::string& saved) { saves.push_back(saved); });
-    watch.Follow(paths);
+    std::vector<Followed> items;
+    for (const std::string& each : paths) items.push_back({each});
+    watch.Follow(items);
     for (const std::string& followed : paths) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return watch.WayOf(followed) != Way::Starting; }));
     }
@@ -223,7 +225,7 @@ TEST_F(SaveWatchTest, AFileDroppedIsNoLongerFollowedAndOneKeptGoesOn) {
   Write(other, "the plan");
   InotifySaveWatch watch;
   Follow(watch, {path, other});
-  watch.Follow({other});
+  watch.Follow({{other}});
   EXPECT_EQ(watch.WayOf(path), Way::Starting);  // followed no more
   EXPECT_EQ(watch.WayOf(other), Way::Notifications);
   Write(path, "saved once dropped");
@@ -283,7 +285,7 @@ TEST_F(SaveWatchTest, AThreadStuckInALookIsLeftToItselfAndTellsNothingAfterwards
   {
     InotifySaveWatch watch({.looksOnly = true, .lookEvery = 100ms, .files = files});
     watch.OnSaved([&told](const std::string&) { ++told; });
-    watch.Follow({path});
+    watch.Follow({{path}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.WayOf(path) == Way::Looks; }));
     files->Hold(true);
     const int before = files->Entered();

@@ -153,8 +153,9 @@ FolderChangeSaveWatch::~FolderChangeSaveWatch() {
   }
 }
 
-void FolderChangeSaveWatch::Follow(const std::vector<std::string>& paths) {
-  const std::set<std::string> wanted(paths.begin(), paths.end());
+void FolderChangeSaveWatch::Follow(const std::vector<kestrovane::Followed>& items) {
+  std::set<std::string> wanted;
+  for (const kestrovane::Followed& item : items) wanted.insert(item.path);
   for (auto followed = followed_.begin(); followed != followed_.end();) {
     if (wanted.count(followed->first) != 0) {
       ++followed;

@@ -42,7 +42,7 @@ class FolderChangeSaveWatch final : public SaveWatch {
 
   // From now on each save goes to `saved` (none: dropped), with the path as Follow was given it.
   void OnSaved(std::function<void(const std::string&)> saved) { saved_ = std::move(saved); }
-  void Follow(const std::vector<std::string>& paths) override;
+  void Follow(const std::vector<kestrovane::Followed>& items) override;
 
   struct Mailbox;   // the way back to this object's window, closed when it goes
   struct Follower;  // one file's thread's state, shared with the thread

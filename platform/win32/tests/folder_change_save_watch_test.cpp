@@ -87,7 +87,7 @@ class FolderChangeSaveWatchTest : public ScratchFolderTest {
 TEST_F(FolderChangeSaveWatchTest, EachWayOfSavingIsSeenThroughTheNotification) {
   Watch(false, kNoLooks);
   Write("отчёт.doc", "first");
-  watch().Follow({Path("отчёт.doc")});
+  watch().Follow({{Path("отчёт.doc")}});
   Prime("отчёт.doc");
   struct Way {
     const char* name;
@@ -121,7 +121,7 @@ TEST_F(FolderChangeSaveWatchTest, EachWayOfSavingIsSeenThroughTheNotification) {
 TEST_F(FolderChangeSaveWatchTest, ReadingItAndOtherFilesBesideItAreNoSave) {
   Watch(false, kNoLooks);
   Write("отчёт.doc", "first");
-  watch().Follow({Path("отчёт.doc")});
+  watch().Follow({{Path("отчёт.doc")}});
   Prime("отчёт.doc");
   EXPECT_EQ(Read("отчёт.doc").has_value(), true);
   Write("отчёт 2024-03-05.doc", "a copy");
@@ -140,7 +140,7 @@ TEST_F(FolderChangeSaveWatchTest, ReadingItAndOtherFilesBesideItAreNoSave) {
 TEST_F(FolderChangeSaveWatchTest, AFolderRemovedAndMadeAgainWithTheFileGivesASave) {
   Watch(false, kQuickLooks);
   Write("отчёт.doc", "first");
-  watch().Follow({Path("отчёт.doc")});
+  watch().Follow({{Path("отчёт.doc")}});
   Prime("отчёт.doc");
   RemoveTree(folder_);
   // Removed while the watch holds it open, the folder goes once the watch lets go of it.
@@ -163,7 +163,7 @@ TEST_F(FolderChangeSaveWatchTest, AFolderRemovedAndMadeAgainWithTheFileGivesASav
 TEST_F(FolderChangeSaveWatchTest, LooksAloneSeeASave) {
   Watch(true, kSaveLookMilliseconds);
   Write("отчёт.doc", "first");
-  watch().Follow({Path("отчёт.doc")});
+  watch().Follow({{Path("отчёт.doc")}});
   Prime("отчёт.doc");
   Write("отчёт.doc", "second");
   EXPECT_TRUE(SavedWithin("отчёт.doc", 10s));
