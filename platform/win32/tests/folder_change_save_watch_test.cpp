@@ -174,10 +174,10 @@ TEST_F(FolderChangeSaveWatchTest, AFileDroppedGivesNoMoreSaves) {
   Watch(false, kNoLooks);
   Write("a.doc", "a");
   Write("b.doc", "b");
-  watch().Follow({Path("a.doc"), Path("b.doc")});
+  watch().Follow({{Path("a.doc")}, {Path("b.doc")}});
   Prime("a.doc");
   Prime("b.doc");
-  watch().Follow({Path("b.doc")});
+  watch().Follow({{Path("b.doc")}});
   saves_.clear();
   Write("a.doc", "a saved after it was dropped");
   Write("b.doc", "b saved");
