@@ -8,6 +8,15 @@
 
 namespace kestrovane {
 
+// One entry of a folder, by what it is itself: a link or a junction is Other whatever it points
+// to, as are devices, pipes and sockets.
+struct FolderEntry {
+  enum class Kind { File, Folder, Other };
+  std::string name;
+  Kind kind = Kind::Other;
+  friend bool operator==(const FolderEntry&, const FolderEntry&) = default;
+};
+
 // The folder around the file being backed up. Called away from the windows' thread.
 class Files {
  public:
@@ -17,6 +26,10 @@ class Files {
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   // The names of the entries in `folder` ("" is the current folder); none when unreadable.
   virtual std::vector<std::string> Names(const std::string& folder) = 0;
+  // The entries of `folder` (ending in a separator, or "" for the current folder) with their
+  // kinds, "." and ".." left out; nothing when it cannot be read. Cheap enough for a tree of
+  // 100,000 files: the kinds come with the listing where the system gives them.
+  virtual std::vector<FolderEntry> Entries(const std::string& folder) = 0;
   // Whether the entry at `path` is a regular file itself: not a link (to one or not), a folder or
   // anything else, which is never a copy.
   virtual bool IsRegularFile(const std::string& path) = 0;

@@ -63,6 +63,33 @@ class FakeFiles : public Files {
     }
     return names;
   }
+  // The files directly in `folder`, and the folders of `folders` and those holding files
+  // further down, once each.
+  std::vector<FolderEntry> Entries(const std::string& folder) override {
+    std::vector<FolderEntry> entries;
+    std::set<std::string> below;
+    const auto add = [&](const std::string& path, bool file) {
+      if (path.size() <= folder.size() || !path.starts_with(folder)) return;
+      const std::string rest = path.substr(folder.size());
+      const std::size_t cut = rest.find_first_of("\\/");
+      if (cut == std::string::npos || cut + 1 == rest.size()) {
+        const std::string name = rest.substr(0, cut);
+        if (cut != std::string::npos) {
+          if (below.insert(name).second) entries.push_back({name, FolderEntry::Kind::Folder});
+        } else {
+          using Kind = FolderEntry::Kind;
+          entries.push_back({name, !file                     ? Kind::Folder
+                                   : notFiles.contains(path) ? Kind::Other
+                                                             : Kind::File});
+        }
+      } else if (below.insert(rest.substr(0, cut)).second) {
+        entries.push_back({rest.substr(0, cut), FolderEntry::Kind::Folder});
+      }
+    };
+    for (const auto& [path, stamp] : files) add(path, true);
+    for (const std::string& path : folders) add(path, false);
+    return entries;
+  }
   bool IsRegularFile(const std::string& path) override {
     return files.contains(path) && !notFiles.contains(path);
   }

@@ -1,6 +1,7 @@
 #include "system/posix_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -36,6 +37,30 @@ std::vector<std::string> PosixFiles::Names(const std::string& folder) {
     if (name != "." && name != "..") names.emplace_back(name);
   }
   return names;
+}
+
+std::vector<FolderEntry> PosixFiles::Entries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+      ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+  if (!listing) return entries;
+  using Kind = FolderEntry::Kind;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    // Some file systems leave the kind to a look of its own.
+    if (type == DT_UNKNOWN) {
+      struct stat seen {};
+      if (::fstatat(::dirfd(listing.get()), entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        continue;
+      }
+      type = S_ISREG(seen.st_mode) ? DT_REG : S_ISDIR(seen.st_mode) ? DT_DIR : DT_LNK;
+    }
+    const Kind kind = type == DT_REG ? Kind::File : type == DT_DIR ? Kind::Folder : Kind::Other;
+    entries.push_back({std::string(name), kind});
+  }
+  return entries;
 }
 
 bool PosixFiles::IsRegularFile(const std::string& path) {

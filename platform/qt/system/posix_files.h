@@ -19,6 +19,7 @@ class PosixFiles : public Files {
  public:
   std::optional<FileStamp> Stamp(const std::string& path) override;
   std::vector<std::string> Names(const std::string& folder) override;
+  std::vector<FolderEntry> Entries(const std::string& folder) override;
   bool IsRegularFile(const std::string& path) override;
   std::optional<CopyResult> Remove(const std::string& path) override;
   bool IsFolder(const std::string& folder) override;

@@ -208,6 +208,23 @@ TEST_F(FilesTest, NamesAreTheFoldersEntriesAndAnEmptyFolderIsTheCurrentOne) {
   QDir::setCurrent(previous);
 }
 
+// A tree's walk takes the kinds from the listing: a link, to a file or a folder, is neither.
+TEST_F(FilesTest, EntriesTellEachOnesKindItself) {
+  using Kind = FolderEntry::Kind;
+  Write(dir + "report.doc", "");
+  fs::create_directory(dir + "sub");
+  fs::create_symlink(dir + "report.doc", dir + "link.doc");
+  fs::create_directory_symlink(dir + "sub", dir + "link");
+  ASSERT_EQ(::mkfifo((dir + "pipe").c_str(), 0600), 0);
+  EXPECT_THAT(
+      files.Entries(dir),
+      UnorderedElementsAre(FolderEntry{"report.doc", Kind::File}, FolderEntry{"sub", Kind::Folder},
+                           FolderEntry{"link.doc", Kind::Other}, FolderEntry{"link", Kind::Other},
+                           FolderEntry{"pipe", Kind::Other}));
+  EXPECT_THAT(files.Entries(dir + "sub/"), IsEmpty());
+  EXPECT_THAT(files.Entries(dir + "missing/"), IsEmpty());
+}
+
 TEST_F(FilesTest, OnlyARegularFileItselfIsOne) {
   Write(dir + "05.03.24report.doc", "");
   fs::create_symlink(dir + "05.03.24report.doc", dir + "04.03.24report.doc");

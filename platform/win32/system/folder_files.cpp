@@ -106,6 +106,25 @@ std::vector<std::string> FolderFiles::Names(const std::string& folder) {
   return names;
 }
 
+std::vector<FolderEntry> FolderFiles::Entries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  WIN32_FIND_DATAW found{};
+  const ScopedFind search(FindFirstFileW(LongPath(Widen(folder) + L"*").c_str(), &found));
+  if (!search) return entries;
+  using Kind = FolderEntry::Kind;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD attributes = found.dwFileAttributes;
+    const Kind kind = (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0
+                          ? Kind::Other
+                      : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::Folder
+                                                                     : Kind::File;
+    entries.push_back({Narrow(found.cFileName), kind});
+  } while (FindNextFileW(search.Get(), &found));
+  return entries;
+}
+
 bool FolderFiles::IsRegularFile(const std::string& path) {
   const std::wstring wide = Widen(path);
   const std::wstring system = LongPath(wide);

@@ -23,6 +23,7 @@ class FolderFiles final : public Files {
   std::optional<FileStamp> Stamp(const std::string& path) override;
   // The long names of the files in `folder`; folders are never copies, and are left out.
   std::vector<std::string> Names(const std::string& folder) override;
+  std::vector<FolderEntry> Entries(const std::string& folder) override;
   // Not a folder, a link (also a Unix link seen through Wine, which shows as the file it points
   // to), a reparse point or a device.
   bool IsRegularFile(const std::string& path) override;

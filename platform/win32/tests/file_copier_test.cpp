@@ -710,6 +710,22 @@ TEST_F(FolderFilesTest, TheCopiesFolderIsLookedAtMadeOneLevelAndMeasured) {
   EXPECT_EQ(files.Space(folder + "missing\\"), std::nullopt);
 }
 
+// A tree's walk takes the kinds from the listing.
+TEST_F(FolderFilesTest, EntriesTellEachOnesKind) {
+  using Kind = FolderEntry::Kind;
+  FolderFiles files;
+  Write("отчёт.doc", "");
+  const std::string folder = Narrow(folder_);
+  ASSERT_EQ(files.MakeFolder(folder + "Главы\\"), std::nullopt);
+  std::vector<FolderEntry> entries = files.Entries(folder);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  EXPECT_EQ(entries,
+            (std::vector<FolderEntry>{{"Главы", Kind::Folder}, {"отчёт.doc", Kind::File}}));
+  EXPECT_TRUE(files.Entries(folder + "Главы\\").empty());
+  EXPECT_TRUE(files.Entries(folder + "missing\\").empty());
+}
+
 // A path of 300 and more characters, which Windows refuses in its ordinary form: the copies'
 // folder is made there, a copy goes in and out of it, and it is listed, stamped and removed.
 TEST_F(FolderFilesTest, PathsLongerThanMaxPathWorkThroughout) {

@@ -1,0 +1,65 @@
+// The walk through a guarded folder's tree: which files it finds, and where it does not go.
+#include "backup/tree_walk.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake/fakes.h"
+
+namespace kestrovane {
+namespace {
+
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+constexpr char kRoot[] = "D:\\Work\\";
+
+class TreeWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* file :
+         {"thesis.docx", "~$thesis.docx", "ch1\\intro.docx", "ch1\\fig\\plot.png",
+          "ch1\\fig\\plot.png~", ".git\\HEAD", "ch1\\.git\\config",
+          "Копии\\01.01.24(10-00)thesis.docx", "Копии\\ch1\\01.01.24(10-00)intro.docx", "link.docx",
+          "ch2\\Thumbs.db"}) {
+      files.files[std::string(kRoot) + file] = {1, 1};
+    }
+    files.notFiles.insert(std::string(kRoot) + "link.docx");  // a link: never followed
+    files.folders.insert(std::string(kRoot) + "empty\\");
+  }
+
+  TreeFiles Walk(const StopToken& stop = {}) {
+    const Exclusions exclusions(kDefaultExclusions, true);
+    return FilesOfTree(
+        files, kRoot, '\\', exclusions,
+        [](const std::string& folder) { return folder == std::string(kRoot) + "Копии\\"; }, stop);
+  }
+
+  fake::FakeFiles files;
+};
+
+TEST_F(TreeWalkTest, FindsEveryFileButTheLeftOutTheLinksAndTheCopiesFolder) {
+  const TreeFiles found = Walk();
+  EXPECT_FALSE(found.stopped);
+  EXPECT_THAT(found.files,
+              UnorderedElementsAre("thesis.docx", "ch1\\intro.docx", "ch1\\fig\\plot.png"));
+}
+
+TEST_F(TreeWalkTest, AStoppedWalkSaysSo) {
+  StopSource source;
+  source.RequestStop();
+  const TreeFiles found = Walk(source.Token());
+  EXPECT_TRUE(found.stopped);
+  EXPECT_THAT(found.files, IsEmpty());
+}
+
+TEST_F(TreeWalkTest, AFolderThatCannotBeReadGivesNothing) {
+  files.files.clear();
+  files.folders.clear();
+  EXPECT_THAT(Walk().files, IsEmpty());
+}
+
+}  // namespace
+}  // namespace kestrovane
