@@ -89,6 +89,17 @@ CopiesFolder CopiesFolderOf(std::string_view source, std::string_view setting,
   return {CopiesFolder::Kind::Given, std::move(given)};
 }
 
+CopiesFolder BackupJob::Destination() const {
+  if (tree.empty()) return CopiesFolderOf(source, copyFolder, separators);
+  CopiesFolder destination = CopiesFolderOf(tree, copyFolder, separators);
+  std::string folder = SplitPath(source, separators).folder;
+  if (destination.kind == CopiesFolder::Kind::Beside) return {destination.kind, std::move(folder)};
+  // The file's folder past the guarded one and its separator.
+  destination.below = folder.size() > tree.size() ? folder.substr(tree.size() + 1) : std::string();
+  destination.path += destination.below;
+  return destination;
+}
+
 std::vector<std::string> CopiesIn(Files& files, const std::string& folder, std::string_view file,
                                   const LocalDateTime& now) {
   std::vector<std::string> copies;
@@ -117,10 +128,22 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files, const S
   // A folder the user named that is not there is a drive or share away: nothing is written
   // anywhere else. A folder inside the file's own is the program's to make.
   if (destination.kind != CopiesFolder::Kind::Beside && !files.IsFolder(folder)) {
-    if (destination.kind == CopiesFolder::Kind::Given) {
-      return {Kind::FolderAway, now, CopyResult::Copied, copyFolder};
+    const std::string named = folder.substr(0, folder.size() - destination.below.size());
+    if (destination.below.empty() || !files.IsFolder(named)) {
+      if (destination.kind == CopiesFolder::Kind::Given) {
+        return {Kind::FolderAway, now, CopyResult::Copied, copyFolder};
+      }
+      if (const auto why = files.MakeFolder(named)) return {Kind::Failed, now, *why};
     }
-    if (const auto why = files.MakeFolder(folder)) return {Kind::Failed, now, *why};
+    // The levels that mirror a guarded folder's tree, each made in the one above it.
+    for (std::size_t end = named.size(); end < folder.size();) {
+      const std::size_t next = folder.find_first_of(separators, end);
+      if (next == std::string::npos) break;
+      end = next + 1;
+      if (const auto why = files.MakeFolder(folder.substr(0, end))) {
+        return {Kind::Failed, now, *why};
+      }
+    }
   }
 
   if (skipUnchanged) {

@@ -60,6 +60,9 @@ struct CopiesFolder {
   Kind kind = Kind::Beside;
   std::string path;  // ready for a name to be appended: ends in a separator, or is empty for the
                      // current folder
+  // For a file of a guarded folder, the end of `path` that mirrors the file's folder below the
+  // guarded one ("ch1\\fig\\"): made as needed, level by level, whatever the kind.
+  std::string below = {};
 };
 
 // The folder for the copies of `source` (as split by `separators`, the first of which is the one
@@ -78,15 +81,21 @@ struct BackupJob {
   int keepCopies = 0;           // the newest copies kept after each copy; 0 keeps all
   std::string separators;       // the characters that end the folder part of a path here
   std::string copyFolder = {};  // where the copies go, as the user gave it: see CopiesFolderOf
-  bool thinCopies = false;      // old copies thinned (CopiesThinned) after each copy, then the
-                                // number kept counted; only by a clock that agrees (ClockAgrees)
+  // For a file of a guarded folder: that folder, as the user gave it, without a separator at its
+  // end; `copyFolder` is then the folder's setting, and its copies' folder mirrors its tree (see
+  // Destination). Empty for a file guarded on its own.
+  std::string tree = {};
+  bool thinCopies = false;  // old copies thinned (CopiesThinned) after each copy, then the
+                            // number kept counted; only by a clock that agrees (ClockAgrees)
   std::int64_t intervalSeconds = 0;  // between scheduled copies: how far apart copies may be
   // What the clock should show now, by the time the program saw pass since a copy whose clock
   // agreed; none before the first such copy of this run (see ClockAgrees).
   std::optional<LocalDateTime> expectedNow = std::nullopt;
 
-  // Where this job's copies go.
-  CopiesFolder Destination() const { return CopiesFolderOf(source, copyFolder, separators); }
+  // Where this job's copies go. For a file of a guarded folder: beside the file when the folder's
+  // setting says beside; else in the folder's copies' folder (as CopiesFolderOf gives it for the
+  // guarded folder itself), in the subfolders that mirror the file's below the guarded one.
+  CopiesFolder Destination() const;
 
   // `fileModified`: the file's own local time of modification, where known, which tells a clock
   // set far ahead.

@@ -152,6 +152,73 @@ TEST_F(CopiesFolderJobTest, ABareNameIsMadeInsideTheFilesFolderOnce) {
   EXPECT_EQ(copier.copies.size(), 2u);
 }
 
+// A file of a guarded folder: beside itself, or in the folder's copies' folder in the subfolders
+// that mirror its own, made level by level; a folder the user named that is away gets nothing.
+TEST_F(CopiesFolderJobTest, AGuardedFoldersFileGoesIntoItsTreeMirroredInTheCopiesFolder) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* setting;
+    bool archiveThere;
+    Kind kind;
+    const char* target;
+    std::vector<std::string> made;
+  };
+  const Case cases[] = {
+      {"beside",
+       "C:\\Data\\ch1\\fig\\plot.png",
+       "",
+       false,
+       Kind::Copied,
+       "C:\\Data\\ch1\\fig\\05.03.24(09-07)plot.png",
+       {}},
+      {"a bare name: beside the guarded folder",
+       "C:\\Data\\ch1\\fig\\plot.png",
+       "Data копии",
+       false,
+       Kind::Copied,
+       "C:\\Data копии\\ch1\\fig\\05.03.24(09-07)plot.png",
+       {"C:\\Data копии\\", "C:\\Data копии\\ch1\\", "C:\\Data копии\\ch1\\fig\\"}},
+      {"a folder named",
+       "C:\\Data\\ch1\\fig\\plot.png",
+       "E:\\Архив",
+       true,
+       Kind::Copied,
+       "E:\\Архив\\ch1\\fig\\05.03.24(09-07)plot.png",
+       {"E:\\Архив\\ch1\\", "E:\\Архив\\ch1\\fig\\"}},
+      {"a folder named, at the top of the tree",
+       "C:\\Data\\top.txt",
+       "E:\\Архив",
+       true,
+       Kind::Copied,
+       "E:\\Архив\\05.03.24(09-07)top.txt",
+       {}},
+      {"a folder named that is away",
+       "C:\\Data\\ch1\\fig\\plot.png",
+       "E:\\Архив",
+       false,
+       Kind::FolderAway,
+       nullptr,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files = {};
+    copier.copies.clear();
+    files.files[c.file] = {100, 7};
+    if (c.archiveThere) files.folders.insert("E:\\Архив\\");
+    BackupJob job{c.file, false, false, 0, "\\:", c.setting};
+    job.tree = "C:\\Data";
+    EXPECT_EQ(job.Run(clock, copier, files, {}).kind, c.kind);
+    EXPECT_EQ(files.made, c.made);
+    if (c.target) {
+      EXPECT_THAT(Targets(), ElementsAre(c.target));
+    } else {
+      EXPECT_THAT(Targets(), IsEmpty());
+    }
+  }
+}
+
 TEST_F(CopiesFolderJobTest, SkipUnchangedAndKeepCountOnlyTheFilesOwnCopiesInTheFolder) {
   files.folders.insert("E:\\Архив\\");
   const std::vector<std::string> decoys = {
