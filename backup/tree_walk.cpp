@@ -3,18 +3,33 @@
 #include <cstddef>
 #include <utility>
 
+#include "backup/backup_name.h"
+
 namespace kestrovane {
 namespace {
 
 // Windows' longest path holds about 16,000 folders of one letter; no user's work comes near this.
 constexpr std::size_t kDeepest = 256;
 
+// Whether `name` is what BackupName gives a copy of some file: "dd.mm.yy(hh-mm)" or "dd.mm.yy"
+// and the file's name.
+bool IsCopyName(const std::string& name, const LocalDateTime& today) {
+  constexpr std::size_t kDaily = 8;   // dd.mm.yy
+  constexpr std::size_t kTimed = 15;  // dd.mm.yy(hh-mm)
+  for (const std::size_t stamp : {kTimed, kDaily}) {
+    if (name.size() > stamp && CopyStamp(name, std::string_view(name).substr(stamp), today)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
                       const Exclusions& exclusions,
                       const std::function<bool(const std::string& folder)>& skip,
-                      const StopToken& stop) {
+                      const std::optional<LocalDateTime>& copiesBeside, const StopToken& stop) {
   TreeFiles found;
   // The folders still to read, as paths below the root ("" the root itself), with their depth:
   // a list, not a recursion, so that a deep tree takes no stack.
@@ -28,7 +43,10 @@ TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
     waiting.pop_back();
     for (FolderEntry& entry : files.Entries(root + below)) {
       if (entry.kind == FolderEntry::Kind::File) {
-        if (!exclusions.LeavesOutFile(entry.name)) found.files.push_back(below + entry.name);
+        if (!exclusions.LeavesOutFile(entry.name) &&
+            !(copiesBeside && IsCopyName(entry.name, *copiesBeside))) {
+          found.files.push_back(below + entry.name);
+        }
       } else if (entry.kind == FolderEntry::Kind::Folder && depth + 1 < kDeepest &&
                  !exclusions.LeavesOutFolder(entry.name)) {
         std::string folder = below + entry.name + separator;

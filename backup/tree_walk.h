@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backup/clock.h"
 #include "backup/exclusions.h"
 #include "backup/files.h"
 #include "backup/stop_token.h"
@@ -22,12 +24,14 @@ struct TreeFiles {
 // subfolders too, but never through a link or a junction (FolderEntry::Kind::Other), never a
 // file that `exclusions` leaves out nor anything in a folder they leave out, nor anything in a
 // folder for which `skip` says true (given the folder's full path ending in `separator`: the
-// copies' folder, which is never part of what is copied). A folder that cannot be read gives
-// nothing. A tree deeper than any a system makes of its own (a loop of folders some system
-// shows without a link's mark) is not followed further down.
+// copies' folder, which is never part of what is copied). With `copiesBeside` (the copies go
+// beside each file; the day it is now), a file named as a copy of some file is left out, its
+// original there or not: the copies of a deleted file stay and are never copies to copy again. A
+// folder that cannot be read gives nothing. A tree deeper than any a system makes of its own (a
+// loop of folders some system shows without a link's mark) is not followed further down.
 TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
                       const Exclusions& exclusions,
                       const std::function<bool(const std::string& folder)>& skip,
-                      const StopToken& stop);
+                      const std::optional<LocalDateTime>& copiesBeside, const StopToken& stop);
 
 }  // namespace kestrovane

@@ -30,11 +30,13 @@ class TreeWalkTest : public ::testing::Test {
     files.folders.insert(std::string(kRoot) + "empty\\");
   }
 
-  TreeFiles Walk(const StopToken& stop = {}) {
+  TreeFiles Walk(const StopToken& stop = {},
+                 const std::optional<LocalDateTime>& copiesBeside = std::nullopt) {
     const Exclusions exclusions(kDefaultExclusions, true);
     return FilesOfTree(
         files, kRoot, '\\', exclusions,
-        [](const std::string& folder) { return folder == std::string(kRoot) + "Копии\\"; }, stop);
+        [](const std::string& folder) { return folder == std::string(kRoot) + "Копии\\"; },
+        copiesBeside, stop);
   }
 
   fake::FakeFiles files;
@@ -45,6 +47,22 @@ TEST_F(TreeWalkTest, FindsEveryFileButTheLeftOutTheLinksAndTheCopiesFolder) {
   EXPECT_FALSE(found.stopped);
   EXPECT_THAT(found.files,
               UnorderedElementsAre("thesis.docx", "ch1\\intro.docx", "ch1\\fig\\plot.png"));
+}
+
+// With the copies beside the files, every name of a copy is one, a deleted file's copies too
+// (and a name that reads as the daily copy of another, as " notes.txt"'s); a near miss is a file
+// of the user's.
+TEST_F(TreeWalkTest, WithTheCopiesBesideTheFilesTheirCopiesAreNoFilesToCopy) {
+  files.files.clear();
+  for (const char* file : {"thesis.docx", "05.03.24(09-07)thesis.docx", "05.03.24thesis.docx",
+                           "ch1\\04.03.24(18-00)deleted.docx", "ch1\\intro.docx",
+                           "05.03.24 notes.txt", "31.02.24(10-00)x.txt"}) {
+    files.files[std::string(kRoot) + file] = {1, 1};
+  }
+  const LocalDateTime today{2024, 3, 5, 9, 7, 0};
+  EXPECT_THAT(Walk({}, today).files,
+              UnorderedElementsAre("thesis.docx", "ch1\\intro.docx", "31.02.24(10-00)x.txt"));
+  EXPECT_EQ(Walk().files.size(), 7u);  // copies kept elsewhere: every file is the user's
 }
 
 TEST_F(TreeWalkTest, AStoppedWalkSaysSo) {
