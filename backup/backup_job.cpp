@@ -177,10 +177,12 @@ BackupOutcome BackupJob::Run(Clock& clock, Copier& copier, Files& files, const S
   if (destination.kind != CopiesFolder::Kind::Beside) {
     copier.RemoveLeftovers(SplitPath(source, separators).folder);
   }
-  CopyResult result = CopyOneVersion(clock, copier, files, source, target, stop);
-  if (result == CopyResult::NoSpace && MadeRoom(files, folder, name, now, thin)) {
-    result = CopyOneVersion(clock, copier, files, source, target, stop);
-  }
+  const auto copyOne = [&] {
+    return quietStamp ? copier.Copy(source, target, quietStamp, stop)
+                      : CopyOneVersion(clock, copier, files, source, target, stop);
+  };
+  CopyResult result = copyOne();
+  if (result == CopyResult::NoSpace && MadeRoom(files, folder, name, now, thin)) result = copyOne();
   if (result != CopyResult::Copied) {
     // A drive unplugged or a share gone in the middle of the copy fails it with whatever the
     // system says of the vanished path ("not found", most often): the folder away is the news,

@@ -85,6 +85,10 @@ struct BackupJob {
   // end; `copyFolder` is then the folder's setting, and its copies' folder mirrors its tree (see
   // Destination). Empty for a file guarded on its own.
   std::string tree = {};
+  // The file's stamp as it kept still over a quiet spell already waited (a guarded folder waits
+  // one for all its changed files): copied at once with it, and a file changed since, or during
+  // the copy, gets no copy but ChangedDuringCopy, to wait for a later cycle.
+  std::optional<FileStamp> quietStamp = std::nullopt;
   bool thinCopies = false;  // old copies thinned (CopiesThinned) after each copy, then the
                             // number kept counted; only by a clock that agrees (ClockAgrees)
   std::int64_t intervalSeconds = 0;  // between scheduled copies: how far apart copies may be
