@@ -33,9 +33,9 @@ FileSettings::FileSettings(SettingsStore& store, std::string group)
     : store_(&store), group_(std::move(group)) {}
 
 const std::vector<std::string>& FileSettings::ValueNames() {
-  static const std::vector<std::string> names{"Shell",      "Interval",      "TipTime",
-                                              "denCopy",    "SkipUnchanged", "KeepCopies",
-                                              "ThinCopies", "CopyFolder",    "CopyOnSave"};
+  static const std::vector<std::string> names{
+      "Shell",      "Interval",   "TipTime",    "denCopy", "SkipUnchanged", "KeepCopies",
+      "ThinCopies", "CopyFolder", "CopyOnSave", "Folder",  "Exclude"};
   return names;
 }
 
@@ -119,6 +119,22 @@ bool FileSettings::CopyOnSave() {
   }
 }
 
+bool FileSettings::Folder() {
+  try {
+    return ReadInt("Folder", 0) != 0;
+  } catch (const SettingsError&) {
+    return false;
+  }
+}
+
+std::optional<std::string> FileSettings::Exclude() {
+  try {
+    return Find("Exclude");
+  } catch (const SettingsError&) {
+    return std::nullopt;
+  }
+}
+
 int FileSettings::KeepCopies() {
   try {
     const int count = ReadInt("KeepCopies", 0);
@@ -170,6 +186,14 @@ void FileSettings::SetThinCopies(bool thin) {
 
 void FileSettings::SetCopyOnSave(bool on) {
   Write({{"CopyOnSave", BoolText(on)}});
+}
+
+void FileSettings::SetFolder(bool folder) {
+  Write({{"Folder", BoolText(folder)}});
+}
+
+void FileSettings::SetExclude(const std::string& patterns) {
+  Write({{"Exclude", patterns}});
 }
 
 void FileSettings::SetKeepCopies(int count) {

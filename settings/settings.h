@@ -43,6 +43,12 @@ class FileSettings {
   int KeepCopies();      // "KeepCopies": 0 (all) by default; never below 0
   bool ThinCopies();     // "ThinCopies": default false
   bool CopyOnSave();     // "CopyOnSave": a copy after each save, default false
+  // "Folder": 1 when "Shell" names a folder whose whole tree is guarded; default false. An older
+  // version reads the folder as a file it cannot copy, and says so.
+  bool Folder();
+  // "Exclude": a folder's patterns of what is left out (Exclusions); nothing when it is not
+  // stored, which means the default list.
+  std::optional<std::string> Exclude();
   std::string
   CopyFolder();  // "CopyFolder": where the copies go; empty (beside the file) by default
 
@@ -54,6 +60,8 @@ class FileSettings {
   void SetKeepCopies(int count);
   void SetThinCopies(bool thin);
   void SetCopyOnSave(bool on);
+  void SetFolder(bool folder);
+  void SetExclude(const std::string& patterns);
   // What the window holds for the file when it is hidden, stored in one write; the copies' folder
   // only when given, as it is written only once the user changed it.
   void SaveFile(bool dailyOnly, const std::string& source,

@@ -104,6 +104,23 @@ TEST_F(SettingsTest, TheOptionsCountAnUnreadableValueAsTheirDefault) {
   EXPECT_EQ(settings.KeepCopies(), 0);
 }
 
+// A folder item: "Folder" beside "Shell", and its patterns, absent meaning the default list (an
+// empty text leaves nothing out).
+TEST_F(SettingsTest, AFolderItemIsMarkedAndItsPatternsAbsentMeanTheDefault) {
+  FileSettings second = settings.File(1);
+  EXPECT_FALSE(second.Folder());
+  EXPECT_EQ(second.Exclude(), std::nullopt);
+  second.SetFolder(true);
+  second.SetExclude("");
+  EXPECT_THAT(store.writes, ElementsAre("Files\\2\\Folder=1", "Files\\2\\Exclude="));
+  EXPECT_TRUE(second.Folder());
+  EXPECT_EQ(second.Exclude(), "");
+  store.PutWrongType("Files\\2\\Folder");
+  store.failQuery.insert("Files\\2\\Exclude");
+  EXPECT_FALSE(second.Folder());
+  EXPECT_EQ(second.Exclude(), std::nullopt);
+}
+
 // Several files: the first keeps the values every earlier version reads; each further one has
 // the same names in the group Files\<n>, numbered without a gap.
 TEST_F(SettingsTest, FurtherFilesLiveInNumberedGroupsAndTheFirstWhereItAlwaysWas) {
