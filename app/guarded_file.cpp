@@ -70,11 +70,30 @@ std::optional<std::string> GuardedFile::Load() {
   job_.keepCopies = settings_.KeepCopies();
   job_.thinCopies = settings_.ThinCopies();
   copyOnSave_ = settings_.CopyOnSave();
+  folder_ = settings_.Folder();
+  exclusions_ = settings_.Exclude();
   return firstError;
 }
 
 std::string GuardedFile::Name() const {
-  return SplitPath(job_.source, job_.separators).file;
+  return SplitPath(FolderJob::Trimmed(job_.source, job_.separators), job_.separators).file;
+}
+
+FolderJob GuardedFile::FolderJobOf(BackupJob job, bool ignoreCase) const {
+  FolderJob folder;
+  folder.folder = FolderJob::Trimmed(job.source, job.separators);
+  folder.each = std::move(job);
+  folder.exclusions = Exclusions();
+  folder.ignoreCase = ignoreCase;
+  return folder;
+}
+
+bool GuardedFile::Holds(const std::string& path) const {
+  if (path == job_.source) return true;
+  if (!folder_) return false;
+  const std::string folder = FolderJob::Trimmed(job_.source, job_.separators);
+  return path.size() > folder.size() + 1 && path.starts_with(folder) &&
+         job_.separators.find(path[folder.size()]) != std::string::npos;
 }
 
 void GuardedFile::SetInterval(int count) {

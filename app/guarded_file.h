@@ -10,6 +10,8 @@
 #include "app/views.h"
 #include "backup/backup_job.h"
 #include "backup/clock.h"
+#include "backup/exclusions.h"
+#include "backup/folder_job.h"
 #include "backup/schedule.h"
 #include "settings/settings.h"
 
@@ -34,8 +36,16 @@ class GuardedFile {
   const BackupJob& job() const { return job_; }
   Unit unit() const { return unit_; }
   const std::optional<BackupOutcome>& last() const { return last_; }
-  // The file's name without its folder.
+  // The file's name without its folder (a guarded folder's own name).
   std::string Name() const;
+  // A whole folder is guarded, not a file: its tree is copied by a FolderJob.
+  bool IsFolder() const { return folder_; }
+  // What a guarded folder leaves out (Exclusions): the stored patterns, or the default list.
+  std::string Exclusions() const { return exclusions_.value_or(std::string(kDefaultExclusions)); }
+  // The cycle of a guarded folder that `job` (from StartCopy) is the copy of.
+  FolderJob FolderJobOf(BackupJob job, bool ignoreCase) const;
+  // Whether `path` names this item: its file, or a file in its folder's tree.
+  bool Holds(const std::string& path) const;
 
   // The user's changes in the window. The interval, the unit and the options are stored at once
   // (raising SettingsError); the file, its folder and the daily choice when the window is hidden.
@@ -113,6 +123,8 @@ class GuardedFile {
   std::int64_t copySteady_ = 0;  // when the copy running started
   bool copyThins_ = false;       // the copy running thins
   bool copyOnSave_ = false;
+  bool folder_ = false;
+  std::optional<std::string> exclusions_;
   // Saves that no copy has started since: when the first and the last were seen.
   struct Saves {
     std::int64_t first = 0;

@@ -412,12 +412,15 @@ void TrayApp::SessionEnding() {
 
 void TrayApp::FileSaved(const std::string& path) {
   for (const File& file : files_) {
-    if (file->job().source == path) file->Saved(clock_.SteadyMilliseconds());
+    if (file->Holds(path)) file->Saved(clock_.SteadyMilliseconds());
   }
 }
 
-void TrayApp::TreeChanged(const std::string&) {
-  // Only files are guarded yet: no tree is followed.
+void TrayApp::TreeChanged(const std::string& path) {
+  // Whatever changed is found by the folder's cycle, which looks at every file.
+  for (const File& file : files_) {
+    if (file->IsFolder() && file->job().source == path) file->Saved(clock_.SteadyMilliseconds());
+  }
 }
 
 void TrayApp::WatchesShort(const std::string&) {}
@@ -442,6 +445,11 @@ void TrayApp::StopFollowingSaves() {
 void TrayApp::LookAtFilesAtStart() {
   if (quitting_ || lookingUp_) return;
   filesLookedAt_ = true;
+  // A folder's cycle looks at every file of its tree itself: one now finds what was saved while
+  // the program was not running.
+  for (const File& file : files_) {
+    if (file->IsFolder() && file->CopyOnSave()) file->Saved(clock_.SteadyMilliseconds());
+  }
   // What the look needs is copied out: the files themselves stay on this thread.
   struct Look {
     std::string source;
@@ -460,7 +468,7 @@ void TrayApp::LookAtFilesAtStart() {
     look.source = file->job().source;
     look.copies = file->job().Destination().path;
     look.name = file->Name();
-    look.onSave = file->CopyOnSave();
+    look.onSave = file->CopyOnSave() && !file->IsFolder();
     looks->push_back(std::move(look));
     looked.push_back(file);
   }
@@ -515,7 +523,12 @@ void TrayApp::FollowSaves() {
   if (quitting_) return;
   std::vector<Followed> followed;
   for (const File& file : files_) {
-    if (file->CopyOnSave() && !file->job().source.empty()) followed.push_back({file->job().source});
+    if (!file->CopyOnSave() || file->job().source.empty()) continue;
+    if (file->IsFolder()) {
+      followed.push_back({file->job().source, true, file->Exclusions()});
+    } else {
+      followed.push_back({file->job().source});
+    }
   }
   if (followed == followed_) return;
   followed_ = followed;
@@ -586,6 +599,14 @@ void TrayApp::Backup(const File& file) {
     }
     const BackupJob job = file->StartCopy(clock_.SteadyMilliseconds());
     auto outcome = std::make_shared<BackupOutcome>();
+    if (file->IsFolder()) {
+      return WorkInTurn::Started{
+          [folder = file->FolderJobOf(job, namesIgnoreCase_), outcome, &clock = clock_,
+           &copier = copier_, &files = disk_](const StopToken& stop) {
+            *outcome = folder.Run(clock, copier, files, stop).Summary();
+          },
+          [this, file, outcome] { CopyDone(file, *outcome); }};
+    }
     return WorkInTurn::Started{[job, outcome, &clock = clock_, &copier = copier_, &files = disk_,
                                 &restoring = restoring_](const StopToken& stop) {
                                  *outcome = job.Run(clock, copier, files, stop,

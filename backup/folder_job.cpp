@@ -39,6 +39,22 @@ class CopiesByFile {
 
 }  // namespace
 
+BackupOutcome FolderOutcome::Summary() const {
+  if (folder) return *folder;
+  if (!failed.empty()) return failed.front().second;
+  using Kind = BackupOutcome::Kind;
+  return {copied > 0 ? Kind::Copied : Kind::Unchanged, when, CopyResult::Copied};
+}
+
+std::string FolderJob::Trimmed(std::string_view path, std::string_view separators) {
+  std::string trimmed(path);
+  while (trimmed.size() > 1 && separators.find(trimmed.back()) != std::string_view::npos &&
+         !(trimmed.size() == 3 && trimmed[1] == ':')) {
+    trimmed.pop_back();
+  }
+  return trimmed;
+}
+
 FolderOutcome FolderJob::Run(Clock& clock, Copier& copier, Files& files, const StopToken& stop,
                              const std::function<void(std::size_t, std::size_t)>& progress) const {
   FolderOutcome outcome;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct FolderOutcome {
   // The files whose copy failed, as paths below the folder, with how.
   std::vector<std::pair<std::string, BackupOutcome>> failed;
   bool stopped = false;  // the cycle was stopped before its end
+
+  // The cycle as one outcome: the folder's own, or the first file's failure, or Copied when a
+  // copy was made, else Unchanged.
+  BackupOutcome Summary() const;
 };
 
 // A guarded folder: at each cycle, every regular file of its tree (FilesOfTree) whose stamp
@@ -42,6 +47,9 @@ struct FolderJob {
   BackupJob each;      // its `source`, `tree`, `skipUnchanged` and `quietStamp` are the job's own
   std::string exclusions = std::string(kDefaultExclusions);
   bool ignoreCase = false;  // names on this system
+
+  // `path` without the separators at its end, but a root's ("/", "C:\\") own.
+  static std::string Trimmed(std::string_view path, std::string_view separators);
 
   // `progress` is told each file's end: how many are done of how many to copy.
   FolderOutcome Run(

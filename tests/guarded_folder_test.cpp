@@ -1,0 +1,79 @@
+// A guarded folder in the program: copied at its interval into the mirrored tree, followed for
+// saves as a tree, a save anywhere in it copied.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/clock.h"
+#include "tray_app_fixture.h"
+
+namespace kestrovane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+class GuardedFolderTest : public TrayAppTest {
+ protected:
+  void SetUp() override {
+    Store("Shell", "C:\\Thesis");
+    Store("Folder", "1");
+    Store("Interval", "1");
+    Store("TipTime", "60");
+    Store("denCopy", "0");
+    Store("CopyFolder", "E:\\Архив");
+    ports.files.folders.insert("C:\\Thesis\\");
+    ports.files.folders.insert("E:\\Архив\\");
+    for (const char* file : {"thesis.docx", "~$thesis.docx", "ch1\\intro.docx"}) {
+      ports.files.files[std::string("C:\\Thesis\\") + file] = {10, 1};
+    }
+  }
+  // Seconds of both clocks, each with its tick.
+  void Run(int seconds) {
+    for (int i = 0; i < seconds; ++i) {
+      ports.clock.now = Later(ports.clock.now, 1);
+      Tick();
+    }
+  }
+  std::vector<std::string> Targets() {
+    std::vector<std::string> targets;
+    for (const auto& [source, target] : ports.copier.copies) targets.push_back(target);
+    ports.copier.copies.clear();
+    return targets;
+  }
+};
+
+TEST_F(GuardedFolderTest, ItsTreeIsCopiedAtItsIntervalIntoTheMirroredTree) {
+  Start();
+  EXPECT_THAT(ports.tray.files, ElementsAre("Thesis"));
+  EXPECT_THAT(ports.saves.followed, IsEmpty());
+  Run(61);
+  EXPECT_THAT(Targets(), UnorderedElementsAre("E:\\Архив\\05.03.24(09-08)thesis.docx",
+                                              "E:\\Архив\\ch1\\05.03.24(09-08)intro.docx"));
+  Run(60);
+  EXPECT_THAT(Targets(), IsEmpty());  // nothing changed
+}
+
+TEST_F(GuardedFolderTest, ASaveAnywhereInTheTreeIsCopied) {
+  Store("CopyOnSave", "1");
+  Start();
+  EXPECT_THAT(ports.saves.followed, ElementsAre("C:\\Thesis"));
+  EXPECT_THAT(ports.saves.trees, ElementsAre(true));
+  Run(10);  // a cycle at start finds what was saved while the program was not running
+  EXPECT_THAT(Targets(), UnorderedElementsAre("E:\\Архив\\05.03.24(09-07)thesis.docx",
+                                              "E:\\Архив\\ch1\\05.03.24(09-07)intro.docx"));
+  ports.files.files["C:\\Thesis\\ch1\\intro.docx"] = {20, 2};
+  app->FileSaved("C:\\Thesis\\ch1\\intro.docx");
+  Run(70);
+  EXPECT_THAT(Targets(), ElementsAre("E:\\Архив\\ch1\\05.03.24(09-08)intro.docx"));
+  // A path that only begins like the folder's is no file of it.
+  app->FileSaved("C:\\Thesis2\\x.txt");
+  Run(70);
+  EXPECT_THAT(Targets(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace kestrovane
