@@ -524,11 +524,8 @@ void TrayApp::FollowSaves() {
   std::vector<Followed> followed;
   for (const File& file : files_) {
     if (!file->CopyOnSave() || file->job().source.empty()) continue;
-    if (file->IsFolder()) {
-      followed.push_back({file->job().source, true, file->Exclusions()});
-    } else {
-      followed.push_back({file->job().source});
-    }
+    const bool tree = file->IsFolder();
+    followed.push_back({file->job().source, tree, tree ? file->Exclusions() : std::string()});
   }
   if (followed == followed_) return;
   followed_ = followed;
