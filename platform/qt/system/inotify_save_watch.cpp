@@ -56,6 +56,10 @@ constexpr auto kQuiet = 100ms;
 constexpr auto kLongestWait = 1s;
 // Without an eventfd to wake it, the reading thread looks at its stop flag this often.
 constexpr int kStopPollMilliseconds = 250;
+// Events come in bursts (a program writing many files): waiting this long after each read lets
+// the next read take hundreds at once, where each would wake the reading thread otherwise. Well
+// within the wait for quiet, so a save is seen no later.
+constexpr int kGatherMilliseconds = 10;
 // Events waiting for a mount's thread that is held up (a look at a file system that stopped
 // answering): beyond these it is told its events overflowed instead.
 constexpr std::size_t kMostWaiting = 65536;
@@ -315,6 +319,8 @@ struct InotifySaveWatch::Hub {
         volume->changed.notify_one();
       }
       handed.clear();
+      pollfd stop[] = {{wake.get(), POLLIN, 0}};
+      ::poll(stop, 1, kGatherMilliseconds);
     }
   }
 
