@@ -594,7 +594,7 @@ class TreeWork final : public Work {
     struct stat root {};
     there_ = ::stat(path_.c_str(), &root) == 0 && S_ISDIR(root.st_mode) && Add("", now, false);
     tells_ = there_ && !mount_.options.looksOnly && TellsOfEveryWrite(path_);
-    state_->way = there_ && tells_ ? Way::Notifications : Way::Looks;
+    state_->way = there_ && tells_ && paths_.count("") != 0 ? Way::Notifications : Way::Looks;
     if (there_ && changed) changed_ = true;
   }
 
@@ -778,6 +778,9 @@ void RunVolume(const std::shared_ptr<Volume>& volume, const std::shared_ptr<Hub>
       if (const auto next = work->Tick(now)) wakeAt = wakeAt ? std::min(*wakeAt, *next) : *next;
     }
   }
+  // The user's watches are few: those of items dropped with their mount go now, not with the
+  // instance.
+  for (auto& [id, work] : works) work->End();
   {
     const std::lock_guard lock(v.mutex);
     v.over = true;

@@ -510,8 +510,12 @@ TEST_F(TreeWatchTest, AnOverflowTellsTheTreeChangedAndLooksAtTheFiles) {
     }
     released.notify_all();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.empty(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::find(saves.begin(), saves.end(), path) != saves.end(); }, 10000));
+    // The events read before the overflow tell their files as well.
+    for (const std::string& told : {path, busy[0], busy[1]}) {
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return std::find(saves.begin(), saves.end(), told) != saves.end(); }, 10000))
+          << told;
+    }
     EXPECT_THAT(changed, Contains(root));
     ExpectSaves("in a folder made while the events were lost",
                 [&] { Write(root + "/Новая/файл.txt", "new"); }, {root + "/Новая/файл.txt"});
@@ -531,6 +535,29 @@ std::size_t InotifyInstances() {
     if (fs::read_symlink(entry.path(), error).string() == "anon_inode:inotify") ++count;
   }
   return count;
+}
+
+// The watches of the process's inotify instances, from the kernel's own account.
+std::size_t InotifyWatches() {
+  std::size_t watches = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error).string() != "anon_inode:inotify") continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    for (std::string line; std::getline(info, line);) watches += line.rfind("inotify wd:", 0) == 0;
+  }
+  return watches;
+}
+
+// The user's watches are few and shared by all their programs: a tree dropped, alone on its
+// mount, gives every one back at once.
+TEST_F(TreeWatchTest, ATreeDroppedGivesItsWatchesBack) {
+  const std::size_t before = InotifyWatches();
+  InotifySaveWatch watch;
+  FollowAll(watch, {Tree()});
+  EXPECT_EQ(InotifyWatches(), before + 3);  // the root, "Главы" and "Черновики"
+  watch.Follow({});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return InotifyWatches() == before; }));
 }
 
 TEST_F(SaveWatchTest, TwoHundredFilesTakeOneInotifyInstanceAndAFewThreads) {
