@@ -475,6 +475,29 @@ TEST_F(TreeWatchTest, WhatTheExclusionsLeaveOutAndLinksAreNeverFollowed) {
   EXPECT_THAT(changed, IsEmpty());
 }
 
+// A tree not there yet (a USB stick not plugged in) is looked for every few seconds; once it
+// comes, all of it is news to the program, and so it is again after it went and came back.
+TEST_F(TreeWatchTest, ATreeThatComesAndGoesIsToldChangedEachTimeItComes) {
+  const std::string stick = dir + "/Флешка";
+  InotifySaveWatch watch({.lookEvery = 200ms});
+  FollowAll(watch, {{stick, true}});
+  EXPECT_EQ(watch.WayOf(stick), Way::Looks);
+  for (const char* time : {"first", "again"}) {
+    // Whole at once, as a stick is mounted.
+    fs::create_directories(dir + "/Готовая/Фото");
+    Write(dir + "/Готовая/Фото/снимок.jpg", "a photo");
+    fs::rename(dir + "/Готовая", stick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.WayOf(stick) == Way::Notifications; })) << time;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.empty(); })) << time;
+    EXPECT_THAT(changed, ElementsAre(stick)) << time;
+    ExpectSaves(time, [&] { Write(stick + "/Фото/снимок.jpg", "the photo, edited"); },
+                {stick + "/Фото/снимок.jpg"});
+    fs::remove_all(stick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.WayOf(stick) == Way::Looks; })) << time;
+    changed.clear();
+  }
+}
+
 // The reading thread is held while more events come than the queue holds: the tree is told
 // changed, the followed file is looked at, and a folder made meanwhile is watched after all.
 TEST_F(TreeWatchTest, AnOverflowTellsTheTreeChangedAndLooksAtTheFiles) {
