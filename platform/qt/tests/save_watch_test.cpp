@@ -591,12 +591,16 @@ TEST_F(SaveWatchTest, TwoHundredFilesTakeOneInotifyInstanceAndAFewThreads) {
     paths.push_back(folder + "/файл.txt");
     Write(paths.back(), "text");
   }
-  const std::size_t threads = Entries("/proc/self/task");
   const std::size_t instances = InotifyInstances();
+  const std::size_t before = Entries("/proc/self/task");
   InotifySaveWatch watch;
+  // The threads of one file: the reading thread and the temporary folder's mount's (and a
+  // sanitizer's own, which may come with the first thread made).
+  Follow(watch, {paths[0]});
+  const std::size_t threads = Entries("/proc/self/task");
+  EXPECT_LE(threads, before + 3);
   Follow(watch, paths);
-  // The reading thread and one for the temporary folder's mount.
-  EXPECT_LE(Entries("/proc/self/task"), threads + 2);
+  EXPECT_EQ(Entries("/proc/self/task"), threads);
   EXPECT_EQ(InotifyInstances(), instances + 1);
   for (const std::string& each : paths) EXPECT_EQ(watch.WayOf(each), Way::Notifications) << each;
   Write(paths[0], "saved");
