@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
   TrayApp app({tray, properties, versions, dialogs, loop, background, clock, copier, files,
                restoring, store, loginStart, saves, "/", language, &dates});
   saves.OnSaved([&app](const std::string& path) { app.FileSaved(path); });
+  saves.OnTreeChanged([&app](const std::string& tree) { app.TreeChanged(tree); });
+  saves.OnWatchesShort([&app](const std::string& tree) { app.WatchesShort(tree); });
   qt::ConnectToPresenter(tray, properties, versions, app);
   QObject::connect(&sessionEnd, &qt::SessionEnd::ending, [&app] { app.SessionEnding(); });
   instance.Hear([&app](const std::string& request) { return app.Answer(request); });
