@@ -41,6 +41,8 @@ cleanup() {
   [[ -n ${KEEP:-} ]] || rm -rf "$root"  # KEEP=1 keeps the logs and settings for a look
 }
 trap cleanup EXIT
+# A step that fails outside any check ends the run: say which, or the log only stops.
+trap 'echo "FAILED: exit $? at line $LINENO: $BASH_COMMAND"' ERR
 
 # shellcheck source=scripts/xvfb.sh
 source "$here/../../../scripts/xvfb.sh"

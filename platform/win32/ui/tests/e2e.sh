@@ -55,6 +55,8 @@ cleanup() {
   rm -rf "$scratch" "$tools"
 }
 trap cleanup EXIT
+# A step that fails outside any check ends the run: say which, or the log only stops.
+trap 'echo "FAILED: exit $? at line $LINENO: $BASH_COMMAND"' ERR
 c++ -std=c++20 -shared -fPIC -O2 -Wall -Wextra -Werror -o "$slow_copy" \
   "$(dirname "$0")/slow_copy.cpp" -ldl
 
@@ -86,7 +88,16 @@ poll() {
   done
 }
 
-preset() { "$W" reg add "$key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1; }
+# Tried again: right after a fresh session, reg now and then fails to reach the new wineserver.
+preset() {
+  local try
+  for try in 1 2 3; do
+    "$W" reg add "$key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  echo "FAILED: could not set $1"
+  return 1
+}
 stored() {
   "$W" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v name="$1" '$1 == name { print $3 }'
 }
