@@ -11,15 +11,6 @@
 namespace kestrovane {
 namespace {
 
-// A copy holds one version of the file whole, or there is none. The system stamps a write with
-// the time it starts, so a look at the file's size and time cannot tell a write still under way
-// from one that has ended: the file is copied only once it has kept its stamp across a quiet
-// spell, and the copier compares that very stamp with the file as it starts and ends the copy.
-// The spell outlasts one large write many times over (32 MiB go into memory in some tens of
-// milliseconds, in some hundreds where the disk holds the writer back) and a program's burst of
-// writes as it saves, yet costs a file untouched for long no more than a second's wait before
-// its copy, which runs in the background anyway.
-constexpr std::int64_t kQuietMilliseconds = 1000;
 // A file rewritten every few hundred milliseconds is never quiet: after ten spells in which it
 // changed, only the part it had as the copy began is copied (Copier::CopyGrowing), which a file
 // that only grows (a log) gives and a file rewritten in place refuses.

@@ -13,6 +13,16 @@
 
 namespace kestrovane {
 
+// A copy holds one version of the file whole, or there is none. The system stamps a write with
+// the time it starts, so a look at the file's size and time cannot tell a write still under way
+// from one that has ended: the file is copied only once it has kept its stamp across a quiet
+// spell, and the copier compares that very stamp with the file as it starts and ends the copy.
+// The spell outlasts one large write many times over (32 MiB go into memory in some tens of
+// milliseconds, in some hundreds where the disk holds the writer back) and a program's burst of
+// writes as it saves, yet costs a file untouched for long no more than a second's wait before
+// its copy, which runs in the background anyway.
+inline constexpr std::int64_t kQuietMilliseconds = 1000;
+
 // What one run of the backup came to.
 struct BackupOutcome {
   enum class Kind {

@@ -125,6 +125,16 @@ std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view f
   return when;
 }
 
+std::optional<std::string_view> CopiedFileName(std::string_view name, const LocalDateTime& today) {
+  // A timed name read as a daily one would name a file "(hh-mm)name": the timed form first.
+  for (const std::size_t stamp : {std::size_t{15}, std::size_t{8}}) {  // dd.mm.yy(hh-mm), dd.mm.yy
+    if (name.size() > stamp && CopyStamp(name, name.substr(stamp), today)) {
+      return name.substr(stamp);
+    }
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> OwnCopiesOldestFirst(const std::vector<std::string>& names,
                                               std::string_view file, const LocalDateTime& now) {
   struct Copy {

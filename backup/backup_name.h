@@ -37,6 +37,10 @@ std::string BackupName(std::string_view source, std::string_view separators,
 std::optional<LocalDateTime> CopyStamp(std::string_view name, std::string_view file,
                                        const LocalDateTime& today);
 
+// The name of the file that `name` is a copy of, when `name` is one of the two names BackupName
+// gives some file's copy (as CopyStamp reads them); none otherwise.
+std::optional<std::string_view> CopiedFileName(std::string_view name, const LocalDateTime& today);
+
 // Of the names in the file's folder, its own copies, oldest first by the stamps in their names;
 // anything else (the file itself, other files' copies, near misses) is left out. A copy dated
 // later than `now` was made while the clock ran ahead: it counts as older than every copy dated

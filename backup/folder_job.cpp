@@ -9,22 +9,13 @@
 namespace kestrovane {
 namespace {
 
-// Matches the one of a file's job.
-constexpr std::int64_t kQuietMilliseconds = 1000;
-
 // The copies in one copies' folder, by the name of the file each is a copy of: one listing for
 // every file whose copies go there.
 class CopiesByFile {
  public:
   CopiesByFile(Files& files, const std::string& folder, const LocalDateTime& now) {
-    constexpr std::size_t kStamps[] = {15, 8};  // dd.mm.yy(hh-mm), dd.mm.yy
     for (std::string& name : files.Names(folder)) {
-      for (const std::size_t stamp : kStamps) {
-        if (name.size() > stamp && CopyStamp(name, std::string_view(name).substr(stamp), now)) {
-          byFile_[name.substr(stamp)].push_back(name);
-          break;
-        }
-      }
+      if (const auto file = CopiedFileName(name, now)) byFile_[std::string(*file)].push_back(name);
     }
   }
   const std::vector<std::string>& Of(const std::string& file) const {

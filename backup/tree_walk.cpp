@@ -11,19 +11,6 @@ namespace {
 // Windows' longest path holds about 16,000 folders of one letter; no user's work comes near this.
 constexpr std::size_t kDeepest = 256;
 
-// Whether `name` is what BackupName gives a copy of some file: "dd.mm.yy(hh-mm)" or "dd.mm.yy"
-// and the file's name.
-bool IsCopyName(const std::string& name, const LocalDateTime& today) {
-  constexpr std::size_t kDaily = 8;   // dd.mm.yy
-  constexpr std::size_t kTimed = 15;  // dd.mm.yy(hh-mm)
-  for (const std::size_t stamp : {kTimed, kDaily}) {
-    if (name.size() > stamp && CopyStamp(name, std::string_view(name).substr(stamp), today)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
@@ -44,7 +31,7 @@ TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
     for (FolderEntry& entry : files.Entries(root + below)) {
       if (entry.kind == FolderEntry::Kind::File) {
         if (!exclusions.LeavesOutFile(entry.name) &&
-            !(copiesBeside && IsCopyName(entry.name, *copiesBeside))) {
+            !(copiesBeside && CopiedFileName(entry.name, *copiesBeside))) {
           found.files.push_back(below + entry.name);
         }
       } else if (entry.kind == FolderEntry::Kind::Folder && depth + 1 < kDeepest &&

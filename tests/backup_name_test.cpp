@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrovane {
@@ -80,6 +81,22 @@ TEST(CopyStamp, ReadsBackOnlyTheTwoNamesOfThisFilesOwnCopies) {
   // A file whose own name looks like a time of day is still told apart.
   EXPECT_EQ(CopyStamp("05.03.24(09-07)a.txt", "(09-07)a.txt", kMorning),
             (LocalDateTime{2024, 3, 5}));
+}
+
+TEST(CopiedFileName, NamesTheFileOfEitherFormAndNothingElse) {
+  const struct {
+    const char* name;
+    std::optional<std::string_view> file;
+  } cases[] = {
+      {"05.03.24(09-07)report.doc", "report.doc"},
+      {"05.03.24report.doc", "report.doc"},
+      {"05.03.24(09-07)(10-00)a.txt", "(10-00)a.txt"},  // the timed form first
+      {"05.03.24(24-00)a.txt", "(24-00)a.txt"},         // no time of day: a daily copy's name
+      {"32.03.24report.doc", std::nullopt},
+      {"05.03.24", std::nullopt},
+      {"report.doc", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CopiedFileName(c.name, kMorning), c.file) << c.name;
 }
 
 TEST(CopiesBeyond, RemovesTheOldestOwnCopiesAndNothingElse) {
