@@ -90,8 +90,7 @@ poll() {
 
 # Tried again: right after a fresh session, reg now and then fails to reach the new wineserver.
 preset() {
-  local try
-  for try in 1 2 3; do
+  for _ in 1 2 3; do
     "$W" reg add "$key" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1 && return 0
     sleep 1
   done
