@@ -85,6 +85,7 @@ FolderJob GuardedFile::FolderJobOf(BackupJob job, bool ignoreCase) const {
   folder.each = std::move(job);
   folder.exclusions = Exclusions();
   folder.ignoreCase = ignoreCase;
+  folder.named = cycleNamed_;
   return folder;
 }
 
@@ -92,8 +93,13 @@ bool GuardedFile::Holds(const std::string& path) const {
   if (path == job_.source) return true;
   if (!folder_) return false;
   const std::string folder = FolderJob::Trimmed(job_.source, job_.separators);
-  return path.size() > folder.size() + 1 && path.starts_with(folder) &&
-         job_.separators.find(path[folder.size()]) != std::string::npos;
+  if (path.size() <= folder.size() + 1 || !path.starts_with(folder) ||
+      job_.separators.find(path[folder.size()]) == std::string::npos) {
+    return false;
+  }
+  // Its own copies being written are no saves.
+  const CopiesFolder copies = CopiesFolderOf(folder, job_.copyFolder, job_.separators);
+  return copies.kind == CopiesFolder::Kind::Beside || !path.starts_with(copies.path);
 }
 
 void GuardedFile::SetInterval(int count) {
@@ -138,12 +144,20 @@ void GuardedFile::SetCopyOnSave(bool on) {
   settings_.SetCopyOnSave(on);
 }
 
-void GuardedFile::Saved(std::int64_t steady) {
+void GuardedFile::Saved(std::int64_t steady, const std::string& path) {
   if (!copyOnSave_) return;
   if (saves_) {
     saves_->last = steady;
   } else {
-    saves_ = Saves{steady, steady};
+    saves_ = Saves{steady, steady, {}, false};
+  }
+  // So many files saved at once are found sooner by a look at the whole tree.
+  constexpr std::size_t kMostNamed = 10000;
+  if (path.empty() || saves_->paths.size() >= kMostNamed) {
+    saves_->whole = true;
+    saves_->paths.clear();
+  } else if (!saves_->whole) {
+    saves_->paths.insert(path);
   }
 }
 
@@ -163,7 +177,7 @@ std::optional<std::string> GuardedFile::ChangedCopyFolder() const {
   return job_.copyFolder;
 }
 
-BackupJob GuardedFile::StartCopy(std::int64_t steady) {
+BackupJob GuardedFile::StartCopy(std::int64_t steady, bool forSaves) {
   // A failed copy, like a made one, is tried again one full interval later.
   schedule_.Restart(steady);
   BackupJob job = job_;
@@ -173,6 +187,10 @@ BackupJob GuardedFile::StartCopy(std::int64_t steady) {
   }
   copySteady_ = steady;
   copyThins_ = job.thinCopies;
+  cycleNamed_.reset();
+  if (folder_ && forSaves && saves_ && !saves_->whole) {
+    cycleNamed_.emplace(saves_->paths.begin(), saves_->paths.end());
+  }
   // The copy takes whatever was saved before it: those saves need no other.
   if (saves_) lastSaveCopy_ = steady;
   saves_.reset();
@@ -200,6 +218,47 @@ GuardedFile::Turn GuardedFile::CopyDone(const BackupOutcome& outcome, std::int64
   }
   lastFolderLook = steady;
   return turn;
+}
+
+FileStatus GuardedFile::Status() const {
+  FileStatus status{Name(), last_, SecondsToNext(), copyOnSave_, schedule_.Threshold()};
+  if (!folder_) return status;
+  TreeStatus& tree = status.tree.emplace();
+  tree.files = treeFiles_;
+  tree.failing = failingFiles_.size();
+  if (!failingFiles_.empty()) tree.cause = failingFiles_.begin()->second.cause;
+  if (progress_ && progress_->of > 0) tree.copying.emplace(progress_->done, progress_->of);
+  return status;
+}
+
+std::shared_ptr<GuardedFile::TreeProgress> GuardedFile::TreeCycleStarts() {
+  progress_ = std::make_shared<TreeProgress>();
+  return progress_;
+}
+
+BackupOutcome GuardedFile::TreeCycleDone(const FolderOutcome& outcome) {
+  progress_.reset();
+  progressShown_ = 0;
+  if (outcome.files) treeFiles_ = outcome.files;
+  if (outcome.folder || outcome.stopped) return outcome.Summary();
+  // A whole cycle looked at every file; one of saves, at those saved only.
+  if (!cycleNamed_) {
+    failingFiles_.clear();
+  } else {
+    const std::size_t root = FolderJob::Trimmed(job_.source, job_.separators).size() + 1;
+    for (const std::string& path : *cycleNamed_) failingFiles_.erase(path.substr(root));
+  }
+  for (const auto& [below, failed] : outcome.failed) failingFiles_.insert_or_assign(below, failed);
+  if (failingFiles_.empty()) return outcome.Summary();
+  BackupOutcome failing = failingFiles_.begin()->second;
+  failing.when = outcome.when;
+  return failing;
+}
+
+bool GuardedFile::TreeProgressMoved() {
+  if (!progress_) return false;
+  const std::size_t seen = progress_->done + progress_->of;
+  return std::exchange(progressShown_, seen) != seen;
 }
 
 }  // namespace kestrovane

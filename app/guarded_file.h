@@ -1,9 +1,15 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/status.h"
 #include "app/texts.h"
@@ -44,8 +50,23 @@ class GuardedFile {
   std::string Exclusions() const { return exclusions_.value_or(std::string(kDefaultExclusions)); }
   // The cycle of a guarded folder that `job` (from StartCopy) is the copy of.
   FolderJob FolderJobOf(BackupJob job, bool ignoreCase) const;
-  // Whether `path` names this item: its file, or a file in its folder's tree.
+  // Whether `path` names this item: its file, or a file in its folder's tree (but in its copies'
+  // folder, which lies in the tree only to be left out of it).
   bool Holds(const std::string& path) const;
+
+  // A guarded folder's cycle tells how far its copies are from its thread; the windows' thread
+  // reads it at its ticks.
+  struct TreeProgress {
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> of{0};  // 0: still looking for what to copy
+  };
+  // A folder's cycle starts (after StartCopy): where its job tells its progress.
+  std::shared_ptr<TreeProgress> TreeCycleStarts();
+  // ... and ends: the folder's outcome as one. A file that failed in an earlier cycle and that a
+  // cycle of saves did not look at still counts as failing.
+  BackupOutcome TreeCycleDone(const FolderOutcome& outcome);
+  // Whether the cycle's progress moved since the last time this was asked.
+  bool TreeProgressMoved();
 
   // The user's changes in the window. The interval, the unit and the options are stored at once
   // (raising SettingsError); the file, its folder and the daily choice when the window is hidden.
@@ -72,7 +93,8 @@ class GuardedFile {
   void Renumber(FileSettings settings) { settings_ = std::move(settings); }
 
   // A copy starts at `steady`: the job to run, and the next copy is a full interval away.
-  BackupJob StartCopy(std::int64_t steady);
+  // `forSaves`: it is due for saves alone, so a folder's cycle looks at the files saved only.
+  BackupJob StartCopy(std::int64_t steady, bool forSaves = false);
   // How the copy ended; what the user is to be told of the change, if anything.
   enum class Turn { None, Failing, Recovered };
   Turn CopyDone(const BackupOutcome& outcome, std::int64_t steady);
@@ -88,8 +110,9 @@ class GuardedFile {
   std::uint64_t claim = 0;
   bool dueAgain = false;  // and another fell due meanwhile
 
-  // Copies on save. The file was seen saved at `steady`.
-  void Saved(std::int64_t steady);
+  // Copies on save. The file was seen saved at `steady`; for a folder, the file at `path` in its
+  // tree, or (empty) any of them: its next cycle looks at them all.
+  void Saved(std::int64_t steady, const std::string& path = {});
   bool SavesWaiting() const { return saves_.has_value(); }
   // The newest copy there is was found dated `when` (at start): until this run makes a copy, a
   // save waits for another minute than that copy's, which it would replace.
@@ -100,9 +123,7 @@ class GuardedFile {
   bool SaveCopyDue(std::int64_t steady, const LocalDateTime& now) const;
 
   // How it stands, as the tip, the window's list and a script are told.
-  FileStatus Status() const {
-    return {Name(), last_, SecondsToNext(), copyOnSave_, schedule_.Threshold()};
-  }
+  FileStatus Status() const;
 
   // Seconds until the next copy is due.
   std::int64_t SecondsToNext() const { return schedule_.Threshold() - schedule_.Elapsed(); }
@@ -129,7 +150,15 @@ class GuardedFile {
   struct Saves {
     std::int64_t first = 0;
     std::int64_t last = 0;
+    std::set<std::string> paths;  // a folder's files saved; empty with `whole`
+    bool whole = false;           // a folder's whole tree is to be looked at
   };
+  // The files the folder's cycle running looks at, when it looks at the files saved only.
+  std::optional<std::vector<std::string>> cycleNamed_;
+  std::optional<std::size_t> treeFiles_;  // in the folder's tree at its last whole cycle
+  std::map<std::string, BackupOutcome> failingFiles_;  // the folder's, by their paths below it
+  std::shared_ptr<TreeProgress> progress_;             // of the folder's cycle running
+  std::size_t progressShown_ = 0;                      // done + of, as last asked
   std::optional<Saves> saves_;
   std::optional<std::int64_t> lastSaveCopy_;  // when the last copy for saves started
   std::optional<LocalDateTime> lastMade_;     // the time in the name of the last copy made

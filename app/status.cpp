@@ -155,8 +155,32 @@ std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& la
 
 namespace {
 
+// A folder's cycle as it goes ("Копируется 120 из 4 000"), or how many of its files failed at
+// the last and why ("3 файла не копируются: нет доступа"); nothing when neither is to be told.
+std::optional<std::string> TreeText(const Wording& words, const FileStatus& file) {
+  if (!file.tree) return std::nullopt;
+  const TreeStatus& tree = *file.tree;
+  if (tree.copying) {
+    return Fill(words.Say(Text::FolderCopying), words.Count(tree.copying->first),
+                words.Count(tree.copying->second));
+  }
+  if (tree.failing > 0) {
+    return words.Counted(tree.failing, Text::OneNotCopied, Text::FewNotCopied, Text::ManyNotCopied,
+                         words.Say(CauseOf(tree.cause)));
+  }
+  return std::nullopt;
+}
+
+// The tip's lines for one file: the program's name, then its last outcome.
+std::string ItemTip(const Wording& words, const FileStatus& file) {
+  if (auto tree = TreeText(words, file)) return std::string(kAppTitle) + '\n' + *tree;
+  return TrayTip(words, file.last);
+}
+
 // A file's state in a few words: when its last copy was made, or why it was not.
-std::string ShortState(const Wording& words, const std::optional<BackupOutcome>& last) {
+std::string ShortState(const Wording& words, const FileStatus& file) {
+  if (auto tree = TreeText(words, file)) return *tree;
+  const std::optional<BackupOutcome>& last = file.last;
   if (!last) return words.Say(Text::NoCopyYet);
   switch (last->kind) {
     case BackupOutcome::Kind::Copied:
@@ -213,7 +237,7 @@ std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files,
                     const std::optional<LocalDateTime>& now) {
   if (files.size() == 1) {
     const FileStatus& file = files.front();
-    std::string tip = TrayTip(words, file.last);
+    std::string tip = ItemTip(words, file);
     if (!file.onSave) return tip;
     const std::string next =
         '\n' + Fill(words.Say(Text::NextCopy), OnSaveText(words, file.intervalSeconds));
@@ -223,11 +247,11 @@ std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files,
   std::string tip = kAppTitle;
   for (const FileStatus& file : files) {
     // Before its first copy, when the next is due: "report.doc: следующая 12.12.26 23:46".
-    if (!file.last && now && !file.onSave) {
+    if (!file.last && now && !file.onSave && !TreeText(words, file)) {
       tip += '\n' + Named(file.name, Fill(words.Say(Text::NextShort), NextText(words, file, *now)));
       continue;
     }
-    tip += '\n' + Named(file.name, ShortState(words, file.last));
+    tip += '\n' + Named(file.name, ShortState(words, file));
     if (file.onSave) tip += words.Say(Text::OnSaveShort);
   }
   if (Characters(tip) <= kTipLimit) return tip;
@@ -249,9 +273,14 @@ std::string TrayTip(const Wording& words, const std::vector<FileStatus>& files,
 }
 
 std::string FileStateText(const Wording& words, const FileStatus& file, const LocalDateTime& now) {
-  const std::string state = ShortState(words, file.last);
-  if (Failing(file)) return state;
-  return state + ", " + Fill(words.Say(Text::NextShort), NextText(words, file, now));
+  const std::string state = ShortState(words, file);
+  if (Failing(file) || (file.tree && file.tree->copying)) return state;
+  // A folder tells how many files it holds: "4 000 файлов, 14.12.26 02:40, следующая ...".
+  const std::string count =
+      file.tree && file.tree->files
+          ? words.Counted(*file.tree->files, Text::OneFile, Text::FewFiles, Text::ManyFiles) + ", "
+          : std::string();
+  return count + state + ", " + Fill(words.Say(Text::NextShort), NextText(words, file, now));
 }
 
 std::string StatusText(const Wording& words, const std::vector<FileStatus>& files,
@@ -260,7 +289,7 @@ std::string StatusText(const Wording& words, const std::vector<FileStatus>& file
   const std::size_t head = text.size();
   for (const FileStatus& file : files) {
     // The tip's words for the file, on its one line.
-    const std::string tip = TrayTip(words, file.last);
+    const std::string tip = ItemTip(words, file);
     std::string said = tip.size() > head ? tip.substr(head) : std::string();
     for (std::size_t at = said.find('\n'); at != std::string::npos; at = said.find('\n', at)) {
       said.replace(at, 1, ". ");
@@ -317,6 +346,11 @@ std::string FailingMessage(const Wording& words, const BackupOutcome& outcome) {
     return FilledWithin(pattern, outcome.copy, {}, kNotificationLimit);
   }
   return Fill(words.Say(Text::CopiesFailing), words.Say(CauseOf(outcome.cause)));
+}
+
+std::string FailingMessage(const Wording& words, const FileStatus& file) {
+  if (auto tree = TreeText(words, file); tree && file.tree->failing > 0) return *tree;
+  return file.last ? FailingMessage(words, *file.last) : std::string();
 }
 
 std::string RecoveredMessage(const Wording& words) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/texts.h"
@@ -16,7 +17,17 @@ namespace kestrovane {
 // name before the first one).
 std::string TrayTip(const Wording& words, const std::optional<BackupOutcome>& last);
 
-// How one guarded file stands.
+// How the files of a guarded folder stand, beside the folder's last outcome.
+struct TreeStatus {
+  std::optional<std::size_t> files;       // in its tree at the last cycle; none before the first
+  std::size_t failing = 0;                // whose copy failed at the last cycle
+  CopyResult cause = CopyResult::Failed;  // why the first of them failed
+  // While a cycle copies: how many of its changed files are copied, of how many.
+  std::optional<std::pair<std::size_t, std::size_t>> copying = std::nullopt;
+  friend bool operator==(const TreeStatus&, const TreeStatus&) = default;
+};
+
+// How one guarded file, or folder, stands.
 struct FileStatus {
   std::string name;  // without its folder
   std::optional<BackupOutcome> last;
@@ -24,6 +35,7 @@ struct FileStatus {
   // Copied after each save too, besides every `intervalSeconds`.
   bool onSave = false;
   std::int64_t intervalSeconds = 0;
+  std::optional<TreeStatus> tree = std::nullopt;  // for a guarded folder
 };
 
 // The tip for every file, within what a tip shows: with one file as above, and for a file copied
@@ -52,6 +64,8 @@ std::string CopyCauseText(const Wording& words, CopyResult cause);
 
 // The desktop notification when copies start failing, and when they work again.
 std::string FailingMessage(const Wording& words, const BackupOutcome& outcome);
+// As above for a file or folder: a folder some of whose files fail tells how many and why.
+std::string FailingMessage(const Wording& words, const FileStatus& file);
 std::string RecoveredMessage(const Wording& words);
 
 // The notification after a version was put back in place of the file, or why it was not; and the

@@ -93,6 +93,19 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
      "Several files are named %1; give the full path of one of them:%2"},
     {Text::OnSave, "при сохранении и каждые %1", "on save and every %1"},
     {Text::OnSaveShort, ", при сохранении", ", on save"},
+    {Text::FolderCopying, "Копируется %1 из %2", "Copying %1 of %2"},
+    {Text::OneFile, "%1 файл", "%1 file"},
+    {Text::FewFiles, "%1 файла", "%1 files"},
+    {Text::ManyFiles, "%1 файлов", "%1 files"},
+    {Text::OneNotCopied, "%1 файл не копируется: %2", "%1 file is not copied: %2"},
+    {Text::FewNotCopied, "%1 файла не копируются: %2", "%1 files are not copied: %2"},
+    {Text::ManyNotCopied, "%1 файлов не копируются: %2", "%1 files are not copied: %2"},
+    {Text::WatchesShortNotice,
+     "Системе не хватает наблюдений за папками: часть %1 проверяется на сохранения раз в минуту. "
+     "Чтобы видеть каждое сохранение сразу, увеличьте предел fs.inotify.max_user_watches",
+     "The system has run out of folder watches: part of %1 is looked at for saves once a minute. "
+     "To see every save at once, raise the limit fs.inotify.max_user_watches"},
+    {Text::ThousandsMark, " ", ","},
     {Text::Hours, "%1 ч", "%1 h"},
     {Text::Minutes, "%1 мин", "%1 min"},
     {Text::Seconds, "%1 с", "%1 s"},
@@ -148,6 +161,28 @@ std::string Wording::Moment(const LocalDateTime& when) const {
     return dates_ ? dates_->ShortDateTime(when) : IsoDate(when) + ' ' + ClockTime(when);
   }
   return DateStamp(when) + ' ' + ClockTime(when);
+}
+
+std::string Wording::Count(std::uint64_t n) const {
+  const std::string digits = std::to_string(n);
+  const std::string mark = Say(Text::ThousandsMark);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += mark;
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string Wording::Counted(std::uint64_t n, Text one, Text few, Text many,
+                             std::string_view second) const {
+  return Fill(Say(Plural(language_, n, one, few, many)), Count(n), second);
+}
+
+Text Plural(Language language, std::uint64_t n, Text one, Text few, Text many) {
+  if (language == Language::English) return n == 1 ? one : many;
+  if (n % 10 == 1 && n % 100 != 11) return one;
+  return n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14) ? few : many;
 }
 
 std::string Wording::VersionDate(const LocalDateTime& when, bool daily) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,16 @@ enum class Text {
   NameShared,          // "Имя %1 носят несколько файлов...:%2", the paths
   OnSave,              // when a file copied on save is copied next: "%1" every so long
   OnSaveShort,         // the same, in a tip's line of several files
+  // A guarded folder: its files counted, with the language's plural.
+  FolderCopying,       // "Копируется %1 из %2"
+  OneFile,             // "%1 файл" after 1, 21, 101...
+  FewFiles,            // "%1 файла" after 2-4, 22-24...
+  ManyFiles,           // "%1 файлов"
+  OneNotCopied,        // "%1 файл не копируется: %2", the cause
+  FewNotCopied,        // "%1 файла не копируются: %2"
+  ManyNotCopied,       // "%1 файлов не копируются: %2"
+  WatchesShortNotice,  // part of the tree %1 is looked at every minute only: the fix
+  ThousandsMark,       // between groups of three digits: "4 000"
   Hours,               // "%1 ч": an interval
   Minutes,
   Seconds,
@@ -100,6 +111,13 @@ class Wording {
   // A moment in the tip and the status: "12.12.26 23:46", the date as the copies' names carry it;
   // in English the system's short form.
   std::string Moment(const LocalDateTime& when) const;
+  // A count with its digits grouped by three: "4 000", "4,000".
+  std::string Count(std::uint64_t n) const;
+  // The one of three texts for `n` by the language's plural, filled with the count: one ("1 файл",
+  // "21 файл"), few ("3 файла"), many ("5 файлов", "11 файлов"); English has one and many.
+  // `second` fills %2.
+  std::string Counted(std::uint64_t n, Text one, Text few, Text many,
+                      std::string_view second = {}) const;
   // A copy's moment in the list of copies: "05.03.2024 09:07", or "05.03.2024" for a daily copy,
   // the full year as a list read by people shows it; in English the system's short form.
   std::string VersionDate(const LocalDateTime& when, bool daily) const;
@@ -108,6 +126,9 @@ class Wording {
   Language language_;
   const DateForm* dates_;  // none: ISO 8601, "2026-12-12 23:46"
 };
+
+// Of three texts, the one for `n` by `language`'s plural (see Wording::Counted).
+Text Plural(Language language, std::uint64_t n, Text one, Text few, Text many);
 
 // `pattern` with %1 and %2 replaced by `first` and `second`.
 std::string Fill(std::string_view pattern, std::string_view first, std::string_view second = {});

@@ -380,7 +380,7 @@ void TrayApp::Tick() {
       Backup(file);
     } else if (file->SavesWaiting()) {
       if (!now) now = clock_.Now();
-      if (file->SaveCopyDue(steady, *now)) Backup(file);
+      if (file->SaveCopyDue(steady, *now)) Backup(file, true);
     }
     // A drive or share that is away is looked for now and then, not at every tick: a look at a
     // share that does not answer may take half a minute.
@@ -390,6 +390,13 @@ void TrayApp::Tick() {
     }
   }
   if (!filesLookedAt_) LookAtFilesAtStart();
+  // A folder's copies going on: "Копируется 120 из 4 000" in the tip and the window's list.
+  bool moved = false;
+  for (const File& file : files_) moved = file->TreeProgressMoved() || moved;
+  if (moved) {
+    tip_ = FilesTip();
+    window_.ShowFileList();
+  }
   // A work that stopped showing signs of life no longer holds up what waits.
   turns_.StartWaiting();
   ShowFeedback();
@@ -412,7 +419,7 @@ void TrayApp::SessionEnding() {
 
 void TrayApp::FileSaved(const std::string& path) {
   for (const File& file : files_) {
-    if (file->Holds(path)) file->Saved(clock_.SteadyMilliseconds());
+    if (file->Holds(path)) file->Saved(clock_.SteadyMilliseconds(), path);
   }
 }
 
@@ -423,7 +430,12 @@ void TrayApp::TreeChanged(const std::string& path) {
   }
 }
 
-void TrayApp::WatchesShort(const std::string&) {}
+void TrayApp::WatchesShort(const std::string& path) {
+  // Once per tree: the fix is the same however often the limit is met.
+  if (watchesShortTold_.insert(path).second) {
+    tray_.Notify(kAppTitle, Fill(words_.Say(Text::WatchesShortNotice), path));
+  }
+}
 
 void TrayApp::CopyOnSaveToggled(bool on) {
   window_.CopyOnSaveToggled(on);
@@ -574,7 +586,7 @@ void TrayApp::CloseRequested() {
   }
 }
 
-void TrayApp::Backup(const File& file) {
+void TrayApp::Backup(const File& file, bool forSaves) {
   if (quitting_) return;
   // One copy of a file at a time: one that falls due while it is made follows it, once; one that
   // falls due while it waits its turn is that copy.
@@ -583,7 +595,7 @@ void TrayApp::Backup(const File& file) {
     return;
   }
   file->copying = true;
-  turns_.Due(file.get(), [this, file] {
+  turns_.Due(file.get(), [this, file, forSaves] {
     // Looked at as the copy starts, as paths may change while it waits: a file whose copies would
     // take another's names is not copied at all, so that neither the copy nor the number kept,
     // the daily copy, thinning or skipping an unchanged file touches the other's copies.
@@ -594,16 +606,22 @@ void TrayApp::Backup(const File& file) {
           [](const StopToken&) {},
           [this, file, outcome = NamesShared(owner)] { CopyDone(file, outcome); }};
     }
-    const BackupJob job = file->StartCopy(clock_.SteadyMilliseconds());
-    auto outcome = std::make_shared<BackupOutcome>();
+    const BackupJob job = file->StartCopy(clock_.SteadyMilliseconds(), forSaves);
     if (file->IsFolder()) {
+      auto outcome = std::make_shared<FolderOutcome>();
       return WorkInTurn::Started{
-          [folder = file->FolderJobOf(job, namesIgnoreCase_), outcome, &clock = clock_,
-           &copier = copier_, &files = disk_](const StopToken& stop) {
-            *outcome = folder.Run(clock, copier, files, stop).Summary();
+          [folder = file->FolderJobOf(job, namesIgnoreCase_), outcome,
+           progress = file->TreeCycleStarts(), &clock = clock_, &copier = copier_,
+           &files = disk_](const StopToken& stop) {
+            *outcome =
+                folder.Run(clock, copier, files, stop, [&](std::size_t done, std::size_t of) {
+                  progress->done = done;
+                  progress->of = of;
+                });
           },
-          [this, file, outcome] { CopyDone(file, *outcome); }};
+          [this, file, outcome] { CopyDone(file, file->TreeCycleDone(*outcome)); }};
     }
+    auto outcome = std::make_shared<BackupOutcome>();
     return WorkInTurn::Started{[job, outcome, &clock = clock_, &copier = copier_, &files = disk_,
                                 &restoring = restoring_](const StopToken& stop) {
                                  *outcome = job.Run(clock, copier, files, stop,
@@ -623,7 +641,7 @@ void TrayApp::CopyDone(const File& file, const BackupOutcome& outcome) {
     return files_.size() > 1 ? file->Name() + ": " + message : message;
   };
   if (turn == GuardedFile::Turn::Failing) {
-    tray_.Notify(kAppTitle, named(FailingMessage(words_, outcome)));
+    tray_.Notify(kAppTitle, named(FailingMessage(words_, file->Status())));
   } else if (turn == GuardedFile::Turn::Recovered) {
     tray_.Notify(kAppTitle, named(RecoveredMessage(words_)));
   }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,7 +165,8 @@ class TrayApp final : public ProgramEvents,
   // Files held for another's names that no longer share them are copied now.
   void CopyReleased();
   // A copy of `file` falls due: queued in turn, or once more after the one running.
-  void Backup(const File& file);
+  // `forSaves`: due for the saves seen alone (GuardedFile::StartCopy).
+  void Backup(const File& file, bool forSaves = false);
   void CopyDone(const File& file, const BackupOutcome& outcome);
   void LookForCopyFolder(const File& file);
   void ShowFeedback();
@@ -185,7 +187,8 @@ class TrayApp final : public ProgramEvents,
   Files& disk_;
   Restoring& restoring_;
   SaveWatch& saves_;
-  std::vector<Followed> followed_;  // what the save watch follows
+  std::vector<Followed> followed_;          // what the save watch follows
+  std::set<std::string> watchesShortTold_;  // the trees the user was told of (WatchesShort)
   Settings settings_;
   const Wording words_;
   std::string separators_;

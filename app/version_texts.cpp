@@ -7,15 +7,6 @@
 namespace kestrovane {
 namespace {
 
-Text BytesWord(Language language, std::uint64_t count) {
-  if (language == Language::English) return count == 1 ? Text::OneByte : Text::ManyBytes;
-  const std::uint64_t lastTwo = count % 100;
-  const std::uint64_t last = count % 10;
-  if (last == 1 && lastTwo != 11) return Text::OneByte;
-  return last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? Text::FewBytes
-                                                                  : Text::ManyBytes;
-}
-
 // `bytes` in `unit`, rounded to the nearest `parts`-th, without overflow for any size.
 std::uint64_t Rounded(std::uint64_t bytes, std::uint64_t unit, std::uint64_t parts) {
   return bytes / unit * parts + (bytes % unit * parts + unit / 2) / unit;
@@ -29,7 +20,9 @@ std::string VersionsTitle(const Wording& words, std::string_view fileName) {
 
 std::string SizeText(const Wording& words, std::uint64_t bytes) {
   if (bytes < 1024)
-    return std::to_string(bytes) + ' ' + words.Say(BytesWord(words.language(), bytes));
+    return std::to_string(bytes) + ' ' +
+           words.Say(
+               Plural(words.language(), bytes, Text::OneByte, Text::FewBytes, Text::ManyBytes));
   constexpr std::array<Text, 3> kUnits = {Text::Kilobytes, Text::Megabytes, Text::Gigabytes};
   std::size_t index = 0;
   std::uint64_t unit = 1024;

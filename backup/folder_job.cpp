@@ -73,9 +73,12 @@ FolderOutcome FolderJob::Run(Clock& clock, Copier& copier, Files& files, const S
   };
   const Exclusions leftOut(exclusions, ignoreCase);
   const bool beside = copies.kind == CopiesFolder::Kind::Beside;
-  const TreeFiles tree = FilesOfTree(files, root, separator, leftOut, isCopiesFolder,
-                                     beside ? std::optional(outcome.when) : std::nullopt, stop);
-  outcome.files = tree.files.size();
+  const auto copiesBeside = beside ? std::optional(outcome.when) : std::nullopt;
+  const TreeFiles tree =
+      named ? TreeFiles{FilesNamed(files, root, separator, leftOut, isCopiesFolder, copiesBeside,
+                                   *named)}
+            : FilesOfTree(files, root, separator, leftOut, isCopiesFolder, copiesBeside, stop);
+  if (!named) outcome.files = tree.files.size();
   if (tree.stopped) {
     outcome.stopped = true;
     return outcome;
@@ -125,6 +128,7 @@ FolderOutcome FolderJob::Run(Clock& clock, Copier& copier, Files& files, const S
       ++outcome.changing;
     }
   }
+  if (progress) progress(0, still.size());
   for (std::size_t done = 0; done < still.size(); ++done) {
     if (stop.StopRequested()) {
       outcome.stopped = true;

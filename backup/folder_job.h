@@ -23,9 +23,9 @@ struct FolderOutcome {
   // The folder itself could not be copied from or into: missing, or its copies' folder away
   // (BackupOutcome's Failed or FolderAway); then nothing else below tells anything.
   std::optional<BackupOutcome> folder;
-  std::size_t files = 0;     // in the tree, as walked
-  std::size_t changed = 0;   // of them, unlike their newest copy or without one
-  std::size_t copied = 0;    // copies made
+  std::optional<std::size_t> files;  // in the tree, as walked; none when not walked (`named`)
+  std::size_t changed = 0;           // of them, unlike their newest copy or without one
+  std::size_t copied = 0;            // copies made
   std::size_t changing = 0;  // changed again during the quiet spell or the copy: a later cycle's
   // The files whose copy failed, as paths below the folder, with how.
   std::vector<std::pair<std::string, BackupOutcome>> failed;
@@ -47,6 +47,9 @@ struct FolderJob {
   BackupJob each;      // its `source`, `tree`, `skipUnchanged` and `quietStamp` are the job's own
   std::string exclusions = std::string(kDefaultExclusions);
   bool ignoreCase = false;  // names on this system
+  // The files a save watch named (full paths): when given, the cycle looks at them alone, not at
+  // the whole tree, by the same rules.
+  std::optional<std::vector<std::string>> named = std::nullopt;
 
   // `path` without the separators at its end, but a root's ("/", "C:\\") own.
   static std::string Trimmed(std::string_view path, std::string_view separators);

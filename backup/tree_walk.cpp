@@ -11,6 +11,11 @@ namespace {
 // Windows' longest path holds about 16,000 folders of one letter; no user's work comes near this.
 constexpr std::size_t kDeepest = 256;
 
+bool FileLeftOut(const std::string& name, const Exclusions& exclusions,
+                 const std::optional<LocalDateTime>& copiesBeside) {
+  return exclusions.LeavesOutFile(name) || (copiesBeside && CopiedFileName(name, *copiesBeside));
+}
+
 }  // namespace
 
 TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
@@ -30,8 +35,7 @@ TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
     waiting.pop_back();
     for (FolderEntry& entry : files.Entries(root + below)) {
       if (entry.kind == FolderEntry::Kind::File) {
-        if (!exclusions.LeavesOutFile(entry.name) &&
-            !(copiesBeside && CopiedFileName(entry.name, *copiesBeside))) {
+        if (!FileLeftOut(entry.name, exclusions, copiesBeside)) {
           found.files.push_back(below + entry.name);
         }
       } else if (entry.kind == FolderEntry::Kind::Folder && depth + 1 < kDeepest &&
@@ -40,6 +44,34 @@ TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
         if (!skip(root + folder)) waiting.emplace_back(std::move(folder), depth + 1);
       }
     }
+  }
+  return found;
+}
+
+std::vector<std::string> FilesNamed(Files& files, const std::string& root, char separator,
+                                    const Exclusions& exclusions,
+                                    const std::function<bool(const std::string& folder)>& skip,
+                                    const std::optional<LocalDateTime>& copiesBeside,
+                                    const std::vector<std::string>& paths) {
+  std::vector<std::string> found;
+  for (const std::string& path : paths) {
+    if (path.size() <= root.size() || !path.starts_with(root)) continue;
+    const std::string below = path.substr(root.size());
+    // Each folder on the way down, as the walk would meet it.
+    bool followed = true;
+    std::size_t depth = 0;
+    std::size_t start = 0;
+    for (std::size_t end = below.find(separator); followed && end != std::string::npos;
+         start = end + 1, end = below.find(separator, start)) {
+      followed = ++depth < kDeepest && end > start &&
+                 !exclusions.LeavesOutFolder(below.substr(start, end - start)) &&
+                 !skip(root + below.substr(0, end + 1));
+    }
+    if (!followed || start == below.size() ||
+        FileLeftOut(below.substr(start), exclusions, copiesBeside) || !files.IsRegularFile(path)) {
+      continue;
+    }
+    found.push_back(below);
   }
   return found;
 }

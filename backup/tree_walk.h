@@ -34,4 +34,14 @@ TreeFiles FilesOfTree(Files& files, const std::string& root, char separator,
                       const std::function<bool(const std::string& folder)>& skip,
                       const std::optional<LocalDateTime>& copiesBeside, const StopToken& stop);
 
+// Of `paths` (full paths, each once, as a save watch names files of the tree at `root`), those
+// FilesOfTree would find, as paths below the folder: regular files themselves, in folders neither
+// the exclusions nor `skip` leave out, not named as copies when `copiesBeside`. A path outside the
+// tree, or through a folder above the deepest followed, is none.
+std::vector<std::string> FilesNamed(Files& files, const std::string& root, char separator,
+                                    const Exclusions& exclusions,
+                                    const std::function<bool(const std::string& folder)>& skip,
+                                    const std::optional<LocalDateTime>& copiesBeside,
+                                    const std::vector<std::string>& paths);
+
 }  // namespace kestrovane

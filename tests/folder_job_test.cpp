@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake/fakes.h"
@@ -113,6 +115,24 @@ TEST_F(FolderJobTest, AFileThatKeepsChangingWaitsAndAFailureStopsNoOther) {
   EXPECT_EQ(outcome.copied, 1u);
   ASSERT_EQ(outcome.failed.size(), 1u);
   EXPECT_EQ(outcome.failed[0].second.cause, CopyResult::AccessDenied);
+}
+
+// A cycle for saves looks at the files saved alone; its progress counts the copies to make.
+TEST_F(FolderJobTest, ACycleOfTheFilesNamedLooksAtThemAloneAndTellsItsProgress) {
+  files.folders.insert("E:\\Архив\\");
+  job.named = {std::string(kFolder) + "\\ch1\\intro.docx",
+               std::string(kFolder) + "\\~$thesis.docx"};
+  std::vector<std::pair<std::size_t, std::size_t>> told;
+  job.folder = kFolder;
+  job.each.separators = "\\:";
+  job.each.copyFolder = "E:\\Архив";
+  const FolderOutcome outcome =
+      job.Run(clock, copier, files, {},
+              [&](std::size_t done, std::size_t of) { told.emplace_back(done, of); });
+  EXPECT_THAT(Targets(), ElementsAre("E:\\Архив\\ch1\\05.03.24(09-07)intro.docx"));
+  EXPECT_EQ(outcome.files, std::nullopt);  // the tree was not walked
+  EXPECT_THAT(told, ElementsAre(std::pair<std::size_t, std::size_t>{0, 1},
+                                std::pair<std::size_t, std::size_t>{1, 1}));
 }
 
 TEST_F(FolderJobTest, AMissingFolderOrACopiesFolderAwayCopiesNothing) {

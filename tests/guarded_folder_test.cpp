@@ -13,7 +13,9 @@ namespace kestrovane {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 
 class GuardedFolderTest : public TrayAppTest {
@@ -73,6 +75,51 @@ TEST_F(GuardedFolderTest, ASaveAnywhereInTheTreeIsCopied) {
   app->FileSaved("C:\\Thesis2\\x.txt");
   Run(70);
   EXPECT_THAT(Targets(), IsEmpty());
+}
+
+// A save names the file saved: the cycle it brings looks at that file, not the whole tree; the
+// interval's cycle finds the rest.
+TEST_F(GuardedFolderTest, ACycleForSavesLooksAtTheFilesSavedAlone) {
+  Store("CopyOnSave", "1");
+  Store("Interval", "5");
+  Start();
+  Run(10);
+  Targets();
+  ports.files.files["C:\\Thesis\\thesis.docx"] = {11, 2};  // changed, its save not seen
+  ports.files.files["C:\\Thesis\\ch1\\intro.docx"] = {20, 2};
+  app->FileSaved("C:\\Thesis\\ch1\\intro.docx");
+  Run(70);
+  EXPECT_THAT(Targets(), ElementsAre("E:\\Архив\\ch1\\05.03.24(09-08)intro.docx"));
+  Run(300);  // the interval counts from the copy for the save
+  EXPECT_THAT(Targets(), ElementsAre("E:\\Архив\\05.03.24(09-13)thesis.docx"));
+}
+
+// One file that cannot be copied stops no other; the folder says how many fail and why, in the
+// tip, the status and one notification, until a cycle copies them.
+TEST_F(GuardedFolderTest, AFileThatCannotBeCopiedIsCountedAndStopsNoOther) {
+  ports.copier.results = {CopyResult::AccessDenied};
+  Start();
+  Run(61);
+  EXPECT_EQ(Targets().size(), 2u);
+  const std::string told = "1 файл не копируется: нет доступа";
+  EXPECT_EQ(ports.tray.shown.back().tip, "Kestrovane\n" + told);
+  EXPECT_EQ(ShownIcon(), TrayIcon::Warning);
+  EXPECT_THAT(ports.tray.notes, ElementsAre(Pair("Kestrovane", told)));
+  EXPECT_THAT(app->Answer("status"), HasSubstr("Thesis — " + told));
+  Run(60);
+  EXPECT_EQ(Targets().size(), 1u);  // the other is unchanged
+  EXPECT_EQ(ShownIcon(), TrayIcon::Normal);
+  EXPECT_THAT(ports.tray.shown.back().tip, HasSubstr("Последняя копия"));
+}
+
+// The limit of watches reached: the user is told once per tree, with the fix.
+TEST_F(GuardedFolderTest, WatchesRunningShortAreToldOnce) {
+  Store("CopyOnSave", "1");
+  Start();
+  app->WatchesShort("C:\\Thesis");
+  app->WatchesShort("C:\\Thesis");
+  ASSERT_EQ(ports.tray.notes.size(), 1u);
+  EXPECT_THAT(ports.tray.notes[0].second, HasSubstr("fs.inotify.max_user_watches"));
 }
 
 }  // namespace

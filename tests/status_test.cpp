@@ -115,6 +115,42 @@ TEST(TrayTip, TellsEveryFileWithinWhatATipShows) {
   EXPECT_LE(CharactersOf(tip), 127u);
 }
 
+TEST(TrayTip, AFolderTellsItsCopiesAsTheyGoAndHowManyFilesFail) {
+  const LocalDateTime morning{2026, 12, 14, 9, 5, 0};
+  const BackupOutcome copied{BackupOutcome::Kind::Copied, morning};
+  const BackupOutcome denied{BackupOutcome::Kind::Failed, morning, CopyResult::AccessDenied};
+  FileStatus fine{"Диплом", copied, 60};
+  fine.tree = TreeStatus{4000};
+  FileStatus copying = fine;
+  copying.tree->copying.emplace(120, 4000);
+  FileStatus failing{"Диплом", denied, 60};
+  failing.tree = TreeStatus{4000, 3, CopyResult::AccessDenied};
+  const struct {
+    const FileStatus& folder;
+    const char* tip;
+    const char* row;
+  } cases[] = {
+      {fine, "Kestrovane\nПоследняя копия: 14.12.26 09:05",
+       "4 000 файлов, 14.12.26 09:05, следующая 14.12.26 09:06"},
+      {copying, "Kestrovane\nКопируется 120 из 4 000", "Копируется 120 из 4 000"},
+      {failing, "Kestrovane\n3 файла не копируются: нет доступа",
+       "3 файла не копируются: нет доступа"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrayTip(kRussian, {c.folder}), c.tip);
+    EXPECT_EQ(FileStateText(kRussian, c.folder, morning), c.row);
+  }
+  // Among several, its line; in the status, its one line starting with its name.
+  EXPECT_EQ(TrayTip(kRussian, {copying, {"a.doc", copied, 60}}),
+            "Kestrovane\nДиплом: Копируется 120 из 4 000\na.doc: 14.12.26 09:05");
+  EXPECT_EQ(StatusText(kRussian, {failing}, morning),
+            "Kestrovane\nДиплом — 3 файла не копируются: нет доступа. "
+            "Следующая копия: 14.12.26 09:06\n");
+  EXPECT_EQ(FailingMessage(kRussian, failing), "3 файла не копируются: нет доступа");
+  EXPECT_EQ(FailingMessage(kRussian, FileStatus{"a.doc", denied}),
+            FailingMessage(kRussian, denied));
+}
+
 TEST(FailingMessage, TellsWhatFailsAndTheOldCopyThatStayedByName) {
   const LocalDateTime evening{2026, 12, 12, 23, 46, 5};
   using enum BackupOutcome::Kind;

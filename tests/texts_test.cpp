@@ -86,6 +86,37 @@ TEST(TextsTest, EachTextLeavesTheSameToFillInBothLanguagesAndEnglishHasNoCyrilli
   }
 }
 
+TEST(TextsTest, CountsTakeTheLanguagesPluralAndGroupTheirDigits) {
+  const Wording english(Language::English);
+  const struct {
+    std::uint64_t n;
+    const char* russian;
+    const char* english;
+  } cases[] = {
+      {0, "0 файлов", "0 files"},
+      {1, "1 файл", "1 file"},
+      {2, "2 файла", "2 files"},
+      {4, "4 файла", "4 files"},
+      {5, "5 файлов", "5 files"},
+      {11, "11 файлов", "11 files"},
+      {12, "12 файлов", "12 files"},
+      {14, "14 файлов", "14 files"},
+      {21, "21 файл", "21 files"},
+      {22, "22 файла", "22 files"},
+      {111, "111 файлов", "111 files"},
+      {4000, "4 000 файлов", "4,000 files"},
+      {1234567, "1 234 567 файлов", "1,234,567 files"},
+  };
+  for (const auto& c : cases) {
+    const Wording russian;
+    EXPECT_EQ(russian.Counted(c.n, Text::OneFile, Text::FewFiles, Text::ManyFiles), c.russian);
+    EXPECT_EQ(english.Counted(c.n, Text::OneFile, Text::FewFiles, Text::ManyFiles), c.english);
+  }
+  EXPECT_EQ(Wording().Counted(3, Text::OneNotCopied, Text::FewNotCopied, Text::ManyNotCopied,
+                              "нет доступа"),
+            "3 файла не копируются: нет доступа");
+}
+
 // The system's short form of a moment, as an English system in the United States writes it.
 class UsDateForm : public DateForm {
  public:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake/fakes.h"
 
@@ -63,6 +64,25 @@ TEST_F(TreeWalkTest, WithTheCopiesBesideTheFilesTheirCopiesAreNoFilesToCopy) {
   EXPECT_THAT(Walk({}, today).files,
               UnorderedElementsAre("thesis.docx", "ch1\\intro.docx", "31.02.24(10-00)x.txt"));
   EXPECT_EQ(Walk().files.size(), 7u);  // copies kept elsewhere: every file is the user's
+}
+
+// The files a save watch names pass the walk's own rules, without a walk.
+TEST_F(TreeWalkTest, OfTheFilesNamedOnlyThoseTheWalkWouldFindAreTaken) {
+  std::vector<std::string> named;
+  for (const char* file :
+       {"thesis.docx", "~$thesis.docx", "ch1\\fig\\plot.png", "ch1\\.git\\config",
+        "Копии\\ch1\\01.01.24(10-00)intro.docx", "link.docx", "gone.docx", "ch1\\fig\\"}) {
+    named.push_back(std::string(kRoot) + file);
+  }
+  named.push_back("D:\\Work2\\x.docx");  // only begins like the tree
+  named.push_back(kRoot);
+  const Exclusions exclusions(kDefaultExclusions, true);
+  EXPECT_THAT(
+      FilesNamed(
+          files, kRoot, '\\', exclusions,
+          [](const std::string& folder) { return folder == std::string(kRoot) + "Копии\\"; },
+          std::nullopt, named),
+      UnorderedElementsAre("thesis.docx", "ch1\\fig\\plot.png"));
 }
 
 TEST_F(TreeWalkTest, AStoppedWalkSaysSo) {
