@@ -103,8 +103,13 @@ std::string TrayApp::Answer(std::string_view request) {
 }
 
 std::vector<TrayApp::File> TrayApp::FilesNamed(const std::string& file) const {
+  // A folder's path may come with a separator at its end, as a shell completes it.
   for (const File& guarded : files_) {
-    if (!guarded->job().source.empty() && guarded->job().source == file) return {guarded};
+    const BackupJob& job = guarded->job();
+    if (!job.source.empty() && FolderJob::Trimmed(job.source, job.separators) ==
+                                   FolderJob::Trimmed(file, job.separators)) {
+      return {guarded};
+    }
   }
   std::vector<File> named;
   for (const File& guarded : files_) {

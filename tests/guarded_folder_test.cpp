@@ -112,6 +112,23 @@ TEST_F(GuardedFolderTest, AFileThatCannotBeCopiedIsCountedAndStopsNoOther) {
   EXPECT_THAT(ports.tray.shown.back().tip, HasSubstr("Последняя копия"));
 }
 
+// A script names a folder as it names a file: by its path (a separator at its end or not) or by
+// its name.
+TEST_F(GuardedFolderTest, TheCommandLineCopiesAFolderByItsPathOrName) {
+  Store("Interval", "60");
+  Start();
+  app->Answer("backup");
+  Run(3);
+  EXPECT_EQ(Targets().size(), 2u);
+  for (const char* asked : {"backup C:\\Thesis\\", "backup Thesis"}) {
+    ports.files.files["C:\\Thesis\\thesis.docx"].modified += 1;
+    EXPECT_EQ(app->Answer(asked), "0\n") << asked;
+    Run(3);
+    EXPECT_THAT(Targets(), ElementsAre(testing::EndsWith("thesis.docx"))) << asked;
+  }
+  EXPECT_EQ(app->Answer("backup C:\\Thesis2").substr(0, 2), "1\n");
+}
+
 // The limit of watches reached: the user is told once per tree, with the fix.
 TEST_F(GuardedFolderTest, WatchesRunningShortAreToldOnce) {
   Store("CopyOnSave", "1");
