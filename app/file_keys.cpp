@@ -1,6 +1,9 @@
 #include "app/file_keys.h"
 
+#include <utility>
 #include <vector>
+
+#include "backup/folder_job.h"
 
 #include "backup/backup_name.h"
 #include "backup/letter_case.h"
@@ -43,9 +46,25 @@ std::string PathKey(std::string_view path, std::string_view separators, bool ign
   return ignoreCase ? Lowered(key) : key;
 }
 
-std::string CopiesKey(const BackupJob& job, bool ignoreCase) {
+std::string CopiesKey(const BackupJob& job, bool ignoreCase, bool folder) {
+  if (folder) {
+    const std::string tree = FolderJob::Trimmed(job.source, job.separators);
+    const CopiesFolder copies = CopiesFolderOf(tree, job.copyFolder, job.separators);
+    // Beside each file: in the tree itself.
+    const std::string& where = copies.kind == CopiesFolder::Kind::Beside ? tree : copies.path;
+    const char separator = job.separators.empty() ? '/' : job.separators.front();
+    std::string key = PathKey(where, job.separators, ignoreCase);
+    if (key.empty() || key.back() != separator) key += separator;  // a root ends in one already
+    return key;
+  }
   const std::string name = SplitPath(job.source, job.separators).file;
   return PathKey(job.Destination().path + name, job.separators, ignoreCase);
+}
+
+bool CopiesClash(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  // A folder's key ends in its separator; a file's never does.
+  return a == b || (!a.empty() && b.starts_with(a) && (a.back() == '/' || a.back() == '\\'));
 }
 
 }  // namespace kestrovane

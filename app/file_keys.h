@@ -14,7 +14,13 @@ namespace kestrovane {
 std::string PathKey(std::string_view path, std::string_view separators, bool ignoreCase);
 
 // Where `job`'s copies go and the name they carry, as one key: two files with the same key
-// would have copies of the same names in the same folder.
-std::string CopiesKey(const BackupJob& job, bool ignoreCase);
+// would have copies of the same names in the same folder. A guarded folder's (`folder`: `job`'s
+// source is the folder) is the folder its copies' tree is in, ending in a separator: the copies
+// of any of its files may go anywhere below.
+std::string CopiesKey(const BackupJob& job, bool ignoreCase, bool folder = false);
+
+// Whether the copies of two items keyed `a` and `b` (CopiesKey) could take the same names: the
+// same key, or one a folder's that holds the other.
+bool CopiesClash(std::string_view a, std::string_view b);
 
 }  // namespace kestrovane

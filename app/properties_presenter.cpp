@@ -150,13 +150,15 @@ void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::s
 }
 
 const GuardedFile* PropertiesPresenter::SharingNames(const BackupJob& job,
-                                                     std::optional<std::size_t> self) const {
+                                                     std::optional<std::size_t> self,
+                                                     bool newFolder) const {
   if (job.source.empty()) return nullptr;
-  const std::string key = CopiesKey(job, namesIgnoreCase_);
+  const bool folder = self ? files_[*self]->IsFolder() : newFolder;
+  const std::string key = CopiesKey(job, namesIgnoreCase_, folder);
   for (std::size_t index = 0; index < files_.size(); ++index) {
     const GuardedFile& other = *files_[index];
     if (index != self && !other.job().source.empty() &&
-        CopiesKey(other.job(), namesIgnoreCase_) == key) {
+        CopiesClash(CopiesKey(other.job(), namesIgnoreCase_, other.IsFolder()), key)) {
       return &other;
     }
   }

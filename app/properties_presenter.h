@@ -98,8 +98,9 @@ class PropertiesPresenter {
   // `replacing`, makes it that file's.
   void AddIfNew(const std::string& path, std::optional<std::size_t> replacing);
   // The other file whose copies `job`'s would take the names of, in the same folder, when file
-  // `self` (none: a new one) had it; none when they would be its own.
-  const GuardedFile* SharingNames(const BackupJob& job, std::optional<std::size_t> self) const;
+  // `self` (none: a new one, a folder when `newFolder`) had it; none when they would be its own.
+  const GuardedFile* SharingNames(const BackupJob& job, std::optional<std::size_t> self,
+                                  bool newFolder = false) const;
 
   PropertiesView& properties_;
   Dialogs& dialogs_;

@@ -193,9 +193,12 @@ void TrayApp::LoadSettings() {
   bool told = false;
   for (const File& file : files_) {
     if (file->job().source.empty()) continue;
-    const auto [owner, first] = owners.emplace(file->copiesKey, file);
-    if (first) continue;
-    file->CopyDone(NamesShared(owner->second), steady);
+    const File owner = ClashIn(owners, file->copiesKey);
+    if (!owner) {
+      owners.emplace(file->copiesKey, file);
+      continue;
+    }
+    file->CopyDone(NamesShared(owner), steady);
     if (!std::exchange(told, true)) {
       tray_.Notify(kAppTitle, file->Name() + ": " + FailingMessage(words_, *file->last()));
     }
@@ -248,9 +251,24 @@ void TrayApp::LeaveOut(const File& file, const File& first, std::string& told) {
   window_.FileLeftOut(index);
 }
 
+TrayApp::File TrayApp::ClashIn(const std::map<std::string, File>& owners, const std::string& key) {
+  if (const auto same = owners.find(key); same != owners.end()) return same->second;
+  // A folder's copies' tree that holds these copies: its key is one of this key's folders.
+  for (std::size_t end = key.find_first_of("/\\"); end != std::string::npos && end + 1 < key.size();
+       end = key.find_first_of("/\\", end + 1)) {
+    if (const auto holder = owners.find(key.substr(0, end + 1)); holder != owners.end()) {
+      return holder->second;
+    }
+  }
+  // A folder's own: any copies below it.
+  const auto below = owners.lower_bound(key);
+  if (CopiesClash(key, below == owners.end() ? std::string() : below->first)) return below->second;
+  return nullptr;
+}
+
 void TrayApp::RefreshClaims() {
   for (const File& file : files_) {
-    std::string key = CopiesKey(file->job(), namesIgnoreCase_);
+    std::string key = CopiesKey(file->job(), namesIgnoreCase_, file->IsFolder());
     if (file->claim != 0 && key == file->copiesKey) continue;
     file->copiesKey = std::move(key);
     file->claim = ++claims_;
@@ -261,7 +279,7 @@ TrayApp::File TrayApp::NamesTakenBy(const File& file) const {
   if (file->job().source.empty()) return nullptr;
   for (const File& other : files_) {
     if (other != file && !other->job().source.empty() && other->claim < file->claim &&
-        other->copiesKey == file->copiesKey) {
+        CopiesClash(other->copiesKey, file->copiesKey)) {
       return other;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -157,6 +158,9 @@ class TrayApp final : public ProgramEvents,
   // Each file whose copies' folder or name changed since it was last looked at takes its copies'
   // names after every other file's.
   void RefreshClaims();
+  // Of `owners` (by their CopiesKey), the one whose copies could take the names of those keyed
+  // `key`; none when there is none.
+  static File ClashIn(const std::map<std::string, File>& owners, const std::string& key);
   // The file guarded before `file` whose copies would have the same names in the same folder;
   // none when `file`'s copies are its own.
   File NamesTakenBy(const File& file) const;

@@ -15,6 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 
@@ -127,6 +128,33 @@ TEST_F(GuardedFolderTest, TheCommandLineCopiesAFolderByItsPathOrName) {
     EXPECT_THAT(Targets(), ElementsAre(testing::EndsWith("thesis.docx"))) << asked;
   }
   EXPECT_EQ(app->Answer("backup C:\\Thesis2").substr(0, 2), "1\n");
+}
+
+// A file, or another folder, whose copies would go into this folder's copies' tree is held at
+// start, as two files of one name are: it is never copied among the folder's copies.
+TEST_F(GuardedFolderTest, ItemsWhoseCopiesWouldGoAmongTheFoldersAreHeld) {
+  Store("Files\\2\\Shell", "D:\\report.txt");
+  Store("Files\\2\\CopyFolder", "E:\\Архив\\ch1");
+  Store("Files\\3\\Shell", "D:\\Other");
+  Store("Files\\3\\Folder", "1");
+  Store("Files\\3\\CopyFolder", "E:\\Архив");
+  Store("Files\\4\\Shell", "D:\\plan.txt");
+  Store("Files\\4\\CopyFolder", "E:\\План");
+  for (const char* path : {"D:\\report.txt", "D:\\Other\\a.txt", "D:\\plan.txt"}) {
+    ports.files.files[path] = {10, 1};
+  }
+  ports.files.folders.insert("D:\\Other\\");
+  ports.files.folders.insert("E:\\План\\");
+  ports.files.folders.insert("E:\\Архив\\ch1\\");
+  Start();
+  EXPECT_EQ(ShownIcon(), TrayIcon::Warning);
+  app->BackupNow();
+  Run(3);
+  for (const std::string& target : Targets()) {
+    EXPECT_THAT(target, Not(HasSubstr("report.txt"))) << "held";
+    EXPECT_THAT(target, Not(HasSubstr("a.txt"))) << "held";
+  }
+  EXPECT_THAT(app->Answer("status"), HasSubstr("plan.txt — Последняя копия"));
 }
 
 // The limit of watches reached: the user is told once per tree, with the fix.

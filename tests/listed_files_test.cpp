@@ -49,6 +49,38 @@ TEST(PathKeyTest, SpellingsOfOnePlaceShareAKey) {
   }
 }
 
+// A folder's copies may go anywhere below its copies' folder: any item whose copies go there too
+// could take their names.
+TEST(CopiesKeyTest, AFoldersCopiesClashWithAnyCopiesBelowItsCopiesFolder) {
+  const auto key = [](const char* source, const char* copyFolder, bool folder) {
+    BackupJob job;
+    job.source = source;
+    job.copyFolder = copyFolder;
+    job.separators = "\\/:";
+    return CopiesKey(job, true, folder);
+  };
+  EXPECT_EQ(key("C:\\Thesis\\", "E:\\Архив", true), "e:\\архив\\");
+  EXPECT_EQ(key("C:\\Thesis", "", true), "c:\\thesis\\");  // beside each file: the tree itself
+  const struct {
+    std::string a;
+    std::string b;
+    bool clash;
+  } cases[] = {
+      {key("C:\\Thesis", "E:\\Архив", true), key("D:\\Other", "E:\\Архив", true), true},
+      {key("C:\\Thesis", "E:\\Архив", true), key("D:\\Other", "E:\\Архив\\sub", true), true},
+      {key("C:\\Thesis", "E:\\Архив", true), key("D:\\report.txt", "E:\\Архив", false), true},
+      {key("C:\\Thesis", "", true), key("C:\\Thesis\\ch1\\intro.docx", "", false), true},
+      {key("C:\\Thesis", "E:\\Архив", true), key("D:\\Other", "E:\\Архив2", true), false},
+      {key("C:\\Thesis", "E:\\Архив", true), key("D:\\report.txt", "", false), false},
+      {key("C:\\Thesis", "", true), key("C:\\Thesis2", "", true), false},
+      {key("C:\\A\\report.txt", "E:\\C", false), key("C:\\B\\report.txt", "E:\\C", false), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CopiesClash(c.a, c.b), c.clash) << c.a << " " << c.b;
+    EXPECT_EQ(CopiesClash(c.b, c.a), c.clash) << c.b << " " << c.a;
+  }
+}
+
 class ListedFilesTest : public TrayAppTest {
  protected:
   // Seconds of both clocks, each with its tick; both files change all the while.
