@@ -119,75 +119,90 @@ void PropertiesPresenter::AddFolder() {
 
 void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::size_t> replacing,
                                    bool folder) {
-  std::vector<std::string> others;
-  std::vector<std::string> keys;
-  for (std::size_t index = 0; index < files_.size(); ++index) {
-    if (index == replacing) continue;
-    const std::string& other = files_[index]->job().source;
-    others.push_back(other);
-    // A folder is known by its path without the separator at its end, spelt any way.
-    if (folder) keys.push_back(FolderKey(other));
-  }
-  // A folder that was no folder's gets its copies' folder beside it, named after it.
-  std::optional<std::string> proposed;
-  const std::string trimmed = FolderJob::Trimmed(path, separators_);
-  if (folder && (!replacing || !files_[*replacing]->IsFolder())) {
-    const PathParts parts = SplitPath(trimmed, separators_);
-    proposed = parts.folder + Fill(words_.Say(Text::CopiesFolderName), parts.file);
-  }
-  // What the copies' folder would be; refused before anything is made for it.
-  const std::string copyFolder =
-      proposed ? *proposed : (replacing ? files_[*replacing]->job().copyFolder : std::string());
-  if (folder && HoldsFolder(copyFolder, trimmed)) {
-    host_.ShowError(Fill(words_.Say(Text::CopiesHoldFolder), path, copyFolder));
-    return;
-  }
-  // The same file under another spelling, or through a link, is known by the system alone; a
-  // look that may wait on a disk does not belong on the windows' thread; nor do making the
-  // copies' folder and looking for the folder itself.
+  // What the look in the background is asked, and what it finds: one object shared by both ends
+  // of the look, rather than each capturing its own copies.
   struct Look {
+    std::string path;
+    std::string trimmed;    // a folder's, without the separator at its end
+    std::string separator;  // put back at its end, for the system's looks
+    std::string key;        // a folder's FolderKey, which the others' are held against
+    std::vector<std::string> others;
+    std::vector<std::string> keys;
+    std::optional<std::string> proposed;  // the copies' folder to make beside a folder
+    std::string copyFolder;               // what it would be
+    bool folder = false;
     bool same = false;
     bool missing = false;
     std::optional<CopyResult> notMade;
   };
   auto look = std::make_shared<Look>();
-  const std::string separator = separators_.empty() ? std::string() : separators_.substr(0, 1);
-  const std::string key = folder ? FolderKey(path) : std::string();
+  Look& asked = *look;
+  asked.path = path;
+  asked.folder = folder;
+  asked.trimmed = FolderJob::Trimmed(path, separators_);
+  asked.separator = separators_.substr(0, 1);
+  for (std::size_t index = 0; index < files_.size(); ++index) {
+    if (index == replacing) continue;
+    const std::string& other = files_[index]->job().source;
+    asked.others.push_back(other);
+    // A folder is known by its path without the separator at its end, spelt any way.
+    if (folder) asked.keys.push_back(FolderKey(other));
+  }
+  if (folder) {
+    asked.key = FolderKey(path);
+    // A folder that was no folder's gets its copies' folder beside it, named after it.
+    if (!replacing || !files_[*replacing]->IsFolder()) {
+      const PathParts parts = SplitPath(asked.trimmed, separators_);
+      asked.proposed = parts.folder + Fill(words_.Say(Text::CopiesFolderName), parts.file);
+    }
+  }
+  asked.copyFolder = asked.proposed ? *asked.proposed
+                     : replacing    ? files_[*replacing]->job().copyFolder
+                                    : std::string();
+  // Refused before anything is made for it.
+  if (folder && HoldsFolder(asked.copyFolder, asked.trimmed)) {
+    host_.ShowError(Fill(words_.Say(Text::CopiesHoldFolder), path, asked.copyFolder));
+    return;
+  }
+  // The same file under another spelling, or through a link, is known by the system alone; a
+  // look that may wait on a disk does not belong on the windows' thread; nor do looking for a
+  // folder and making its copies' folder.
   const bool started = host_.LookUp(
-      [path, key, folder, trimmed, separator, proposed, others, keys, look, &restoring = restoring_,
-       &disk = disk_] {
-        if (folder && !disk.IsFolder(trimmed + separator)) {
-          look->missing = true;
+      [look, &restoring = restoring_, &disk = disk_] {
+        Look& found = *look;
+        if (found.folder && !disk.IsFolder(found.trimmed + found.separator)) {
+          found.missing = true;
           return;
         }
-        if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
-          look->same = true;
-          return;
-        }
-        for (const std::string& other : others) {
-          if (other == path || (!other.empty() && restoring.SameFile(path, other))) {
-            look->same = true;
+        for (std::size_t i = 0; i < found.others.size(); ++i) {
+          const std::string& other = found.others[i];
+          if (other == found.path || (found.folder && found.keys[i] == found.key) ||
+              (!other.empty() && restoring.SameFile(found.path, other))) {
+            found.same = true;
             return;
           }
         }
-        if (proposed) look->notMade = disk.MakeFolder(*proposed + separator);
+        if (found.proposed) found.notMade = disk.MakeFolder(*found.proposed + found.separator);
       },
-      [this, path, replacing, folder, proposed, copyFolder, look] {
-        if (look->missing) {
-          host_.ShowError(Fill(words_.Say(Text::FolderNotFound), path));
+      [this, look, replacing] {
+        const Look& found = *look;
+        const std::string& added = found.path;
+        if (found.missing) {
+          host_.ShowError(Fill(words_.Say(Text::FolderNotFound), added));
           return;
         }
-        if (look->same) {
-          host_.ShowError(Fill(
-              words_.Say(folder ? Text::FolderGuardedAlready : Text::FileGuardedAlready), path));
+        if (found.same) {
+          host_.ShowError(
+              Fill(words_.Say(found.folder ? Text::FolderGuardedAlready : Text::FileGuardedAlready),
+                   added));
           return;
         }
         if (replacing && *replacing >= files_.size()) return;
         // A file whose copies would replace another's is refused, naming that other file.
         BackupJob job;
-        job.source = path;
+        job.source = added;
         job.separators = separators_;
-        job.copyFolder = copyFolder;
+        job.copyFolder = found.copyFolder;
         if (const GuardedFile* other = SharingNames(job, replacing)) {
           host_.ShowError(Fill(words_.Say(Text::NamesSharedRefused), other->job().source));
           return;
@@ -195,11 +210,13 @@ void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::s
         Guarded([&] {
           if (replacing) {
             chosen_ = *replacing;
-            files_[chosen_]->SetSource(path);
-            if (files_[chosen_]->IsFolder() != folder) files_[chosen_]->SetFolder(folder);
+            files_[chosen_]->SetSource(added);
+            if (files_[chosen_]->IsFolder() != found.folder) {
+              files_[chosen_]->SetFolder(found.folder);
+            }
           } else {
-            settings_.AddFile(files_.size(), path);
-            if (folder) settings_.File(files_.size()).SetFolder(true);
+            settings_.AddFile(files_.size(), added);
+            if (found.folder) settings_.File(files_.size()).SetFolder(true);
             auto file = std::make_shared<GuardedFile>(settings_.File(files_.size()), separators_);
             file->schedule().Restart(clock_.SteadyMilliseconds());
             if (auto error = file->Load()) host_.ShowError(*error);
@@ -207,13 +224,13 @@ void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::s
             chosen_ = files_.size() - 1;
           }
           // Stored with the window, as a folder the user chose.
-          if (proposed) files_[chosen_]->SetCopyFolder(*proposed);
+          if (found.proposed) files_[chosen_]->SetCopyFolder(*found.proposed);
         });
         ShowWindowState();
         host_.FilesChanged();
-        if (look->notMade) {
-          host_.ShowError(Fill(words_.Say(Text::CopiesFolderNotMade), *proposed,
-                               CopyCauseText(words_, *look->notMade)));
+        if (found.notMade) {
+          host_.ShowError(Fill(words_.Say(Text::CopiesFolderNotMade), *found.proposed,
+                               CopyCauseText(words_, *found.notMade)));
         }
       });
   // A look at a folder that does not answer holds the others: the user is told, not left waiting.
