@@ -313,6 +313,17 @@ TEST_F(FolderWindowTest, AddedItGetsItsCopiesFolderBesideItAndTheFolderOnlyContr
   EXPECT_EQ(Stored("Files\\2\\SkipUnchanged"), std::nullopt);
 }
 
+TEST_F(FolderWindowTest, InEnglishItsCopiesFolderIsNamedInEnglish) {
+  Reset();
+  ports.language = Language::English;
+  ports.files.folders.insert("C:\\Docs\\Thesis\\");
+  Start();
+  app->ShowProperties();
+  AddFolder(kThesis);
+  EXPECT_EQ(ports.properties.copyFolder, "C:\\Docs\\Thesis (copies)");
+  EXPECT_THAT(ports.files.made, ElementsAre("C:\\Docs\\Thesis (copies)\\"));
+}
+
 TEST_F(FolderWindowTest, AFirstItemNotYetChosenBecomesTheFolder) {
   Reset();
   ports.files.folders.insert("C:\\Docs\\Thesis\\");

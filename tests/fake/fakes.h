@@ -486,6 +486,7 @@ struct FakePorts {
   FakeSaveWatch saves;
   std::string separators = "\\:";
   bool namesIgnoreCase = false;
+  Language language = Language::Russian;  // the program's texts
 
   Ports Get() {
     copier.files = &files;
@@ -493,6 +494,7 @@ struct FakePorts {
     Ports ports{tray,   properties, versions,  dialogs, loop,       background, clock,
                 copier, files,      restoring, store,   loginStart, saves,      separators};
     ports.namesIgnoreCase = namesIgnoreCase;
+    ports.language = language;
     return ports;
   }
 };
