@@ -116,6 +116,16 @@ void GuardedFile::SetUnit(Unit unit) {
   schedule_.SetSecondsPerUnit(seconds);
 }
 
+void GuardedFile::SetFolder(bool folder) {
+  settings_.SetFolder(folder);
+  folder_ = folder;
+}
+
+void GuardedFile::SetExclusions(const std::string& patterns) {
+  settings_.SetExclude(patterns);
+  exclusions_ = patterns;
+}
+
 bool GuardedFile::SetCopyFolder(const std::string& path) {
   if (path == job_.copyFolder) return false;
   job_.copyFolder = path;  // used by the next copy at once, stored when the window is hidden

@@ -81,6 +81,9 @@ class GuardedFile {
   void SetThinCopies(bool thin);
   bool CopyOnSave() const { return copyOnSave_; }
   void SetCopyOnSave(bool on);
+  // Whether a whole folder is guarded, and what it leaves out: stored at once.
+  void SetFolder(bool folder);
+  void SetExclusions(const std::string& patterns);
   // What is kept until the window is hidden, to be stored with the window's place (a file other
   // than the first; the first's are the window's own); then, that it is stored.
   SettingsValues ValuesToSave() const {

@@ -5,6 +5,8 @@
 
 #include "app/file_keys.h"
 #include "app/status.h"
+#include "backup/backup_name.h"
+#include "backup/folder_job.h"
 
 namespace kestrovane {
 
@@ -18,6 +20,7 @@ PropertiesPresenter::PropertiesPresenter(const PropertiesPorts& ports, const Wor
       restoring_(ports.restoring),
       loginStart_(ports.loginStart),
       settings_(ports.settings),
+      disk_(ports.files),
       words_(words),
       separators_(separators),
       namesIgnoreCase_(namesIgnoreCase),
@@ -53,10 +56,13 @@ void PropertiesPresenter::ShowWindowState() {
   properties_.ShowSource(job.source);
   properties_.ShowCopyFolder(job.copyFolder);
   properties_.ShowDailyOnly(job.dailyOnly);
-  properties_.ShowSkipUnchanged(job.skipUnchanged);
+  // A folder never copies an unchanged file: the box says so and cannot be changed.
+  properties_.ShowSkipUnchanged(file.IsFolder() || job.skipUnchanged);
+  properties_.EnableSkipUnchanged(!file.IsFolder());
   properties_.ShowKeepCopies(job.keepCopies);
   properties_.ShowThinCopies(job.thinCopies);
   properties_.ShowCopyOnSave(file.CopyOnSave());
+  properties_.ShowExclusions(file.IsFolder() ? std::optional(file.Exclusions()) : std::nullopt);
   const Schedule::Progress progress = file.schedule().ShownProgress();
   properties_.ShowProgress(progress.maximum, progress.position);
 }
@@ -67,7 +73,10 @@ void PropertiesPresenter::ShowFileList() {
   std::vector<FileRow> rows;
   const LocalDateTime now = clock_.Now();
   for (const File& file : files_) {
-    rows.push_back({file->Name(), FileStateText(words_, file->Status(), now), file->Failing()});
+    // A folder's name ends in a separator, as a file manager's path to it does.
+    std::string name = file->Name();
+    if (file->IsFolder() && !separators_.empty()) name += separators_.front();
+    rows.push_back({std::move(name), FileStateText(words_, file->Status(), now), file->Failing()});
   }
   properties_.ShowFiles(rows, chosen_);
 }
@@ -84,66 +93,145 @@ void PropertiesPresenter::StartedAgain() {
 
 void PropertiesPresenter::FileChosen(std::size_t index) {
   if (index >= files_.size() || index == chosen_) return;
+  SayTypedRefusal();
   chosen_ = index;
   ShowWindowState();
 }
 
 void PropertiesPresenter::AddFile() {
+  SayTypedRefusal();
   const auto chosen = dialogs_.ChooseFile(lastChosenFile_);
   if (!chosen) return;
   lastChosenFile_ = *chosen;
   // A first file not yet chosen is the one the user means.
   const bool first = files_.size() == 1 && files_.front()->job().source.empty();
-  AddIfNew(*chosen, first ? std::optional<std::size_t>(0) : std::nullopt);
+  AddIfNew(*chosen, first ? std::optional<std::size_t>(0) : std::nullopt, false);
 }
 
-void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::size_t> replacing) {
-  std::vector<std::string> others;
+void PropertiesPresenter::AddFolder() {
+  SayTypedRefusal();
+  const auto chosen = dialogs_.ChooseFolder(lastChosenFolder_);
+  if (!chosen) return;
+  lastChosenFolder_ = *chosen;
+  const bool first = files_.size() == 1 && files_.front()->job().source.empty();
+  AddIfNew(*chosen, first ? std::optional<std::size_t>(0) : std::nullopt, true);
+}
+
+void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::size_t> replacing,
+                                   bool folder) {
+  // What the look in the background is asked, and what it finds: one object shared by both ends
+  // of the look, rather than each capturing its own copies.
+  struct Look {
+    std::string path;
+    std::string trimmed;    // a folder's, without the separator at its end
+    std::string separator;  // put back at its end, for the system's looks
+    std::string key;        // a folder's FolderKey, which the others' are held against
+    std::vector<std::string> others;
+    std::vector<std::string> keys;
+    std::optional<std::string> proposed;  // the copies' folder to make beside a folder
+    std::string copyFolder;               // what it would be
+    bool folder = false;
+    bool same = false;
+    bool missing = false;
+    std::optional<CopyResult> notMade;
+  };
+  auto look = std::make_shared<Look>();
+  Look& asked = *look;
+  asked.path = path;
+  asked.folder = folder;
+  asked.trimmed = FolderJob::Trimmed(path, separators_);
+  asked.separator = separators_.substr(0, 1);
   for (std::size_t index = 0; index < files_.size(); ++index) {
-    if (index != replacing) others.push_back(files_[index]->job().source);
+    if (index == replacing) continue;
+    const std::string& other = files_[index]->job().source;
+    asked.others.push_back(other);
+    // A folder is known by its path without the separator at its end, spelt any way.
+    if (folder) asked.keys.push_back(FolderKey(other));
+  }
+  if (folder) {
+    asked.key = FolderKey(path);
+    // A folder that was no folder's gets its copies' folder beside it, named after it.
+    if (!replacing || !files_[*replacing]->IsFolder()) {
+      const PathParts parts = SplitPath(asked.trimmed, separators_);
+      asked.proposed = parts.folder + Fill(words_.Say(Text::CopiesFolderName), parts.file);
+    }
+  }
+  asked.copyFolder = asked.proposed ? *asked.proposed
+                     : replacing    ? files_[*replacing]->job().copyFolder
+                                    : std::string();
+  // Refused before anything is made for it.
+  if (folder && HoldsFolder(asked.copyFolder, asked.trimmed)) {
+    host_.ShowError(Fill(words_.Say(Text::CopiesHoldFolder), path, asked.copyFolder));
+    return;
   }
   // The same file under another spelling, or through a link, is known by the system alone; a
-  // look that may wait on a disk does not belong on the windows' thread.
-  auto same = std::make_shared<bool>(false);
+  // look that may wait on a disk does not belong on the windows' thread; nor do looking for a
+  // folder and making its copies' folder.
   const bool started = host_.LookUp(
-      [path, others, same, &restoring = restoring_] {
-        for (const std::string& other : others) {
-          if (other == path || (!other.empty() && restoring.SameFile(path, other))) {
-            *same = true;
+      [look, &restoring = restoring_, &disk = disk_] {
+        Look& found = *look;
+        if (found.folder && !disk.IsFolder(found.trimmed + found.separator)) {
+          found.missing = true;
+          return;
+        }
+        for (std::size_t i = 0; i < found.others.size(); ++i) {
+          const std::string& other = found.others[i];
+          if (other == found.path || (found.folder && found.keys[i] == found.key) ||
+              (!other.empty() && restoring.SameFile(found.path, other))) {
+            found.same = true;
             return;
           }
         }
+        if (found.proposed) found.notMade = disk.MakeFolder(*found.proposed + found.separator);
       },
-      [this, path, replacing, same] {
-        if (*same) {
-          host_.ShowError(Fill(words_.Say(Text::FileGuardedAlready), path));
+      [this, look, replacing] {
+        const Look& found = *look;
+        const std::string& added = found.path;
+        if (found.missing) {
+          host_.ShowError(Fill(words_.Say(Text::FolderNotFound), added));
+          return;
+        }
+        if (found.same) {
+          host_.ShowError(
+              Fill(words_.Say(found.folder ? Text::FolderGuardedAlready : Text::FileGuardedAlready),
+                   added));
           return;
         }
         if (replacing && *replacing >= files_.size()) return;
         // A file whose copies would replace another's is refused, naming that other file.
         BackupJob job;
-        job.source = path;
+        job.source = added;
         job.separators = separators_;
-        if (replacing) job.copyFolder = files_[*replacing]->job().copyFolder;
+        job.copyFolder = found.copyFolder;
         if (const GuardedFile* other = SharingNames(job, replacing)) {
           host_.ShowError(Fill(words_.Say(Text::NamesSharedRefused), other->job().source));
           return;
         }
-        if (replacing) {
-          chosen_ = *replacing;
-          files_[chosen_]->SetSource(path);
-        } else {
-          Guarded([&] {
-            settings_.AddFile(files_.size(), path);
+        Guarded([&] {
+          if (replacing) {
+            chosen_ = *replacing;
+            files_[chosen_]->SetSource(added);
+            if (files_[chosen_]->IsFolder() != found.folder) {
+              files_[chosen_]->SetFolder(found.folder);
+            }
+          } else {
+            settings_.AddFile(files_.size(), added);
+            if (found.folder) settings_.File(files_.size()).SetFolder(true);
             auto file = std::make_shared<GuardedFile>(settings_.File(files_.size()), separators_);
             file->schedule().Restart(clock_.SteadyMilliseconds());
             if (auto error = file->Load()) host_.ShowError(*error);
             files_.push_back(std::move(file));
             chosen_ = files_.size() - 1;
-          });
-        }
+          }
+          // Stored with the window, as a folder the user chose.
+          if (found.proposed) files_[chosen_]->SetCopyFolder(*found.proposed);
+        });
         ShowWindowState();
         host_.FilesChanged();
+        if (found.notMade) {
+          host_.ShowError(Fill(words_.Say(Text::CopiesFolderNotMade), *found.proposed,
+                               CopyCauseText(words_, *found.notMade)));
+        }
       });
   // A look at a folder that does not answer holds the others: the user is told, not left waiting.
   if (!started) host_.ShowError(words_.Say(Text::FolderBusy));
@@ -165,7 +253,42 @@ const GuardedFile* PropertiesPresenter::SharingNames(const BackupJob& job,
   return nullptr;
 }
 
+std::string PropertiesPresenter::FolderKey(std::string_view path) const {
+  return PathKey(FolderJob::Trimmed(path, separators_), separators_, namesIgnoreCase_);
+}
+
+bool PropertiesPresenter::HoldsFolder(const std::string& copyFolder,
+                                      const std::string& folder) const {
+  const std::string trimmed = FolderJob::Trimmed(folder, separators_);
+  if (trimmed.empty() || separators_.empty()) return false;
+  const CopiesFolder copies = CopiesFolderOf(trimmed, copyFolder, separators_);
+  // Beside: each file's copies beside it, which the folder's cycle knows for copies.
+  if (copies.kind == CopiesFolder::Kind::Beside) return false;
+  const char separator = separators_.front();
+  const auto key = [&](std::string_view path) {
+    std::string made = PathKey(path, separators_, namesIgnoreCase_);
+    if (made.empty() || made.back() != separator) made += separator;
+    return made;
+  };
+  return key(trimmed).starts_with(key(copies.path));
+}
+
+std::string PropertiesPresenter::HoldsFolderMessage(const std::string& copyFolder) const {
+  return Fill(words_.Say(Text::CopiesHoldFolder), files_[chosen_]->job().source, copyFolder);
+}
+
+void PropertiesPresenter::SayTypedRefusal() {
+  const std::optional<std::string> from = std::exchange(typedFrom_, std::nullopt);
+  if (!typedRefused_) return;
+  const std::string refused = *std::exchange(typedRefused_, std::nullopt);
+  host_.ShowError(HoldsFolderMessage(refused));
+  // What was typed on the way to it goes too.
+  if (from) Chosen().SetCopyFolder(*from);
+  properties_.ShowCopyFolder(Chosen().job().copyFolder);
+}
+
 void PropertiesPresenter::RemoveFile() {
+  SayTypedRefusal();
   if (files_.size() < 2) return;
   const File file = files_[chosen_];
   const std::string name = file->job().source.empty() ? file->Name() : file->job().source;
@@ -207,6 +330,12 @@ void PropertiesPresenter::UnitChosen(Unit unit) {
 }
 
 void PropertiesPresenter::BrowseForFile() {
+  // A folder is replaced by a folder, from where it is.
+  if (Chosen().IsFolder()) {
+    const auto chosen = dialogs_.ChooseFolder(Chosen().job().source);
+    if (chosen) AddIfNew(*chosen, chosen_, true);
+    return;
+  }
   // The dialog starts from the file chosen last in this run, not from the typed path.
   const auto chosen = dialogs_.ChooseFile(lastChosenFile_);
   if (!chosen) return;
@@ -216,7 +345,7 @@ void PropertiesPresenter::BrowseForFile() {
     properties_.ShowSource(*chosen);
     return;
   }
-  AddIfNew(*chosen, chosen_);
+  AddIfNew(*chosen, chosen_, false);
 }
 
 void PropertiesPresenter::SourceEdited(const std::string& path) {
@@ -227,17 +356,31 @@ void PropertiesPresenter::BrowseForCopyFolder() {
   // From the folder the copies go to now; beside the file, from the file's folder.
   const auto chosen = dialogs_.ChooseFolder(Chosen().job().Destination().path);
   if (!chosen) return;
+  if (Chosen().IsFolder() && HoldsFolder(*chosen, Chosen().job().source)) {
+    host_.ShowError(HoldsFolderMessage(*chosen));
+    return;
+  }
   BackupJob job = Chosen().job();
   job.copyFolder = *chosen;
   if (const GuardedFile* other = SharingNames(job, chosen_)) {
     host_.ShowError(Fill(words_.Say(Text::NamesSharedRefused), other->job().source));
     return;
   }
-  CopyFolderEdited(*chosen);
+  typedFrom_.reset();
+  typedRefused_.reset();
+  Chosen().SetCopyFolder(*chosen);
   properties_.ShowCopyFolder(Chosen().job().copyFolder);
 }
 
 void PropertiesPresenter::CopyFolderEdited(const std::string& path) {
+  // Never in force, and said once the user is done typing: on the way to the folder meant, the
+  // text may hold the guarded one for a moment.
+  if (!typedFrom_) typedFrom_ = Chosen().job().copyFolder;
+  if (Chosen().IsFolder() && HoldsFolder(path, Chosen().job().source)) {
+    typedRefused_ = path;
+    return;
+  }
+  typedRefused_.reset();
   Chosen().SetCopyFolder(path);
 }
 
@@ -246,6 +389,7 @@ void PropertiesPresenter::DailyOnlyToggled(bool dailyOnly) {
 }
 
 void PropertiesPresenter::SkipUnchangedToggled(bool skip) {
+  if (Chosen().IsFolder()) return;  // its box is not offered
   Guarded([&] { Chosen().SetSkipUnchanged(skip); });
 }
 
@@ -262,6 +406,11 @@ void PropertiesPresenter::CopyOnSaveToggled(bool on) {
   ShowFileList();
 }
 
+void PropertiesPresenter::ExclusionsEdited(const std::string& patterns) {
+  if (!Chosen().IsFolder()) return;  // its box is not offered
+  Guarded([&] { Chosen().SetExclusions(patterns); });
+}
+
 void PropertiesPresenter::StartAtLoginToggled(bool on) {
   if (!loginStart_.Enable(on)) {
     host_.ShowError(on ? words_.Say(Text::StartAtLoginNotEnabled)
@@ -272,6 +421,7 @@ void PropertiesPresenter::StartAtLoginToggled(bool on) {
 }
 
 void PropertiesPresenter::Hide() {
+  SayTypedRefusal();
   const ScreenPoint at = properties_.Position();
   shown_ = false;
   properties_.Close();
@@ -279,6 +429,7 @@ void PropertiesPresenter::Hide() {
 }
 
 void PropertiesPresenter::Minimize() {
+  SayTypedRefusal();
   const ScreenPoint at = properties_.Position();
   properties_.Minimize();
   Store(at);

@@ -13,6 +13,7 @@
 #include "app/texts.h"
 #include "app/views.h"
 #include "backup/clock.h"
+#include "backup/files.h"
 #include "backup/restore.h"
 #include "settings/settings.h"
 
@@ -42,10 +43,12 @@ struct PropertiesPorts {
   Restoring& restoring;
   LoginStart& loginStart;
   Settings& settings;
+  Files& files;
 };
 
-// The properties window: the list of guarded files, adding and removing one, and the settings of
-// the file chosen in it. A settings error in any event is shown and skips the rest of that event.
+// The properties window: the list of guarded files and folders, adding and removing one, and the
+// settings of the one chosen in it. A settings error in any event is shown and skips the rest of
+// that event.
 class PropertiesPresenter {
  public:
   PropertiesPresenter(const PropertiesPorts& ports, const Wording& words,
@@ -72,6 +75,8 @@ class PropertiesPresenter {
   // The window's events (PropertiesEvents), but hiding and closing, which are the program's.
   void FileChosen(std::size_t file);
   void AddFile();
+  // A whole folder, its copies in a folder beside it (made when missing).
+  void AddFolder();
   void RemoveFile();
   void IntervalMoved(int count);
   void UnitChosen(Unit unit);
@@ -85,6 +90,7 @@ class PropertiesPresenter {
   void ThinCopiesToggled(bool thin);
   void CopyOnSaveToggled(bool on);
   void StartAtLoginToggled(bool on);
+  void ExclusionsEdited(const std::string& patterns);
 
  private:
   using File = std::shared_ptr<GuardedFile>;
@@ -95,8 +101,16 @@ class PropertiesPresenter {
   // The window's position and every file's settings, into the store.
   void Store(ScreenPoint at);
   // Adds `path` unless it is one of the files already (looked at in the background); or, with
-  // `replacing`, makes it that file's.
-  void AddIfNew(const std::string& path, std::optional<std::size_t> replacing);
+  // `replacing`, makes it that file's. A `folder` must be there, and one that was no folder's
+  // gets its copies' folder beside it.
+  void AddIfNew(const std::string& path, std::optional<std::size_t> replacing, bool folder);
+  // Whether the copies of the guarded folder `folder` would go into `copyFolder` (as the user
+  // gives it): the folder itself or one holding it, whose copies would be copied again.
+  bool HoldsFolder(const std::string& copyFolder, const std::string& folder) const;
+  std::string FolderKey(std::string_view path) const;
+  std::string HoldsFolderMessage(const std::string& copyFolder) const;
+  // A copies' folder typed for the chosen folder and refused is said so once the user leaves it.
+  void SayTypedRefusal();
   // The other file whose copies `job`'s would take the names of, in the same folder, when file
   // `self` (none: a new one, a folder when `newFolder`) had it; none when they would be its own.
   const GuardedFile* SharingNames(const BackupJob& job, std::optional<std::size_t> self,
@@ -108,6 +122,7 @@ class PropertiesPresenter {
   Restoring& restoring_;
   LoginStart& loginStart_;
   Settings& settings_;
+  Files& disk_;
   const Wording& words_;
   std::string separators_;
   bool namesIgnoreCase_;
@@ -116,6 +131,9 @@ class PropertiesPresenter {
   std::size_t chosen_ = 0;
   bool shown_ = false;
   std::string lastChosenFile_;  // the file dialog starts from it
+  std::string lastChosenFolder_;  // and the folder dialog of "Добавить папку..." from this
+  std::optional<std::string> typedRefused_;  // the copies' folder typed last, refused
+  std::optional<std::string> typedFrom_;     // and the one in force before the typing
 };
 
 }  // namespace kestrovane

@@ -116,6 +116,19 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
     {Text::Megabytes, "МБ", "MB"},
     {Text::Gigabytes, "ГБ", "GB"},
     {Text::DecimalMark, ",", "."},
+    {Text::FolderGuardedAlready, "Эта папка уже копируется: %1",
+     "This folder is copied already: %1"},
+    {Text::FolderNotFound, "Папка не найдена: %1", "Folder not found: %1"},
+    {Text::CopiesFolderName, "%1 (копии)", "%1 (copies)"},
+    {Text::CopiesFolderNotMade,
+     "Не удалось создать папку для копий %1: %2. Выберите для этой папки другую папку для копий",
+     "Could not make the folder for copies %1: %2. Choose another folder for this folder's "
+     "copies"},
+    {Text::CopiesHoldFolder,
+     "Папку %1 нельзя копировать в %2: копии попадали бы в неё саму. Выберите другую папку для "
+     "копий",
+     "The folder %1 cannot be copied into %2: its copies would land inside it. Choose another "
+     "folder for its copies"},
 }};
 
 constexpr bool InOrderAndWhole() {

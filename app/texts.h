@@ -95,6 +95,12 @@ enum class Text {
   Megabytes,    // "МБ"
   Gigabytes,    // "ГБ"
   DecimalMark,  // ","
+  // A guarded folder in the window.
+  FolderGuardedAlready,  // "Эта папка уже копируется: %1"
+  FolderNotFound,        // "Папка не найдена: %1"
+  CopiesFolderName,      // "%1 (копии)": the folder proposed for a folder's copies, beside it
+  CopiesFolderNotMade,  // "Не удалось создать папку для копий %1: %2..."
+  CopiesHoldFolder,     // "Папку %1 нельзя копировать в %2..."
   Count_,
 };
 

@@ -44,7 +44,7 @@ TrayApp::TrayApp(const Ports& ports)
           {ports.versions, ports.dialogs, ports.clock, ports.copier, ports.files, ports.restoring},
           words_, *this),
       window_({ports.properties, ports.dialogs, ports.clock, ports.restoring, ports.loginStart,
-               settings_},
+               settings_, ports.files},
               words_, ports.pathSeparators, ports.namesIgnoreCase, files_, *this),
       turns_(ports.background, ports.clock) {
   files_.push_back(std::make_shared<GuardedFile>(settings_.File(0), separators_));

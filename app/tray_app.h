@@ -90,6 +90,7 @@ class TrayApp final : public ProgramEvents,
 
   void FileChosen(std::size_t file) override { window_.FileChosen(file); }
   void AddFile() override { window_.AddFile(); }
+  void AddFolder() override { window_.AddFolder(); }
   void RemoveFile() override { window_.RemoveFile(); }
   void IntervalMoved(int count) override { window_.IntervalMoved(count); }
   void UnitChosen(Unit unit) override { window_.UnitChosen(unit); }
@@ -99,6 +100,9 @@ class TrayApp final : public ProgramEvents,
   void CopyFolderEdited(const std::string& path) override { window_.CopyFolderEdited(path); }
   void DailyOnlyToggled(bool dailyOnly) override { window_.DailyOnlyToggled(dailyOnly); }
   void SkipUnchangedToggled(bool skip) override { window_.SkipUnchangedToggled(skip); }
+  void ExclusionsEdited(const std::string& patterns) override {
+    window_.ExclusionsEdited(patterns);
+  }
   void KeepCopiesChanged(int count) override { window_.KeepCopiesChanged(count); }
   void ThinCopiesToggled(bool thin) override { window_.ThinCopiesToggled(thin); }
   void CopyOnSaveToggled(bool on) override;

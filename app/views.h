@@ -47,7 +47,7 @@ class TrayView {
 
 // One guarded file as the window's list shows it.
 struct FileRow {
-  std::string name;  // the file's name, without its folder
+  std::string name;  // the file's name, without its folder; a folder's ends in a separator
   std::string state;  // "последняя копия 14.12.26 02:40", "следующая ...", or why it fails
   bool failing = false;
   friend bool operator==(const FileRow&, const FileRow&) = default;
@@ -72,11 +72,17 @@ class PropertiesView {
   virtual void ShowCopyFolder(const std::string& path) = 0;
   virtual void ShowDailyOnly(bool dailyOnly) = 0;
   virtual void ShowSkipUnchanged(bool skip) = 0;
+  // The box above offered to the user, or shown greyed (a guarded folder never copies an
+  // unchanged file).
+  virtual void EnableSkipUnchanged(bool enabled) = 0;
   virtual void ShowKeepCopies(int count) = 0;  // 0: all
   virtual void ShowThinCopies(bool thin) = 0;
   // "Копировать при каждом сохранении", in the group "Копии".
   virtual void ShowCopyOnSave(bool on) = 0;
   virtual void ShowStartAtLogin(bool on) = 0;
+  // "Не копировать:", what a guarded folder leaves out, as patterns; nothing hides the box (a file
+  // is chosen).
+  virtual void ShowExclusions(const std::optional<std::string>& patterns) = 0;
   virtual void ShowProgress(std::int32_t maximum, std::int32_t position) = 0;
   // The application's title: the text of its taskbar button and the caption of its error boxes.
   virtual void ShowTitle(const std::string& title) = 0;
@@ -182,7 +188,8 @@ class PropertiesEvents {
  public:
   virtual void FileChosen(std::size_t file) = 0;  // a row of the list, by its number
   virtual void AddFile() = 0;                     // "Добавить...": asks for the file
-  virtual void RemoveFile() = 0;              // "Удалить": the chosen file, once confirmed
+  virtual void AddFolder() = 0;   // "Добавить папку...": asks for the folder
+  virtual void RemoveFile() = 0;  // "Удалить": the chosen file, once confirmed
   virtual void IntervalMoved(int count) = 0;  // every step of the user's, moved or not
   virtual void UnitChosen(Unit unit) = 0;
   virtual void BrowseForFile() = 0;
@@ -195,6 +202,7 @@ class PropertiesEvents {
   virtual void ThinCopiesToggled(bool thin) = 0;
   virtual void CopyOnSaveToggled(bool on) = 0;
   virtual void StartAtLoginToggled(bool on) = 0;
+  virtual void ExclusionsEdited(const std::string& patterns) = 0;  // every change of the user's
   // The window's "Закрыть" button or Esc: hide and save (minimise where there is no tray).
   virtual void HideRequested() = 0;
   virtual void CloseRequested() = 0;  // its close box: hide and save, or the end without a tray

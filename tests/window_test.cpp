@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "backup/exclusions.h"
 #include "tray_app_fixture.h"
 
 namespace kestrovane {
@@ -250,6 +251,173 @@ TEST_F(WindowTest, AnErrorInAnEventIsShownAndSkipsOnlyTheRestOfIt) {
   EXPECT_EQ(ports.properties.unit, Unit::Hours);
   Tick(1200);
   EXPECT_EQ(Copies(), 1u);  // 20 minutes, not 20 hours
+}
+
+// A whole folder added in the window, beside a file guarded already.
+class FolderWindowTest : public WindowTest {
+ protected:
+  static constexpr char kThesis[] = "C:\\Docs\\Thesis";
+  static constexpr char kProposed[] = "C:\\Docs\\Thesis (копии)";
+  void SetUp() override {
+    WindowTest::SetUp();
+    ports.files.folders.insert("C:\\Docs\\");
+    ports.files.folders.insert("C:\\Docs\\Thesis\\");
+    app->ShowProperties();
+  }
+  void AddFolder(const std::string& path) {
+    ports.dialogs.nextFolder = path;
+    app->AddFolder();
+  }
+  std::vector<std::string> Errors() {
+    std::vector<std::string> errors;
+    for (const auto& [message, caption] : ports.dialogs.errors) errors.push_back(message);
+    ports.dialogs.errors.clear();
+    return errors;
+  }
+};
+
+TEST_F(FolderWindowTest, AddedItGetsItsCopiesFolderBesideItAndTheFolderOnlyControls) {
+  AddFolder(std::string(kThesis) + "\\");
+  EXPECT_THAT(Errors(), IsEmpty());
+  const fake::FakeProperties& shown = ports.properties;
+  ASSERT_EQ(shown.rows.size(), 2u);
+  EXPECT_EQ(shown.rows[1].name, "Thesis\\");  // marked as a folder
+  EXPECT_EQ(shown.chosen, 1u);
+  EXPECT_THAT(ports.files.made, ElementsAre(std::string(kProposed) + "\\"));
+  EXPECT_EQ(shown.copyFolder, kProposed);
+  EXPECT_EQ(Stored("Files\\2\\Folder"), "1");
+  // Shown ticked and locked; the default list in the box until the user changes it.
+  EXPECT_TRUE(shown.skipUnchanged);
+  EXPECT_FALSE(shown.skipUnchangedEnabled);
+  EXPECT_EQ(shown.exclusions, std::string(kDefaultExclusions));
+  app->ExclusionsEdited("*.bak;build/");
+  EXPECT_EQ(Stored("Files\\2\\Exclude"), "*.bak;build/");
+  app->ExclusionsEdited("");  // nothing left out
+  EXPECT_EQ(Stored("Files\\2\\Exclude"), "");
+  // The copies' folder is stored with the window, as one the user chose.
+  EXPECT_EQ(Stored("Files\\2\\CopyFolder"), std::nullopt);
+  app->HideRequested();
+  EXPECT_EQ(Stored("Files\\2\\CopyFolder"), kProposed);
+
+  // A file's controls are as they were; the folder's come back as stored.
+  app->ShowProperties();
+  app->FileChosen(0);
+  EXPECT_EQ(shown.exclusions, std::nullopt);
+  EXPECT_TRUE(shown.skipUnchangedEnabled);
+  EXPECT_FALSE(shown.skipUnchanged);
+  app->ExclusionsEdited("*.doc");  // a file's box is not there: nothing stored
+  EXPECT_EQ(Stored("Exclude"), std::nullopt);
+  app->FileChosen(1);
+  EXPECT_EQ(shown.exclusions, "");
+  app->SkipUnchangedToggled(false);
+  EXPECT_EQ(Stored("Files\\2\\SkipUnchanged"), std::nullopt);
+}
+
+TEST_F(FolderWindowTest, InEnglishItsCopiesFolderIsNamedInEnglish) {
+  Reset();
+  ports.language = Language::English;
+  ports.files.folders.insert("C:\\Docs\\Thesis\\");
+  Start();
+  app->ShowProperties();
+  AddFolder(kThesis);
+  EXPECT_EQ(ports.properties.copyFolder, "C:\\Docs\\Thesis (copies)");
+  EXPECT_THAT(ports.files.made, ElementsAre("C:\\Docs\\Thesis (copies)\\"));
+}
+
+TEST_F(FolderWindowTest, AFirstItemNotYetChosenBecomesTheFolder) {
+  Reset();
+  ports.files.folders.insert("C:\\Docs\\Thesis\\");
+  Start();
+  app->ShowProperties();
+  AddFolder(kThesis);
+  ASSERT_EQ(ports.properties.rows.size(), 1u);
+  EXPECT_EQ(ports.properties.rows[0].name, "Thesis\\");
+  EXPECT_EQ(Stored("Folder"), "1");
+  app->HideRequested();
+  EXPECT_EQ(Stored("Shell"), kThesis);
+  EXPECT_EQ(Stored("CopyFolder"), kProposed);
+}
+
+TEST_F(FolderWindowTest, AMissingOrGuardedFolderIsRefusedAndNothingIsMade) {
+  struct Case {
+    const char* chosen;
+    const char* error;
+  };
+  AddFolder(kThesis);
+  ports.files.made.clear();
+  Errors();
+  for (const Case& c : {
+           Case{"C:\\Nowhere", "Папка не найдена: C:\\Nowhere."},
+           Case{"C:\\Docs\\.\\Thesis\\", "Эта папка уже копируется: C:\\Docs\\.\\Thesis\\."},
+       }) {
+    SCOPED_TRACE(c.chosen);
+    ports.files.folders.insert("C:\\Docs\\.\\Thesis\\");
+    AddFolder(c.chosen);
+    EXPECT_THAT(Errors(), ElementsAre(c.error));
+    EXPECT_EQ(ports.properties.rows.size(), 2u);
+    EXPECT_THAT(ports.files.made, IsEmpty());
+  }
+}
+
+TEST_F(FolderWindowTest, ACopiesFolderThatCannotBeMadeIsSaidAndTheFolderStaysGuarded) {
+  ports.files.folderRefused = CopyResult::AccessDenied;
+  AddFolder(kThesis);
+  EXPECT_THAT(Errors(), ElementsAre(std::string("Не удалось создать папку для копий ") + kProposed +
+                                    ": нет доступа. Выберите для этой папки другую папку для "
+                                    "копий."));
+  ASSERT_EQ(ports.properties.rows.size(), 2u);
+  EXPECT_EQ(ports.properties.copyFolder, kProposed);
+}
+
+TEST_F(FolderWindowTest, ACopiesFolderHoldingTheFolderIsRefusedChosenOrTyped) {
+  AddFolder(kThesis);
+  Errors();
+  const auto refused = [](const std::string& copies) {
+    return std::string("Папку ") + kThesis + " нельзя копировать в " + copies +
+           ": копии попадали бы в неё саму. Выберите другую папку для копий.";
+  };
+  for (const char* chosen : {"C:\\Docs", "C:\\", "c:\\docs\\thesis\\"}) {
+    SCOPED_TRACE(chosen);
+    ports.dialogs.nextFolder = chosen;
+    app->BrowseForCopyFolder();
+    if (std::string(chosen) == "c:\\docs\\thesis\\") {
+      EXPECT_THAT(Errors(), IsEmpty()) << "other letters: another folder here";
+      continue;
+    }
+    EXPECT_THAT(Errors(), ElementsAre(refused(chosen)));
+    EXPECT_EQ(ports.properties.copyFolder, kProposed);
+  }
+  // Inside the folder is welcome: the folder's cycle leaves it out.
+  ports.dialogs.nextFolder = "C:\\Docs\\Thesis\\old";
+  app->BrowseForCopyFolder();
+  EXPECT_THAT(Errors(), IsEmpty());
+  EXPECT_EQ(ports.properties.copyFolder, "C:\\Docs\\Thesis\\old");
+
+  // Typed, on the way to another folder it is no matter; left there, it is said once and not kept.
+  for (const char* typed : {"C", "C:\\", "C:\\Docs\\The", "C:\\Docs\\Thesis"}) {
+    app->CopyFolderEdited(typed);
+  }
+  app->HideRequested();
+  EXPECT_THAT(Errors(), ElementsAre(refused("C:\\Docs\\Thesis")));
+  EXPECT_EQ(Stored("Files\\2\\CopyFolder"), "C:\\Docs\\Thesis\\old");
+  app->ShowProperties();
+  for (const char* typed : {"C:\\", "E:\\Архив"}) app->CopyFolderEdited(typed);
+  app->HideRequested();
+  EXPECT_THAT(Errors(), IsEmpty());
+  EXPECT_EQ(Stored("Files\\2\\CopyFolder"), "E:\\Архив");
+}
+
+TEST_F(FolderWindowTest, BrowsingForAGuardedFolderChoosesAFolderAndKeepsItsCopiesFolder) {
+  AddFolder(kThesis);
+  ports.files.folders.insert("C:\\Docs\\Paper\\");
+  ports.dialogs.nextFolder = "C:\\Docs\\Paper";
+  app->BrowseForFile();
+  EXPECT_THAT(ports.dialogs.folderStartedWith, ElementsAre("", kThesis));
+  EXPECT_THAT(ports.dialogs.startedWith, IsEmpty()) << "no file dialog";
+  EXPECT_EQ(ports.properties.source, "C:\\Docs\\Paper");
+  EXPECT_EQ(ports.properties.rows[1].name, "Paper\\");
+  EXPECT_EQ(ports.properties.copyFolder, kProposed);
+  EXPECT_THAT(ports.files.made, ElementsAre(std::string(kProposed) + "\\"));
 }
 
 }  // namespace

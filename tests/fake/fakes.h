@@ -321,6 +321,10 @@ class FakeProperties : public PropertiesView {
   void ShowCopyFolder(const std::string& path) override { copyFolder = path; }
   void ShowDailyOnly(bool on) override { dailyOnly = on; }
   void ShowSkipUnchanged(bool on) override { skipUnchanged = on; }
+  void EnableSkipUnchanged(bool on) override { skipUnchangedEnabled = on; }
+  void ShowExclusions(const std::optional<std::string>& patterns) override {
+    exclusions = patterns;
+  }
   void ShowKeepCopies(int count) override { keepCopies = count; }
   void ShowThinCopies(bool on) override { thinCopies = on; }
   void ShowCopyOnSave(bool on) override { copyOnSave = on; }
@@ -347,6 +351,8 @@ class FakeProperties : public PropertiesView {
   std::string source;
   bool dailyOnly = false;
   bool skipUnchanged = false;
+  bool skipUnchangedEnabled = true;
+  std::optional<std::string> exclusions;  // none: the box is hidden
   int keepCopies = -1;
   bool thinCopies = false;
   bool copyOnSave = false;
@@ -480,6 +486,7 @@ struct FakePorts {
   FakeSaveWatch saves;
   std::string separators = "\\:";
   bool namesIgnoreCase = false;
+  Language language = Language::Russian;  // the program's texts
 
   Ports Get() {
     copier.files = &files;
@@ -487,6 +494,7 @@ struct FakePorts {
     Ports ports{tray,   properties, versions,  dialogs, loop,       background, clock,
                 copier, files,      restoring, store,   loginStart, saves,      separators};
     ports.namesIgnoreCase = namesIgnoreCase;
+    ports.language = language;
     return ports;
   }
 };

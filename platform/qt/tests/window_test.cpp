@@ -34,6 +34,7 @@
 #include <string>
 
 #include "app/tray_app.h"
+#include "backup/exclusions.h"
 #include "fake/fakes.h"
 #include "private_desktop.h"
 #include "ui/face_language.h"
@@ -209,20 +210,21 @@ TEST_F(QtFaceTest, TheKeyboardStartsOnCloseAndTabFollowsTheForm) {
     do {
       widget = widget->nextInFocusChain();
     } while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
-             widget->focusProxy());  // a spin box's own line edit
+             !widget->isVisible() ||  // a folder's box while a file is chosen
+             widget->focusProxy());   // a spin box's own line edit
     return widget;
   };
   // The list and its buttons first, then the controls as they were with one file, "Закрыть"
   // last: from it Tab goes round to the list, Shift+Tab back to the copy on save.
   const std::vector<QWidget*> order = {
-      &Find<QTreeWidget>("fileList"),         &Find<QPushButton>("addFileButton"),
-      &Find<QPushButton>("removeFileButton"), &Find<QRadioButton>("hoursRadio"),
-      &Find<QRadioButton>("minutesRadio"),    &Find<QSlider>("intervalSlider"),
-      &Find<QLineEdit>("sourceEdit"),         &Find<QCheckBox>("dailyOnlyCheck"),
-      &Find<QCheckBox>("skipUnchangedCheck"), &Find<QSpinBox>("keepCopiesSpin"),
-      &Find<QCheckBox>("thinCopiesCheck"),    &Find<QCheckBox>("startAtLoginCheck"),
-      &Find<QLineEdit>("copyFolderEdit"),     &Find<QCheckBox>("copyOnSaveCheck"),
-      &Find<QPushButton>("closeButton")};
+      &Find<QTreeWidget>("fileList"),        &Find<QPushButton>("addFileButton"),
+      &Find<QPushButton>("addFolderButton"), &Find<QPushButton>("removeFileButton"),
+      &Find<QRadioButton>("hoursRadio"),     &Find<QRadioButton>("minutesRadio"),
+      &Find<QSlider>("intervalSlider"),      &Find<QLineEdit>("sourceEdit"),
+      &Find<QCheckBox>("dailyOnlyCheck"),    &Find<QCheckBox>("skipUnchangedCheck"),
+      &Find<QSpinBox>("keepCopiesSpin"),     &Find<QCheckBox>("thinCopiesCheck"),
+      &Find<QCheckBox>("startAtLoginCheck"), &Find<QLineEdit>("copyFolderEdit"),
+      &Find<QCheckBox>("copyOnSaveCheck"),   &Find<QPushButton>("closeButton")};
   for (std::size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(nextTabStop(order[i]), order[(i + 1) % order.size()]) << i;
   }
@@ -740,6 +742,52 @@ TEST_F(TwoFilesTest, AddAsksForTheFileAndItsRowComes) {
   QTest::qWait(0);
   EXPECT_GT(window.height(), before.height());
   EXPECT_EQ(window.width(), before.width());
+}
+
+// "Добавить папку..." asks for a folder; its row is marked, its copies' folder is made beside it,
+// and its own controls show: what it leaves out, and the unchanged files never copied.
+TEST_F(TwoFilesTest, AddFolderAsksForTheFolderAndItsOwnControlsShow) {
+  QTemporaryDir parent;
+  const QString added = parent.path() + "/Тезис";
+  ASSERT_TRUE(QDir().mkdir(added));
+  files.folders.insert(added.toStdString() + "/");
+  auto& addFolder = Find<QPushButton>("addFolderButton");
+  EXPECT_EQ(addFolder.text(), "Добавить папку...");
+  EXPECT_EQ(addFolder.y(), Find<QPushButton>("addFileButton").y());  // beside it
+  auto& exclusions = Find<QLineEdit>("exclusionsEdit");
+  auto& label = Find<QLabel>("exclusionsLabel");
+  auto& skip = Find<QCheckBox>("skipUnchangedCheck");
+  EXPECT_FALSE(exclusions.isVisible());
+  EXPECT_FALSE(label.isVisible());
+
+  WhenModalOpens([&](QWidget* box) {
+    auto* dialog = qobject_cast<QFileDialog*>(box);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    dialog->selectFile(added);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QTest::mouseClick(&addFolder, Qt::LeftButton);
+  EXPECT_EQ(Names(), (QStringList{"отчёт.doc", "план.doc", "Тезис/"}));
+  EXPECT_EQ(List().currentItem(), List().topLevelItem(2));
+  EXPECT_EQ(store.Text("Files\\3\\Folder"), "1");
+  const std::string proposed = parent.path().toStdString() + "/Тезис (копии)";
+  EXPECT_THAT(files.made, ElementsAre(proposed + "/"));
+  EXPECT_EQ(Find<QLineEdit>("copyFolderEdit").text().toStdString(), proposed);
+
+  EXPECT_TRUE(exclusions.isVisible());
+  EXPECT_EQ(label.text(), "Не копировать:");
+  EXPECT_EQ(exclusions.text().toStdString(), kDefaultExclusions);
+  EXPECT_TRUE(skip.isChecked());
+  EXPECT_FALSE(skip.isEnabled());
+  exclusions.selectAll();
+  QTest::keyClicks(&exclusions, "*.bak");
+  EXPECT_EQ(store.Text("Files\\3\\Exclude"), "*.bak");
+
+  ClickRow(0);  // a file again: the folder's box goes, the option is the user's
+  EXPECT_FALSE(exclusions.isVisible());
+  EXPECT_TRUE(skip.isEnabled());
+  EXPECT_FALSE(skip.isChecked());
 }
 
 TEST_F(TwoFilesTest, RemoveAsksThenTheRowGoesAndWithOneFileRemoveIsNotOffered) {

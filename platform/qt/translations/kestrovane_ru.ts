@@ -121,6 +121,14 @@
         <source>Remove</source>
         <translation>Удалить</translation>
     </message>
+    <message>
+        <source>Add folder...</source>
+        <translation>Добавить папку...</translation>
+    </message>
+    <message>
+        <source>Leave out:</source>
+        <translation>Не копировать:</translation>
+    </message>
 </context>
 <context>
     <name>kestrovane::qt::SystemTray</name>

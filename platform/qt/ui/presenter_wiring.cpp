@@ -20,6 +20,7 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, VersionsWind
   QObject::connect(&window, &PropertiesWindow::fileChosen,
                    [&app](std::size_t row) { app.FileChosen(row); });
   QObject::connect(&window, &PropertiesWindow::addFileRequested, [&app] { app.AddFile(); });
+  QObject::connect(&window, &PropertiesWindow::addFolderRequested, [&app] { app.AddFolder(); });
   QObject::connect(&window, &PropertiesWindow::removeFileRequested, [&app] { app.RemoveFile(); });
   QObject::connect(&window, &PropertiesWindow::intervalMoved,
                    [&app](int count) { app.IntervalMoved(count); });
@@ -44,6 +45,8 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, VersionsWind
                    [&app](bool on) { app.CopyOnSaveToggled(on); });
   QObject::connect(&window, &PropertiesWindow::startAtLoginToggled,
                    [&app](bool on) { app.StartAtLoginToggled(on); });
+  QObject::connect(&window, &PropertiesWindow::exclusionsEdited,
+                   [&app](const QString& text) { app.ExclusionsEdited(text.toStdString()); });
   QObject::connect(&window, &PropertiesWindow::hideRequested, [&app] { app.HideRequested(); });
   QObject::connect(&window, &PropertiesWindow::closeRequested, [&app] { app.CloseRequested(); });
 

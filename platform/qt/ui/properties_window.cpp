@@ -31,6 +31,7 @@ namespace kestrovane::qt {
 struct PropertiesWindow::Controls {
   QTreeWidget* files = nullptr;
   QPushButton* addFile = nullptr;
+  QPushButton* addFolder = nullptr;
   QPushButton* removeFile = nullptr;
   QRadioButton* hours = nullptr;
   QRadioButton* minutes = nullptr;
@@ -38,6 +39,8 @@ struct PropertiesWindow::Controls {
   QLabel* intervalCount = nullptr;
   QLineEdit* source = nullptr;
   QCheckBox* dailyOnly = nullptr;
+  QLabel* exclusionsLabel = nullptr;
+  QLineEdit* exclusions = nullptr;  // with its label, shown for a folder only
   QCheckBox* skipUnchanged = nullptr;
   QSpinBox* keepCopies = nullptr;
   QCheckBox* thinCopies = nullptr;
@@ -99,10 +102,10 @@ void PropertiesWindow::Build() {
   // button last, so Tab comes back round to the list even in Qt 6.4, which does not move a widget
   // behind the last one of the chain.
   const Controls& c = *controls_;
-  QWidget* const tabOrder[] = {c.files,         c.addFile,    c.removeFile, c.hours,
-                               c.minutes,       c.interval,   c.source,     c.dailyOnly,
-                               c.skipUnchanged, c.keepCopies, c.thinCopies, c.startAtLogin,
-                               c.copyFolder,    c.copyOnSave, closeButton};
+  QWidget* const tabOrder[] = {
+      c.files,      c.addFile,      c.addFolder,  c.removeFile, c.hours,         c.minutes,
+      c.interval,   c.source,       c.dailyOnly,  c.exclusions, c.skipUnchanged, c.keepCopies,
+      c.thinCopies, c.startAtLogin, c.copyFolder, c.copyOnSave, closeButton};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
   closeButton->setFocus();
 }
@@ -135,6 +138,9 @@ void PropertiesWindow::MakeFileList(QVBoxLayout* windowLayout) {
   c.addFile = Make<QPushButton>("addFileButton", tr("Add..."));
   connect(c.addFile, &QPushButton::clicked, this, &PropertiesWindow::addFileRequested);
   buttons->addWidget(c.addFile);
+  c.addFolder = Make<QPushButton>("addFolderButton", tr("Add folder..."));
+  connect(c.addFolder, &QPushButton::clicked, this, &PropertiesWindow::addFolderRequested);
+  buttons->addWidget(c.addFolder);
   c.removeFile = Make<QPushButton>("removeFileButton", tr("Remove"));
   c.removeFile->setEnabled(false);  // offered with several files only
   connect(c.removeFile, &QPushButton::clicked, this, &PropertiesWindow::removeFileRequested);
@@ -234,6 +240,15 @@ QGroupBox* PropertiesWindow::MakeSourceBox() {
   c.dailyOnly = Make<QCheckBox>("dailyOnlyCheck", tr("Keep only the daily copy"));
   connect(c.dailyOnly, &QCheckBox::clicked, this, &PropertiesWindow::dailyOnlyToggled);
   grid->addWidget(c.dailyOnly, 1, 0, 1, 3, Qt::AlignLeft);
+  // Below the daily choice, so that a file's controls keep their places.
+  c.exclusionsLabel = Make<QLabel>("exclusionsLabel", tr("Leave out:"));
+  grid->addWidget(c.exclusionsLabel, 2, 0);
+  c.exclusions = Make<QLineEdit>("exclusionsEdit");
+  c.exclusionsLabel->setBuddy(c.exclusions);
+  connect(c.exclusions, &QLineEdit::textEdited, this, &PropertiesWindow::exclusionsEdited);
+  grid->addWidget(c.exclusions, 2, 1, 1, 2);
+  c.exclusionsLabel->hide();
+  c.exclusions->hide();
   return box;
 }
 
@@ -370,6 +385,19 @@ void PropertiesWindow::ShowDailyOnly(bool dailyOnly) {
 
 void PropertiesWindow::ShowSkipUnchanged(bool skip) {
   if (controls_) controls_->skipUnchanged->setChecked(skip);
+}
+
+void PropertiesWindow::EnableSkipUnchanged(bool enabled) {
+  if (controls_) controls_->skipUnchanged->setEnabled(enabled);
+}
+
+void PropertiesWindow::ShowExclusions(const std::optional<std::string>& patterns) {
+  if (!controls_) return;
+  controls_->exclusionsLabel->setVisible(patterns.has_value());
+  controls_->exclusions->setVisible(patterns.has_value());
+  const QString text = QString::fromStdString(patterns.value_or(std::string()));
+  // Only a change, as for the file's path: the user may be typing it.
+  if (controls_->exclusions->text() != text) controls_->exclusions->setText(text);
 }
 
 void PropertiesWindow::ShowKeepCopies(int count) {

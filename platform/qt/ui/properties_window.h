@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ class QVBoxLayout;
 
 namespace kestrovane::qt {
 
-// The properties window: the list of guarded files with "Добавить..." and "Удалить", then the
-// chosen file's interval and its unit, the file and the daily choice, the options for its copies,
+// The properties window: the list of guarded files and folders with "Добавить...", "Добавить
+// папку..." and "Удалить", then the chosen one's interval and its unit, the file (or folder), the
+// daily choice and what a folder leaves out, the options for its copies,
 // their folder and the copy on every save; the start at login below them, and the progress
 // towards the next copy.
 // Qt's layouts size it for the desktop's font. Its widgets are made when it is first opened, so a
@@ -40,10 +42,12 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void ShowCopyFolder(const std::string& path) override;
   void ShowDailyOnly(bool dailyOnly) override;
   void ShowSkipUnchanged(bool skip) override;
+  void EnableSkipUnchanged(bool enabled) override;
   void ShowKeepCopies(int count) override;
   void ShowThinCopies(bool thin) override;
   void ShowCopyOnSave(bool on) override;
   void ShowStartAtLogin(bool on) override;
+  void ShowExclusions(const std::optional<std::string>& patterns) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
   void Open() override;
@@ -55,6 +59,7 @@ class PropertiesWindow : public QWidget, public PropertiesView {
  signals:
   void fileChosen(std::size_t row);  // the user's choice of a row, by mouse or keyboard
   void addFileRequested();
+  void addFolderRequested();
   void removeFileRequested();
   void intervalMoved(int count);  // every step of the user's, moved or not
   void unitChosen(kestrovane::Unit unit);
@@ -68,8 +73,9 @@ class PropertiesWindow : public QWidget, public PropertiesView {
   void thinCopiesToggled(bool thin);
   void copyOnSaveToggled(bool on);
   void startAtLoginToggled(bool on);
-  void hideRequested();   // "Закрыть" or Esc
-  void closeRequested();  // the window manager's close
+  void exclusionsEdited(const QString& patterns);  // every change of the user's
+  void hideRequested();                            // "Закрыть" or Esc
+  void closeRequested();                           // the window manager's close
 
  protected:
   void closeEvent(QCloseEvent* event) override;

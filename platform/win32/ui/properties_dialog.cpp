@@ -27,7 +27,7 @@ constexpr int kThumbLength = 16;  // pixels at 96 dpi
 constexpr int kMostCopiesKept = 9999;
 constexpr int kCopiesDigits = 4;
 // The list of files: the name's column in dialog units, the state's takes the rest.
-constexpr int kFileColumnWidth = 80;
+constexpr int kFileColumnWidth = 56;
 constexpr int kFileColumn = 0;
 constexpr int kStateColumn = 1;
 // Posted when the user's click left no row selected.
@@ -158,8 +158,8 @@ bool PropertiesDialog::OnInit() {
   const HWND window = Hwnd();
   font_ = CyrillicFont(window);
   SetControlsFont(window, font_.Get());
-  for (const int label :
-       {IDC_SOURCE_LABEL, IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES_UNIT, IDC_COPY_FOLDER_LABEL}) {
+  for (const int label : {IDC_SOURCE_LABEL, IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES_UNIT,
+                          IDC_COPY_FOLDER_LABEL, IDC_EXCLUSIONS_LABEL}) {
     FitToText(Item(label));
   }
 
@@ -296,6 +296,19 @@ void PropertiesDialog::ShowSkipUnchanged(bool skip) {
   SetChecked(IDC_SKIP_UNCHANGED, skip);
 }
 
+void PropertiesDialog::EnableSkipUnchanged(bool enabled) {
+  EnableWindow(Item(IDC_SKIP_UNCHANGED), enabled);
+}
+
+void PropertiesDialog::ShowExclusions(const std::optional<std::string>& patterns) {
+  const int show = patterns ? SW_SHOWNA : SW_HIDE;
+  ShowWindow(Item(IDC_EXCLUSIONS_LABEL), show);
+  ShowWindow(Item(IDC_EXCLUSIONS), show);
+  showingExclusions_ = true;
+  SetWindowTextIfChanged(Item(IDC_EXCLUSIONS), Widen(patterns.value_or(std::string())));
+  showingExclusions_ = false;
+}
+
 void PropertiesDialog::ShowKeepCopies(int count) {
   // Our own change of the number is not the user's.
   showingKeepCopies_ = true;
@@ -416,6 +429,10 @@ bool PropertiesDialog::OnCommand(int code, int id) {
       if (code != EN_CHANGE) break;
       if (!showingCopyFolder_) events_->CopyFolderEdited(Narrow(WindowText(Item(IDC_COPY_FOLDER))));
       return true;
+    case IDC_EXCLUSIONS:
+      if (code != EN_CHANGE) break;
+      if (!showingExclusions_) events_->ExclusionsEdited(Narrow(WindowText(Item(IDC_EXCLUSIONS))));
+      return true;
     case IDC_KEEP_COPIES:
       if (code != EN_CHANGE) break;
       // Typed, pasted or stepped by the arrows (which write the field). An empty field keeps
@@ -449,6 +466,9 @@ bool PropertiesDialog::OnButtonClicked(int id) {
       return true;
     case IDC_ADD_FILE:
       events_->AddFile();
+      return true;
+    case IDC_ADD_FOLDER:
+      events_->AddFolder();
       return true;
     case IDC_REMOVE_FILE:
       events_->RemoveFile();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,12 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   void ShowCopyFolder(const std::string& path) override;
   void ShowDailyOnly(bool dailyOnly) override;
   void ShowSkipUnchanged(bool skip) override;
+  void EnableSkipUnchanged(bool enabled) override;
   void ShowKeepCopies(int count) override;
   void ShowThinCopies(bool thin) override;
   void ShowCopyOnSave(bool on) override;
   void ShowStartAtLogin(bool on) override;
+  void ShowExclusions(const std::optional<std::string>& patterns) override;
   void ShowProgress(std::int32_t maximum, std::int32_t position) override;
   void ShowTitle(const std::string& title) override;
   void Open() override;
@@ -77,6 +80,7 @@ class PropertiesDialog final : public Dialog, public PropertiesView {
   bool showingSource_ = false;
   bool showingCopyFolder_ = false;
   bool showingKeepCopies_ = false;
+  bool showingExclusions_ = false;
   bool shownBefore_ = false;
 };
 

@@ -41,6 +41,10 @@
 #define IDC_ADD_FILE 127
 #define IDC_REMOVE_FILE 128
 #define IDC_COPY_ON_SAVE 129
+// "Добавить папку...", and what a guarded folder leaves out with its label.
+#define IDC_ADD_FOLDER 150
+#define IDC_EXCLUSIONS 151
+#define IDC_EXCLUSIONS_LABEL 152
 
 // The window of the file's copies and its controls.
 #define IDD_VERSIONS 130

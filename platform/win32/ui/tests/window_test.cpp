@@ -21,6 +21,7 @@
 #include "app/texts.h"
 #include "app/tray_app.h"
 #include "app_window.h"
+#include "backup/exclusions.h"
 #include "fake/fakes.h"
 #include "properties_dialog.h"
 #include "resource.h"
@@ -298,9 +299,10 @@ int TextWidth(HWND control) {
 TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
   Start();
   const Placement table[] = {
-      {"files", IDC_FILES_LIST, WC_LISTVIEWW, L"", {8, 8, 280, 60}},
-      {"add", IDC_ADD_FILE, L"Button", L"Добавить...", {288, 8, 361, 31}},
-      {"remove", IDC_REMOVE_FILE, L"Button", L"Удалить", {288, 36, 361, 59}},
+      {"files", IDC_FILES_LIST, WC_LISTVIEWW, L"", {8, 8, 203, 60}},
+      {"add", IDC_ADD_FILE, L"Button", L"Добавить...", {210, 8, 282, 31}},
+      {"add folder", IDC_ADD_FOLDER, L"Button", L"Добавить папку...", {210, 36, 360, 59}},
+      {"remove", IDC_REMOVE_FILE, L"Button", L"Удалить", {288, 8, 360, 31}},
       {"close", IDCANCEL, L"Button", L"Закрыть", {288, 421, 361, 444}},
       {"interval group", IDC_INTERVAL_GROUP, L"Button", L"Интервал", {8, 66, 361, 179}},
       {"icon", IDC_APP_ICON, L"Static", nullptr, {18, 86, 50, 118}},
@@ -314,10 +316,17 @@ TEST_F(WindowTest, ControlsStandWhereTheDesignPutsThem) {
       {"slider", IDC_INTERVAL, TRACKBAR_CLASSW, L"", {88, 144, 321, 169}},
       {"number", IDC_INTERVAL_NUMBER, L"Static", L"45", {328, 146, 340, 159}, true},
       {"file group", IDC_SOURCE_GROUP, L"Button", L"", {8, 185, 361, 260}},
-      {"file label", IDC_SOURCE_LABEL, L"Static", L"Выбранный файл", {18, 203, 106, 216}, true},
-      {"file", IDC_SOURCE, L"Edit", L"", {112, 202, 324, 222}},
-      {"folder button", IDC_BROWSE, L"Button", L"", {330, 202, 352, 222}},
-      {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 232, 353, 249}},
+      {"file label", IDC_SOURCE_LABEL, L"Static", L"Выбранный файл", {18, 198, 106, 211}, true},
+      {"file", IDC_SOURCE, L"Edit", L"", {112, 197, 324, 216}},
+      {"folder button", IDC_BROWSE, L"Button", L"", {330, 197, 352, 216}},
+      {"daily", IDC_DAILY_ONLY, L"Button", L"Хранить только суточную копию", {20, 219, 353, 236}},
+      {"leave out label",
+       IDC_EXCLUSIONS_LABEL,
+       L"Static",
+       L"Не копировать:",
+       {18, 242, 0, 0},
+       true},
+      {"leave out", IDC_EXCLUSIONS, L"Edit", L"", {112, 239, 351, 257}},
       {"copies group", IDC_COPIES_GROUP, L"Button", L"Копии", {8, 265, 361, 410}},
       {"skip unchanged",
        IDC_SKIP_UNCHANGED,
@@ -438,8 +447,8 @@ TEST_F(WindowTest, TabGoesThroughTheControlsInTheTemplatesOrder) {
     HWND at = nullptr;
     // "Удалить" is passed by while there is one file only.
     for (const int id :
-         {IDC_FILES_LIST, IDC_ADD_FILE, IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE, IDC_DAILY_ONLY,
-          IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_THIN_COPIES, IDC_COPY_FOLDER,
+         {IDC_FILES_LIST, IDC_ADD_FILE, IDC_ADD_FOLDER, IDCANCEL, checked, IDC_INTERVAL, IDC_SOURCE,
+          IDC_DAILY_ONLY, IDC_SKIP_UNCHANGED, IDC_KEEP_COPIES, IDC_THIN_COPIES, IDC_COPY_FOLDER,
           IDC_BROWSE_COPY_FOLDER, IDC_COPY_ON_SAVE, IDC_START_AT_LOGIN, IDC_FILES_LIST}) {
       at = GetNextDlgTabItem(Dialog(), at, FALSE);
       EXPECT_EQ(GetDlgCtrlID(at), id);
@@ -863,8 +872,9 @@ TEST_F(FilesWindowTest, ListsTheFilesAndShowsTheChosenOnesSettings) {
   EXPECT_EQ(Selected(), 1);
   EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"D:\\Архив\\второй.xls");
 
-  // With several files "Удалить" takes its place in Tab's round, after "Добавить...".
-  EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(Dialog(), Item(IDC_ADD_FILE), FALSE)), IDC_REMOVE_FILE);
+  // With several files "Удалить" takes its place in Tab's round, after "Добавить папку...".
+  EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(Dialog(), Item(IDC_ADD_FOLDER), FALSE)),
+            IDC_REMOVE_FILE);
 }
 
 // Told rows: a failing file carries the warning sign, and one row leaves nothing to remove.
@@ -945,6 +955,48 @@ TEST_F(FilesWindowTest, AddAsksForTheFileAndRemoveAsksBeforeRemoving) {
   EXPECT_FALSE(IsWindowEnabled(Item(IDC_REMOVE_FILE)));
   EXPECT_TRUE(PumpUntil([&] { return GetFocus() == List(); }, 1000ms));
   EXPECT_EQ(Stored("Files\\2\\Shell"), std::nullopt);
+}
+
+// A guarded folder: its row marked, what it leaves out in a box of its own that a file has not,
+// and "Не копировать, если файл не изменился" ticked and locked; "Добавить папку..." asks for one.
+TEST_F(FilesWindowTest, AFolderShowsWhatItLeavesOutAndAddFolderAsksForOne) {
+  Store("Files\\2\\Shell", "D:\\Тезис");
+  Store("Files\\2\\Folder", "1");
+  Start();
+  TrayMouse(WM_LBUTTONDBLCLK);
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(Cell(1, 0), L"Тезис\\");
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_EXCLUSIONS)));
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_EXCLUSIONS_LABEL)));
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_SKIP_UNCHANGED)));
+
+  Key(VK_DOWN);
+  EXPECT_EQ(WindowText(Item(IDC_SOURCE)), L"D:\\Тезис");
+  EXPECT_TRUE(IsWindowVisible(Item(IDC_EXCLUSIONS)));
+  EXPECT_TRUE(IsWindowVisible(Item(IDC_EXCLUSIONS_LABEL)));
+  EXPECT_EQ(WindowText(Item(IDC_EXCLUSIONS)), Widen(std::string(kDefaultExclusions)));
+  EXPECT_EQ(Stored("Files\\2\\Exclude"), std::nullopt) << "shown, not edited";
+  EXPECT_TRUE(Checked(IDC_SKIP_UNCHANGED));
+  EXPECT_FALSE(IsWindowEnabled(Item(IDC_SKIP_UNCHANGED)));
+  SetWindowTextW(Item(IDC_EXCLUSIONS), L"*.bak;сборка/");  // as typing changes it
+  EXPECT_EQ(Stored("Files\\2\\Exclude"), "*.bak;сборка/");
+
+  Key(VK_UP);
+  EXPECT_FALSE(IsWindowVisible(Item(IDC_EXCLUSIONS)));
+  EXPECT_TRUE(IsWindowEnabled(Item(IDC_SKIP_UNCHANGED)));
+
+  // The folder browser, cancelled: nothing added.
+  bool asked = false;
+  LaterAction cancel(200ms, [&] {
+    const HWND box = VisibleTopLevel(L"#32770");
+    if (!box) return false;
+    asked = true;
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  });
+  Click(IDC_ADD_FOLDER);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Rows(), 2);
 }
 
 // With several files "Открыть папку" and "Копии..." are submenus of their names.
@@ -1403,6 +1455,8 @@ TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
   EXPECT_EQ(WindowText(Dialog()), L"Kestrovane Properties");
   const std::pair<int, const wchar_t*> texts[] = {{IDCANCEL, L"Close"},
                                                   {IDC_ADD_FILE, L"Add..."},
+                                                  {IDC_ADD_FOLDER, L"Add folder..."},
+                                                  {IDC_EXCLUSIONS_LABEL, L"Leave out:"},
                                                   {IDC_REMOVE_FILE, L"Remove"},
                                                   {IDC_INTERVAL_GROUP, L"Interval"},
                                                   {IDC_SOURCE_LABEL, L"Chosen file"},
@@ -1413,7 +1467,8 @@ TEST_F(EnglishWindowTest, TheWindowAndTheTrayMenuReadInEnglish) {
   // before their box.
   for (const auto& [label, box] :
        {std::pair{IDC_SOURCE_LABEL, IDC_SOURCE}, std::pair{IDC_KEEP_COPIES_LABEL, IDC_KEEP_COPIES},
-        std::pair{IDC_COPY_FOLDER_LABEL, IDC_COPY_FOLDER}}) {
+        std::pair{IDC_COPY_FOLDER_LABEL, IDC_COPY_FOLDER},
+        std::pair{IDC_EXCLUSIONS_LABEL, IDC_EXCLUSIONS}}) {
     EXPECT_LE(PlaceOf(Item(label)).right, PlaceOf(Item(box)).left)
         << Narrow(WindowText(Item(label)));
   }
