@@ -203,7 +203,7 @@ void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::s
         job.source = added;
         job.separators = separators_;
         job.copyFolder = found.copyFolder;
-        if (const GuardedFile* other = SharingNames(job, replacing)) {
+        if (const GuardedFile* other = SharingNames(job, replacing, found.folder)) {
           host_.ShowError(Fill(words_.Say(Text::NamesSharedRefused), other->job().source));
           return;
         }
@@ -239,9 +239,8 @@ void PropertiesPresenter::AddIfNew(const std::string& path, std::optional<std::s
 
 const GuardedFile* PropertiesPresenter::SharingNames(const BackupJob& job,
                                                      std::optional<std::size_t> self,
-                                                     bool newFolder) const {
+                                                     bool folder) const {
   if (job.source.empty()) return nullptr;
-  const bool folder = self ? files_[*self]->IsFolder() : newFolder;
   const std::string key = CopiesKey(job, namesIgnoreCase_, folder);
   for (std::size_t index = 0; index < files_.size(); ++index) {
     const GuardedFile& other = *files_[index];
@@ -362,7 +361,7 @@ void PropertiesPresenter::BrowseForCopyFolder() {
   }
   BackupJob job = Chosen().job();
   job.copyFolder = *chosen;
-  if (const GuardedFile* other = SharingNames(job, chosen_)) {
+  if (const GuardedFile* other = SharingNames(job, chosen_, files_[chosen_]->IsFolder())) {
     host_.ShowError(Fill(words_.Say(Text::NamesSharedRefused), other->job().source));
     return;
   }

@@ -112,9 +112,10 @@ class PropertiesPresenter {
   // A copies' folder typed for the chosen folder and refused is said so once the user leaves it.
   void SayTypedRefusal();
   // The other file whose copies `job`'s would take the names of, in the same folder, when file
-  // `self` (none: a new one, a folder when `newFolder`) had it; none when they would be its own.
+  // `self` (none: a new one) had it, as a file or a whole `folder`; none when they would be its
+  // own.
   const GuardedFile* SharingNames(const BackupJob& job, std::optional<std::size_t> self,
-                                  bool newFolder = false) const;
+                                  bool folder) const;
 
   PropertiesView& properties_;
   Dialogs& dialogs_;

@@ -313,6 +313,22 @@ TEST_F(FolderWindowTest, AddedItGetsItsCopiesFolderBesideItAndTheFolderOnlyContr
   EXPECT_EQ(Stored("Files\\2\\SkipUnchanged"), std::nullopt);
 }
 
+// Two folders whose copies' trees would meet are refused as two files of one name are.
+TEST_F(FolderWindowTest, AFolderWhoseCopiesWouldGoAmongAnothersIsRefused) {
+  AddFolder(kThesis);
+  ports.files.folders.insert("D:\\Other\\");
+  ports.files.folders.insert(std::string(kProposed) + "\\");
+  app->FileChosen(1);
+  app->HideRequested();
+  app->ShowProperties();
+  AddFolder("D:\\Other");
+  app->FileChosen(2);
+  ports.dialogs.nextFolder = std::string(kProposed) + "\\Other";
+  app->BrowseForCopyFolder();
+  EXPECT_THAT(Errors(), ElementsAre(testing::HasSubstr(kThesis)));
+  EXPECT_EQ(ports.properties.copyFolder, "D:\\Other (копии)");
+}
+
 TEST_F(FolderWindowTest, InEnglishItsCopiesFolderIsNamedInEnglish) {
   Reset();
   ports.language = Language::English;
