@@ -133,11 +133,13 @@ class Watched {
   using Mailbox = FolderChangeSaveWatch::Mailbox;
   using Options = FolderChangeSaveWatch::Options;
 
+  // `looksOnly`: no read, the looks alone.
   Watched(std::shared_ptr<Item> item, std::shared_ptr<Mailbox> mailbox, const Options& options,
-          FolderFiles& files)
+          FolderFiles& files, bool looksOnly)
       : item_(std::move(item)),
         mailbox_(std::move(mailbox)),
         options_(options),
+        looksOnly_(looksOnly),
         files_(files),
         look_(item_->followed.path),
         exclusions_(item_->followed.exclusions, /*ignoreCase=*/true),
@@ -202,14 +204,13 @@ class Watched {
       nextLook_ = now + options_.lookEvery;
       LookAgain();
     }
-    if (Tree() && (item_->remote || options_.looksOnly) && Reached(now, nextTree_)) {
+    if (Tree() && (item_->remote || looksOnly_) && Reached(now, nextTree_)) {
       nextTree_ = now + options_.treeEvery;
       if (there_) Tell(News::TreeChanged, item_->followed.path);
     }
     DWORD next = nextLook_;
     if (quiet_ && static_cast<LONG>(quietAt_ - next) < 0) next = quietAt_;
-    if (Tree() && (item_->remote || options_.looksOnly) &&
-        static_cast<LONG>(nextTree_ - next) < 0) {
+    if (Tree() && (item_->remote || looksOnly_) && static_cast<LONG>(nextTree_ - next) < 0) {
       next = nextTree_;
     }
     return next;
@@ -219,7 +220,7 @@ class Watched {
   bool Tree() const { return item_->followed.tree; }
 
   void Open() {
-    if (options_.looksOnly || folder_) return;
+    if (looksOnly_ || folder_) return;
     folder_.Reset(CreateFileW(item_->folder.c_str(), FILE_LIST_DIRECTORY,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
@@ -381,6 +382,7 @@ class Watched {
   std::shared_ptr<Item> item_;
   std::shared_ptr<Mailbox> mailbox_;
   const Options& options_;
+  const bool looksOnly_;
   FolderFiles& files_;
   SaveLook look_;
   Exclusions exclusions_;
@@ -464,7 +466,10 @@ void FolderChangeSaveWatch::Waiter::Run() {
       const bool known = std::any_of(watched.begin(), watched.end(),
                                      [&](const auto& one) { return one->item() == item; });
       if (known) continue;
-      watched.push_back(std::make_unique<Watched>(item, mailbox, options, files));
+      // A thread waits on 63 reads at most: beyond them, on a network volume with more folders
+      // followed, the looks alone, as a share needs them anyway.
+      const bool looksOnly = options.looksOnly || watched.size() >= kFoldersPerThread;
+      watched.push_back(std::make_unique<Watched>(item, mailbox, options, files, looksOnly));
       watched.back()->Start(now);
     }
     for (const auto& one : watched) {
@@ -562,7 +567,10 @@ void FolderChangeSaveWatch::Follow(const std::vector<kestrovane::Followed>& item
 std::shared_ptr<FolderChangeSaveWatch::Waiter> FolderChangeSaveWatch::WaiterFor(
     const std::wstring& volume) {
   for (const auto& waiter : waiters_) {
-    if (waiter->volume == volume && waiter->count < kFoldersPerThread) return waiter;
+    // One thread for each network volume, however many folders of it are followed.
+    if (waiter->volume == volume && (!volume.empty() || waiter->count < kFoldersPerThread)) {
+      return waiter;
+    }
   }
   auto waiter = std::make_shared<Waiter>(volume, mailbox_, options_);
   // The thread owns its waiter as much as this object does: it may outlive it.

@@ -17,8 +17,9 @@ namespace kestrovane::win32 {
 // Follows files and trees through ReadDirectoryChangesW, with few threads: each waits, with
 // overlapped reads, on up to 63 folders at once (WaitForMultipleObjects takes 64 handles, one of
 // them the thread's own wake-up); the folders on this computer's disks share such threads, and
-// each network volume (GetDriveType: DRIVE_REMOTE) has its own, so that a share that stops
-// answering holds up only the looks at its own items. A thread does all that touches the file
+// each network volume (GetDriveType: DRIVE_REMOTE) has one of its own, so that a share that stops
+// answering holds up only the looks at its own items (beyond 63 folders of one share, the others
+// are followed by the looks alone). A thread does all that touches the file
 // system for its items, and alone issues and cancels their reads (CancelIo, as CancelIoEx came
 // with Vista).
 //
