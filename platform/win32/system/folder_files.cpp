@@ -33,13 +33,15 @@ FinalPathFunction FinalPathName() {
   return function;
 }
 
-// The path the system reaches when it opens `path`, links followed; nothing when it cannot tell.
-std::wstring FinalPath(const std::wstring& path) {
+}  // namespace
+
+std::wstring FinalPath(const std::wstring& path, bool throughLast) {
   const FinalPathFunction finalPathName = FinalPathName();
   if (finalPathName == nullptr) return {};
   const ScopedFile file(CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      nullptr, OPEN_EXISTING,
+      (throughLast ? 0 : FILE_FLAG_OPEN_REPARSE_POINT) | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file) return {};
   std::wstring final(MAX_PATH, L'\0');
   for (int tries = 0; tries < 2; ++tries) {
@@ -54,6 +56,8 @@ std::wstring FinalPath(const std::wstring& path) {
   }
   return {};
 }
+
+namespace {
 
 // Wine shows a Unix link to a file as the file itself, attributes and all, and removing it
 // removes the file it points to. Its final path gives it away: it ends elsewhere than at its own

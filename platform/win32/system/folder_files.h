@@ -13,6 +13,11 @@ namespace kestrovane::win32 {
 // A file's stamp from what Windows tells of it: the size and the last-write time, to its 100 ns.
 FileStamp StampOf(DWORD sizeHigh, DWORD sizeLow, const FILETIME& lastWrite);
 
+// The path the system reaches when it opens `path` (in the long form), the links on the way
+// followed, and with `throughLast` a link at its end too; nothing when it cannot tell (Windows
+// XP, which has no links to files, or the path gone).
+std::wstring FinalPath(const std::wstring& path, bool throughLast = false);
+
 // The files around the one backed up, through the wide-character functions: paths are UTF-8,
 // relative ones resolve against the current directory as Windows resolves them; absolute ones may
 // be of any length (see LongPath).

@@ -109,6 +109,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                restoring, store, loginStart, saves, win32::kPathSeparators, language, &dates,
                /*namesIgnoreCase=*/true});
   saves.OnSaved([&app](const std::string& path) { app.FileSaved(path); });
+  saves.OnTreeChanged([&app](const std::string& path) { app.TreeChanged(path); });
   application.SetTray(tray);
   application.Attach(app);
   properties.Attach(app);
@@ -118,6 +119,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   loop.Run(properties.Hwnd(), versions);
   // Whatever the windows and the watch still hear as they go reaches no presenter that has gone.
   saves.OnSaved(nullptr);
+  saves.OnTreeChanged(nullptr);
   versions.Detach();
   properties.Detach();
   application.Detach();
