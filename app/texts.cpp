@@ -103,6 +103,7 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
     {Text::Megabytes, "МБ", "MB"},
     {Text::Gigabytes, "ГБ", "GB"},
     {Text::DecimalMark, ",", "."},
+    {Text::DeletedFileMark, " (удалён)", " (deleted)"},
 }};
 
 constexpr bool InOrderAndWhole() {

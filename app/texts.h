@@ -84,6 +84,8 @@ enum class Text {
   Megabytes,    // "МБ"
   Gigabytes,    // "ГБ"
   DecimalMark,  // ","
+  // " (удалён)" after a guarded folder's file that is no longer there.
+  DeletedFileMark,
   Count_,
 };
 
