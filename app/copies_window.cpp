@@ -190,6 +190,12 @@ void CopiesWindow::ShowTreeFiles() {
 
 void CopiesWindow::RefreshTree() {
   if (!shown_ || !file_->IsFolder()) return;
+  if (file_->job().source.empty()) {
+    // No folder chosen yet: nothing to walk (an empty path would be the root of a drive).
+    tree_.clear();
+    ShowTreeFiles();
+    return;
+  }
   auto listing = std::make_shared<TreeListing>();
   // A tree of many thousands of files takes its time to walk: never on the windows' thread.
   const bool started =
@@ -200,7 +206,6 @@ void CopiesWindow::RefreshTree() {
                      if (listing->away) {
                        // The line under the list tells it, as for a file.
                        tree_.clear();
-                       chosen_.clear();
                        ShowTreeFiles();
                        view_.ShowFile(FolderAwayLine(words_, file_->job().copyFolder));
                        view_.ShowVersions({});

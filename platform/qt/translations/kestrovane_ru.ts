@@ -175,6 +175,10 @@
         <source>same as now</source>
         <translation>как сейчас</translation>
     </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
