@@ -161,6 +161,17 @@ TEST_F(FolderVersionsTest, ADeletedFileIsMadeAgainWithItsFoldersWithoutAQuestion
   EXPECT_EQ(ports.files.files.count("C:\\Thesis\\old\\gone.txt"), 0u);
 }
 
+TEST_F(FolderVersionsTest, TheCopiesFolderAwayIsToldAndNothingListed) {
+  Start();
+  app->ShowVersions(0);
+  app->TreeFileChosen("thesis.docx");
+  ports.files.folders.erase("E:\\Архив\\");  // the drive unplugged
+  app->RefreshVersions();
+  EXPECT_THAT(ports.versions.treeRows, IsEmpty());
+  EXPECT_THAT(ports.versions.rows, IsEmpty());
+  EXPECT_THAT(ports.versions.file, ::testing::HasSubstr("E:\\Архив"));
+}
+
 TEST_F(FolderVersionsTest, AFilesWindowHasNoListOfFiles) {
   Store("Folder", "0");
   Store("Shell", "C:\\Thesis\\thesis.docx");
