@@ -41,10 +41,7 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
     listing.away = true;
     return listing;
   }
-  const auto key = [&](const std::string& path) {
-    return folder.ignoreCase ? Lowered(path) : path;
-  };
-  const std::string copiesKey = key(copies.path);
+  const std::string copiesKey = folder.ignoreCase ? Lowered(copies.path) : copies.path;
   const Exclusions leftOut(folder.exclusions, folder.ignoreCase);
   const StopToken never;
   const auto nowhere = [](const std::string&) { return false; };
@@ -55,7 +52,12 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
     if (!file) return std::nullopt;
     return parts.folder + std::string(*file);
   };
-  std::map<std::string, TreeListing::File> found;  // by key
+  // By the path lowered, so that "b.txt" never waits behind "Z.txt" in the list, and where names
+  // tell case apart, the path itself after it.
+  const auto order = [&](const std::string& path) {
+    return folder.ignoreCase ? Lowered(path) : Lowered(path) + '\0' + path;
+  };
+  std::map<std::string, TreeListing::File> found;
   std::vector<std::string> copied;
   if (copies.kind == CopiesFolder::Kind::Beside) {
     // The copies lie among the files: one walk finds both.
@@ -64,15 +66,17 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
       if (auto file = original(path)) {
         copied.push_back(std::move(*file));
       } else {
-        std::string at = key(path);
+        std::string at = order(path);
         found.emplace(std::move(at), TreeListing::File{std::move(path), false});
       }
     }
   } else {
-    const auto isCopies = [&](const std::string& path) { return key(path) == copiesKey; };
+    const auto isCopies = [&](const std::string& path) {
+      return (folder.ignoreCase ? Lowered(path) : path) == copiesKey;
+    };
     for (std::string& path :
          FilesOfTree(files, root, separator, leftOut, isCopies, std::nullopt, never).files) {
-      std::string at = key(path);
+      std::string at = order(path);
       found.emplace(std::move(at), TreeListing::File{std::move(path), false});
     }
     // The mirror: whatever the patterns leave out now is not one of the folder's files.
@@ -83,7 +87,7 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
     }
   }
   for (std::string& path : copied) {
-    if (found.contains(key(path))) continue;
+    if (found.contains(order(path))) continue;
     bool excluded = false;
     for (std::size_t start = 0; !excluded;) {
       const std::size_t end = path.find_first_of(folder.each.separators, start);
@@ -94,18 +98,11 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
       start = end + 1;
     }
     if (excluded) continue;
-    std::string at = key(path);
+    std::string at = order(path);
     found.emplace(std::move(at), TreeListing::File{std::move(path), true});
   }
   listing.files.reserve(found.size());
   for (auto& [_, file] : found) listing.files.push_back(std::move(file));
-  // Case-blind where the names are, so that "b.txt" never waits behind "Z.txt" in the list.
-  if (!folder.ignoreCase) {
-    std::stable_sort(listing.files.begin(), listing.files.end(),
-                     [](const TreeListing::File& a, const TreeListing::File& b) {
-                       return Lowered(a.path) < Lowered(b.path);
-                     });
-  }
   return listing;
 }
 
