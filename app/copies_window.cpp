@@ -18,18 +18,15 @@ namespace {
 
 // What the walks through a guarded folder and its copies found.
 struct TreeListing {
-  struct File {
-    std::string path;  // below the folder
-    bool deleted = false;
-  };
-  std::vector<File> files;  // by path, as the list shows them
-  bool away = false;        // the copies' folder the user gave is not there
+  std::vector<TreeFileRow> rows;  // by path, as the list shows them
+  bool away = false;              // the copies' folder the user gave is not there
 };
 
 // The files of `folder`'s tree now, and those whose copies are in the copies' mirror of it but
 // that are no longer there: one walk of the tree and, unless the copies are beside each file,
-// one of the mirror.
-TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime& now) {
+// one of the mirror. `mark` follows a deleted file's path.
+TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime& now,
+                     const std::string& mark) {
   TreeListing listing;
   const char separator = folder.each.separators.empty() ? '/' : folder.each.separators.front();
   const std::string root = folder.folder + separator;
@@ -57,7 +54,7 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
   const auto order = [&](const std::string& path) {
     return folder.ignoreCase ? Lowered(path) : Lowered(path) + '\0' + path;
   };
-  std::map<std::string, TreeListing::File> found;
+  std::map<std::string, TreeFileRow> found;
   std::vector<std::string> copied;
   if (copies.kind == CopiesFolder::Kind::Beside) {
     // The copies lie among the files: one walk finds both.
@@ -67,7 +64,7 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
         copied.push_back(std::move(*file));
       } else {
         std::string at = order(path);
-        found.emplace(std::move(at), TreeListing::File{std::move(path), false});
+        found.emplace(std::move(at), TreeFileRow{path, std::move(path), false});
       }
     }
   } else {
@@ -77,7 +74,7 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
     for (std::string& path :
          FilesOfTree(files, root, separator, leftOut, isCopies, std::nullopt, never).files) {
       std::string at = order(path);
-      found.emplace(std::move(at), TreeListing::File{std::move(path), false});
+      found.emplace(std::move(at), TreeFileRow{path, std::move(path), false});
     }
     // The mirror: whatever the patterns leave out now is not one of the folder's files.
     const Exclusions nothing({}, folder.ignoreCase);
@@ -99,10 +96,11 @@ TreeListing ListTree(const FolderJob& folder, Files& files, const LocalDateTime&
     }
     if (excluded) continue;
     std::string at = order(path);
-    found.emplace(std::move(at), TreeListing::File{std::move(path), true});
+    std::string text = path + mark;
+    found.emplace(std::move(at), TreeFileRow{std::move(path), std::move(text), true});
   }
-  listing.files.reserve(found.size());
-  for (auto& [_, file] : found) listing.files.push_back(std::move(file));
+  listing.rows.reserve(found.size());
+  for (auto& [_, row] : found) listing.rows.push_back(std::move(row));
   return listing;
 }
 
@@ -194,28 +192,21 @@ void CopiesWindow::RefreshTree() {
     return;
   }
   auto listing = std::make_shared<TreeListing>();
+  auto folder =
+      std::make_shared<const FolderJob>(file_->FolderJobOf(file_->job(), namesIgnoreCase_));
   // A tree of many thousands of files takes its time to walk: never on the windows' thread.
   const bool started =
-      host_.LookUp([folder = file_->FolderJobOf(file_->job(), namesIgnoreCase_), now = clock_.Now(),
-                    listing, &files = files_] { *listing = ListTree(folder, files, now); },
+      host_.LookUp([folder, now = clock_.Now(), mark = words_.Say(Text::DeletedFileMark), listing,
+                    &files = files_] { *listing = ListTree(*folder, files, now, mark); },
                    [this, listing, file = file_] {
                      if (!shown_ || file != file_) return;
+                     tree_ = std::move(listing->rows);
+                     ShowTreeFiles();
+                     // The line under the list tells it, as for a file.
                      if (listing->away) {
-                       // The line under the list tells it, as for a file.
-                       tree_.clear();
-                       ShowTreeFiles();
                        view_.ShowFile(FolderAwayLine(words_, file_->job().copyFolder));
                        view_.ShowVersions({});
-                       return;
                      }
-                     const std::string mark = words_.Say(Text::DeletedFileMark);
-                     tree_.clear();
-                     tree_.reserve(listing->files.size());
-                     for (TreeListing::File& found : listing->files) {
-                       std::string text = found.deleted ? found.path + mark : found.path;
-                       tree_.push_back({std::move(found.path), std::move(text), found.deleted});
-                     }
-                     ShowTreeFiles();
                    });
   if (!started) treePending_ = true;
 }
