@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/guarded_file.h"
 #include "app/texts.h"
@@ -40,10 +41,13 @@ struct CopiesWindowPorts {
   Copier& copier;
   Files& files;
   Restoring& restoring;
+  bool namesIgnoreCase = false;  // "Report.txt" and "report.txt" name one file
 };
 
 // The window of one guarded file's copies ("Копии — <file>"): the list of its versions, and
-// opening, showing, saving and restoring one of them.
+// opening, showing, saving and restoring one of them. For a guarded folder, the list of its files
+// (those in it now, and those deleted from it that have copies) comes above, and the versions
+// are those of the file chosen there.
 class CopiesWindow {
  public:
   CopiesWindow(const CopiesWindowPorts& ports, const Wording& words, CopiesWindowHost& host);
@@ -68,8 +72,21 @@ class CopiesWindow {
   void SaveAs(const std::string& name);
   void Restore(const std::string& name);
 
+  // A guarded folder's window: only files whose path below the folder holds `text` are listed
+  // (in either case); `path` is the file whose versions are shown.
+  void Filter(const std::string& text);
+  void Choose(const std::string& path);
+
  private:
   void ShowError(const std::string& message);
+  // The job of the file whose versions are shown: the guarded file's, or the chosen file's of a
+  // guarded folder (with no source while none is chosen).
+  BackupJob Job() const;
+  void RefreshTree();
+  void RefreshVersions();
+  void ShowTreeFiles();
+  // The chosen file of a guarded folder is one deleted from it.
+  bool ChosenDeleted() const;
 
   VersionsView& view_;
   Dialogs& dialogs_;
@@ -82,7 +99,13 @@ class CopiesWindow {
   std::shared_ptr<GuardedFile> file_;
   std::string title_;
   bool shown_ = false;
+  bool namesIgnoreCase_;
   bool pending_ = false;  // the list was asked for while another look-up ran
+  // A guarded folder's: its files, by path; the filter's text, lowered; the file chosen.
+  std::vector<TreeFileRow> tree_;
+  bool treePending_ = false;
+  std::string filter_;
+  std::string chosen_;
 };
 
 }  // namespace kestrovane

@@ -129,6 +129,7 @@ constexpr std::array<Entry, std::size_t(Text::Count_)> kTexts = {{
      "копий",
      "The folder %1 cannot be copied into %2: its copies would land inside it. Choose another "
      "folder for its copies"},
+    {Text::DeletedFileMark, " (удалён)", " (deleted)"},
 }};
 
 constexpr bool InOrderAndWhole() {

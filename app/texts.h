@@ -101,6 +101,8 @@ enum class Text {
   CopiesFolderName,      // "%1 (копии)": the folder proposed for a folder's copies, beside it
   CopiesFolderNotMade,  // "Не удалось создать папку для копий %1: %2..."
   CopiesHoldFolder,     // "Папку %1 нельзя копировать в %2..."
+  // " (удалён)" after a guarded folder's file that is no longer there.
+  DeletedFileMark,
   Count_,
 };
 

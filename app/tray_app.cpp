@@ -40,9 +40,9 @@ TrayApp::TrayApp(const Ports& ports)
       words_(ports.language, ports.dates),
       separators_(ports.pathSeparators),
       namesIgnoreCase_(ports.namesIgnoreCase),
-      copies_(
-          {ports.versions, ports.dialogs, ports.clock, ports.copier, ports.files, ports.restoring},
-          words_, *this),
+      copies_({ports.versions, ports.dialogs, ports.clock, ports.copier, ports.files,
+               ports.restoring, ports.namesIgnoreCase},
+              words_, *this),
       window_({ports.properties, ports.dialogs, ports.clock, ports.restoring, ports.loginStart,
                settings_, ports.files},
               words_, ports.pathSeparators, ports.namesIgnoreCase, files_, *this),

@@ -116,6 +116,8 @@ class TrayApp final : public ProgramEvents,
   void SaveVersionAs(const std::string& name) override { copies_.SaveAs(name); }
   void RestoreVersion(const std::string& name) override { copies_.Restore(name); }
   void VersionsClosed() override { copies_.Close(); }
+  void TreeFilterTyped(const std::string& text) override { copies_.Filter(text); }
+  void TreeFileChosen(const std::string& path) override { copies_.Choose(path); }
 
   bool Ended() const { return ended_; }
 

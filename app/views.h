@@ -128,6 +128,15 @@ struct VersionRow {
   friend bool operator==(const VersionRow&, const VersionRow&) = default;
 };
 
+// One file of a guarded folder as the window of its copies lists it.
+struct TreeFileRow {
+  std::string path;  // below the folder, its parts joined by the system's separator
+  // As shown: the path, and " (удалён)" after it when the file is no longer in the folder.
+  std::string text;
+  bool deleted = false;
+  friend bool operator==(const TreeFileRow&, const TreeFileRow&) = default;
+};
+
 // The window of the file's copies ("Копии — <file>"): the file itself on a line above a list of
 // its versions with the columns "Дата" and "Размер" (sortable by a click on their headers; the
 // rows arrive newest first, which is the order by date), and the buttons "Открыть", "Показать в
@@ -144,6 +153,13 @@ class VersionsView {
   virtual void ShowFile(const std::string& line) = 0;
   // The list, newest first; the row chosen before stays chosen when it is still there.
   virtual void ShowVersions(const std::vector<VersionRow>& rows) = 0;
+  // A guarded folder's window has a filter box and the list of the folder's files above the
+  // line and the versions, which are those of the file chosen in it; a guarded file's has
+  // neither. Told before each Open; `shown` empties the filter box and the list.
+  virtual void ShowTree(bool shown) = 0;
+  // The folder's files that the filter lets through, in the order shown; row `chosen` chosen
+  // (rows.size(): none).
+  virtual void ShowTreeFiles(const std::vector<TreeFileRow>& rows, std::size_t chosen) = 0;
 };
 
 // What the tray, the system and the properties window tell the program. The presenter answers
@@ -220,6 +236,10 @@ class VersionsEvents {
   virtual void SaveVersionAs(const std::string& name) = 0;
   virtual void RestoreVersion(const std::string& name) = 0;
   virtual void VersionsClosed() = 0;  // Esc or the close box
+  // A guarded folder's window: the filter box's text, at each change, and the row of its list
+  // of files the user chose (its TreeFileRow::path).
+  virtual void TreeFilterTyped(const std::string& text) = 0;
+  virtual void TreeFileChosen(const std::string& path) = 0;
 
  protected:
   ~VersionsEvents() = default;

@@ -67,7 +67,8 @@ RestoreOutcome RestoreVersion(const BackupJob& job, const std::string& version, 
   const auto versionStamp = files.Stamp(versionPath);
   if (!versionStamp || !files.IsRegularFile(versionPath)) {
     // Told apart only when the copy is missing: a folder that answers needs no look of its own.
-    if (destination.kind == CopiesFolder::Kind::Given && !files.IsFolder(folder)) {
+    if (destination.kind == CopiesFolder::Kind::Given &&
+        !files.IsFolder(folder.substr(0, folder.size() - destination.below.size()))) {
       outcome.kind = Kind::FolderAway;
     }
     return outcome;
@@ -96,6 +97,19 @@ RestoreOutcome RestoreVersion(const BackupJob& job, const std::string& version, 
         return outcome;
       }
       outcome.kept = std::move(kept.name);
+    }
+  } else if (!job.tree.empty()) {
+    // A file deleted from a guarded folder may have gone with its folders: they are made again,
+    // level by level below the guarded one (which itself is never made: it is the user's).
+    const std::string made = SplitPath(job.source, job.separators).folder;
+    for (std::size_t end = job.tree.size() + 1; end < made.size();) {
+      end = made.find_first_of(job.separators, end) + 1;
+      if (end == 0) break;
+      if (const auto why = files.MakeFolder(made.substr(0, end))) {
+        outcome.kind = Kind::NotRestored;
+        outcome.cause = *why;
+        return outcome;
+      }
     }
   }
 

@@ -75,8 +75,9 @@ struct RestoreOutcome {
 
 // Puts the copy named `version`, in `job`'s copies' folder, back in place of the file, first
 // keeping the file as it is as a copy of its own under a timed name, so that nothing is ever lost
-// by a restore. Runs in the background; one reading of `clock` dates the version and the kept
-// copy.
+// by a restore. A file of a guarded folder that is gone is made again, with the folders it was
+// in below the guarded one. Runs in the background; one reading of `clock` dates the version and
+// the kept copy.
 RestoreOutcome RestoreVersion(const BackupJob& job, const std::string& version, Clock& clock,
                               Copier& copier, Files& files, Restoring& restoring,
                               const StopToken& stop);

@@ -424,13 +424,25 @@ class FakeVersions : public VersionsView {
     rows = shown;
     ++lists;
   }
+  void ShowTree(bool shown) override {
+    tree = shown;
+    treeRows.clear();
+    treeChosen = 0;
+  }
+  void ShowTreeFiles(const std::vector<TreeFileRow>& shown, std::size_t chosen) override {
+    treeRows = shown;
+    treeChosen = chosen;
+  }
   std::string title;
   bool visible = false;
   bool minimized = false;  // still visible: the taskbar's button
   int opened = 0;
   std::string file;
   std::vector<VersionRow> rows;
-  int lists = 0;  // how often a list was shown
+  int lists = 0;      // how often a list was shown
+  bool tree = false;  // a guarded folder's list of files shown
+  std::vector<TreeFileRow> treeRows;
+  std::size_t treeChosen = 0;
 };
 
 // The system's login entry; it refuses changes while `refuse` is set.

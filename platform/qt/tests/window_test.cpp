@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -915,6 +916,7 @@ class VersionsWindowTest : public QtFaceTest {
 TEST_F(VersionsWindowTest, ListsTheCopiesNewestFirstAndSortsByAClickOnAHeader) {
   EXPECT_EQ(versions.windowTitle(), "Копии — отчёт.doc");
   EXPECT_FALSE(versions.isModal());
+  EXPECT_FALSE(versions.findChild<QLineEdit*>("treeFilter")->isVisible());  // a file's window
   EXPECT_THAT(versions.findChild<QLabel*>("fileLine")->text().toStdString(),
               HasSubstr("отчёт.doc"));
   QStringList headers;
@@ -1089,4 +1091,57 @@ TEST_F(EnglishFaceTest, TheWindowOfCopiesReadsInEnglishWithTheSystemsDates) {
 }
 
 }  // namespace
+
+// A guarded folder's window: its files above, the filter narrowing them, a row chosen showing
+// that file's copies.
+class FolderVersionsWindowTest : public QtFaceTest {
+ protected:
+  void SetUp() override {
+    clock.now = {2026, 12, 13, 10, 0, 0};
+    store.PutText("Shell", "/home/я/Работа");
+    store.PutText("Folder", "1");
+    files.folders.insert("/home/я/Работа/");
+    files.files = {
+        {"/home/я/Работа/Plan.doc", {300, 50}},
+        {"/home/я/Работа/12.12.26(09-00)Plan.doc", {100, 10}},
+        {"/home/я/Работа/глава/текст.doc", {7, 7}},
+        {"/home/я/Работа/глава/12.12.26(09-00)удалённый.doc", {5, 5}},
+    };
+    Start();
+    app->ShowVersions(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&versions));
+  }
+  QListWidget& Files() { return *versions.findChild<QListWidget*>("treeFiles"); }
+  QLineEdit& Filter() { return *versions.findChild<QLineEdit*>("treeFilter"); }
+  QStringList Shown() {
+    QStringList texts;
+    for (int i = 0; i < Files().count(); ++i) texts << Files().item(i)->text();
+    return texts;
+  }
+};
+
+TEST_F(FolderVersionsWindowTest, TheFilesAreListedFilteredAndChosen) {
+  EXPECT_EQ(versions.windowTitle(), "Копии — Работа");
+  EXPECT_TRUE(Filter().isVisible());
+  EXPECT_TRUE(Filter().hasFocus());
+  EXPECT_EQ(Shown(), QStringList({"Plan.doc", "глава/текст.doc", "глава/удалённый.doc (удалён)"}));
+  auto& list = *versions.findChild<QTreeWidget*>("versionList");
+  EXPECT_EQ(list.topLevelItemCount(), 0);
+
+  QTest::keyClicks(&Filter(), "pLA");
+  EXPECT_EQ(Shown(), QStringList({"Plan.doc"}));
+  QTest::mouseClick(Files().viewport(), Qt::LeftButton, {},
+                    Files().visualItemRect(Files().item(0)).center());
+  ASSERT_EQ(list.topLevelItemCount(), 1);
+  EXPECT_EQ(list.topLevelItem(0)->data(0, Qt::UserRole).toString(), "12.12.26(09-00)Plan.doc");
+  EXPECT_THAT(versions.findChild<QLabel*>("fileLine")->text().toStdString(), HasSubstr("Plan.doc"));
+
+  // Emptied: every file again, the chosen one still chosen.
+  QTest::keyClick(&Filter(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&Filter(), Qt::Key_Backspace);
+  EXPECT_EQ(Shown().size(), 3);
+  ASSERT_NE(Files().currentItem(), nullptr);
+  EXPECT_EQ(Files().currentItem()->text(), "Plan.doc");
+}
+
 }  // namespace kestrovane::qt

@@ -183,6 +183,10 @@
         <source>same as now</source>
         <translation>как сейчас</translation>
     </message>
+    <message>
+        <source>Filter</source>
+        <translation>Фильтр</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

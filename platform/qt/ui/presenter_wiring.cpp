@@ -60,6 +60,10 @@ void ConnectToPresenter(SystemTray& tray, PropertiesWindow& window, VersionsWind
                    [&app](const QString& name) { app.RestoreVersion(name.toStdString()); });
   QObject::connect(&versions, &VersionsWindow::refreshRequested, [&app] { app.RefreshVersions(); });
   QObject::connect(&versions, &VersionsWindow::closeRequested, [&app] { app.VersionsClosed(); });
+  QObject::connect(&versions, &VersionsWindow::treeFilterTyped,
+                   [&app](const QString& text) { app.TreeFilterTyped(text.toStdString()); });
+  QObject::connect(&versions, &VersionsWindow::treeFileChosen,
+                   [&app](const QString& path) { app.TreeFileChosen(path.toStdString()); });
 }
 
 }  // namespace kestrovane::qt

@@ -5,7 +5,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +34,9 @@ class VersionItem : public QTreeWidgetItem {
 }  // namespace
 
 struct VersionsWindow::Controls {
+  QWidget* tree = nullptr;  // a guarded folder's filter box and list of files
+  QLineEdit* filter = nullptr;
+  QListWidget* files = nullptr;
   QLabel* file = nullptr;
   QTreeWidget* list = nullptr;
   std::vector<QPushButton*> actions;
@@ -43,6 +49,26 @@ VersionsWindow::~VersionsWindow() = default;
 void VersionsWindow::Build() {
   controls_ = std::make_unique<Controls>();
   auto* layout = new QVBoxLayout(this);
+  controls_->tree = new QWidget(this);
+  auto* tree = new QVBoxLayout(controls_->tree);
+  tree->setContentsMargins(0, 0, 0, 0);
+  controls_->filter = new QLineEdit(controls_->tree);
+  controls_->filter->setObjectName(QStringLiteral("treeFilter"));
+  controls_->filter->setPlaceholderText(tr("Filter"));
+  controls_->filter->setClearButtonEnabled(true);
+  tree->addWidget(controls_->filter);
+  controls_->files = new QListWidget(controls_->tree);
+  controls_->files->setObjectName(QStringLiteral("treeFiles"));
+  controls_->files->setUniformItemSizes(true);  // many thousands of rows, laid out at once
+  controls_->files->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree->addWidget(controls_->files);
+  controls_->tree->hide();
+  layout->addWidget(controls_->tree, 1);
+  connect(controls_->filter, &QLineEdit::textEdited, this, &VersionsWindow::treeFilterTyped);
+  connect(controls_->files, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (item) emit treeFileChosen(item->data(kNameRole).toString());
+  });
+
   controls_->file = new QLabel(this);
   controls_->file->setObjectName(QStringLiteral("fileLine"));
   controls_->file->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -61,7 +87,7 @@ void VersionsWindow::Build() {
   list->header()->setStretchLastSection(true);
   list->setSortingEnabled(true);
   list->sortByColumn(kDate, Qt::DescendingOrder);
-  layout->addWidget(list);
+  layout->addWidget(list, 1);
 
   auto* buttons = new QHBoxLayout;
   const auto addButton = [this, buttons](const char* name, const QString& text,
@@ -100,7 +126,12 @@ void VersionsWindow::Open(const std::string& title) {
   show();
   raise();
   activateWindow();
-  controls_->list->setFocus();
+  // A folder's window starts at its filter: the user looks for a file first.
+  if (controls_->tree->isHidden()) {
+    controls_->list->setFocus();
+  } else {
+    controls_->filter->setFocus();
+  }
 }
 
 void VersionsWindow::Close() {
@@ -137,6 +168,34 @@ void VersionsWindow::ShowVersions(const std::vector<VersionRow>& rows) {
   list.setSortingEnabled(true);
   if (keep) list.setCurrentItem(keep);
   ShowChosen();
+}
+
+void VersionsWindow::ShowTree(bool shown) {
+  if (!controls_) Build();
+  const QSignalBlocker quiet(controls_->files);
+  controls_->filter->clear();
+  controls_->files->clear();
+  controls_->tree->setVisible(shown);
+}
+
+void VersionsWindow::ShowTreeFiles(const std::vector<TreeFileRow>& rows, std::size_t chosen) {
+  if (!controls_) return;
+  QListWidget& files = *controls_->files;
+  // Told by the presenter, not chosen by the user: no signal.
+  const QSignalBlocker quiet(&files);
+  files.setUpdatesEnabled(false);
+  files.clear();
+  const QColor gone = palette().color(QPalette::Disabled, QPalette::Text);
+  for (const TreeFileRow& row : rows) {
+    auto* item = new QListWidgetItem(QString::fromStdString(row.text), &files);
+    item->setData(kNameRole, QString::fromStdString(row.path));
+    if (row.deleted) item->setForeground(gone);
+  }
+  if (chosen < rows.size()) {
+    files.setCurrentRow(static_cast<int>(chosen));
+    files.scrollToItem(files.currentItem());
+  }
+  files.setUpdatesEnabled(true);
 }
 
 void VersionsWindow::reject() {

@@ -18,7 +18,8 @@ namespace kestrovane::qt {
 // "Размер" and the "как сейчас" mark, sorted by a click on a header) and the buttons that act on
 // the chosen one. It is not modal. Its widgets are made when it is first opened; it keeps its
 // size while the program runs. The user's actions come out as signals naming the chosen copy;
-// Esc and the close box only ask: the presenter hides it.
+// Esc and the close box only ask: the presenter hides it. A guarded folder's window has a filter
+// box and the list of the folder's files above, whose typing and choosing come out as signals.
 class VersionsWindow : public QDialog, public VersionsView {
   Q_OBJECT
 
@@ -30,6 +31,8 @@ class VersionsWindow : public QDialog, public VersionsView {
   void Close() override;
   void ShowFile(const std::string& line) override;
   void ShowVersions(const std::vector<VersionRow>& rows) override;
+  void ShowTree(bool shown) override;
+  void ShowTreeFiles(const std::vector<TreeFileRow>& rows, std::size_t chosen) override;
 
   // The list's columns.
   enum Column { kDate, kSize, kMark };
@@ -41,6 +44,8 @@ class VersionsWindow : public QDialog, public VersionsView {
   void restoreRequested(const QString& name);
   void refreshRequested();  // F5
   void closeRequested();    // Esc or the close box
+  void treeFilterTyped(const QString& text);
+  void treeFileChosen(const QString& path);  // a TreeFileRow::path
 
  public slots:
   void reject() override;

@@ -54,6 +54,10 @@
 #define IDC_VERSION_FOLDER 134
 #define IDC_VERSION_SAVE 135
 #define IDC_VERSION_RESTORE 136
+// A guarded folder's: the filter box, its label and the list of the folder's files.
+#define IDC_TREE_FILTER_LABEL 137
+#define IDC_TREE_FILTER 138
+#define IDC_TREE_FILES 139
 
 // The hints of the window's buttons.
 #define IDS_CLOSE_HINT 300

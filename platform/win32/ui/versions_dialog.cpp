@@ -23,10 +23,15 @@ struct Follower {
   Anchor anchor;
 };
 constexpr Follower kFollowers[] = {
+    {IDC_TREE_FILTER, Anchor::Widen},   {IDC_TREE_FILES, Anchor::Widen},
     {IDC_VERSIONS_FILE, Anchor::Widen}, {IDC_VERSIONS_LIST, Anchor::Grow},
     {IDC_VERSION_OPEN, Anchor::Foot},   {IDC_VERSION_FOLDER, Anchor::Foot},
     {IDC_VERSION_SAVE, Anchor::Foot},   {IDC_VERSION_RESTORE, Anchor::Foot},
 };
+
+// A guarded folder's alone; those before IDC_VERSIONS_FILE in kFollowers.
+constexpr int kTreeControls[] = {IDC_TREE_FILTER_LABEL, IDC_TREE_FILTER, IDC_TREE_FILES};
+constexpr std::size_t kTreeFollowers = 2;
 
 constexpr int kActions[] = {IDC_VERSION_OPEN, IDC_VERSION_FOLDER, IDC_VERSION_SAVE,
                             IDC_VERSION_RESTORE};
@@ -107,6 +112,7 @@ bool VersionsDialog::OnInit() {
     MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
     placed_.emplace_back(follower.id, place);
   }
+  lift_ = placed_[kTreeFollowers].second.top - placed_[0].second.top;
   EnableActions();
   // No focus yet: setting it would activate the hidden window.
   return false;
@@ -114,11 +120,13 @@ bool VersionsDialog::OnInit() {
 
 void VersionsDialog::Layout(int width, int height) {
   if (placed_.empty()) return;
+  const int lift = treeShown_ ? 0 : lift_;
   const int dx = width - designed_.cx;
-  const int dy = height - designed_.cy;
+  const int dy = height - (designed_.cy - lift);
   HDWP moves = BeginDeferWindowPos(static_cast<int>(placed_.size()));
   for (std::size_t i = 0; i < placed_.size() && moves; ++i) {
     RECT r = placed_[i].second;
+    if (i >= kTreeFollowers) OffsetRect(&r, 0, -lift);
     switch (kFollowers[i].anchor) {
       case Anchor::Widen:
         r.right += dx;
@@ -146,7 +154,43 @@ void VersionsDialog::Open(const std::string& title) {
     ShowWindow(Hwnd(), SW_RESTORE);
   }
   SetForegroundWindow(Hwnd());
-  SetFocus(List());
+  // A folder's window starts at its filter: the user looks for a file first.
+  SetFocus(treeShown_ ? Item(IDC_TREE_FILTER) : List());
+}
+
+void VersionsDialog::ShowTree(bool shown) {
+  filling_ = true;
+  SetWindowTextW(Item(IDC_TREE_FILTER), L"");
+  filling_ = false;
+  SendMessageW(Item(IDC_TREE_FILES), LB_RESETCONTENT, 0, 0);
+  treePaths_.clear();
+  if (shown == treeShown_) return;
+  treeShown_ = shown;
+  for (const int id : kTreeControls) ShowWindow(Item(id), shown ? SW_SHOWNA : SW_HIDE);
+  // Taller or shorter by the part on top; the rest follows (WM_SIZE).
+  RECT frame{};
+  GetWindowRect(Hwnd(), &frame);
+  SetWindowPos(Hwnd(), nullptr, 0, 0, frame.right - frame.left,
+               frame.bottom - frame.top + (shown ? lift_ : -lift_),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void VersionsDialog::ShowTreeFiles(const std::vector<TreeFileRow>& rows, std::size_t chosen) {
+  const HWND list = Item(IDC_TREE_FILES);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  // Room for a large folder's names at once, not one allocation a row.
+  SendMessageW(list, LB_INITSTORAGE, rows.size(), rows.size() * 32 * sizeof(wchar_t));
+  treePaths_.clear();
+  treePaths_.reserve(rows.size());
+  for (const TreeFileRow& row : rows) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(row.text).c_str()));
+    treePaths_.push_back(row.path);
+  }
+  // Chosen by the program: a list box tells no one of it.
+  SendMessageW(list, LB_SETCURSEL, chosen < rows.size() ? chosen : static_cast<WPARAM>(-1), 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
 }
 
 void VersionsDialog::Close() {
@@ -309,6 +353,21 @@ bool VersionsDialog::OnNotify(const NMHDR& header) {
   }
 }
 
+bool VersionsDialog::OnCommand(int code, int id) {
+  if (!events_) return Dialog::OnCommand(code, id);
+  if (id == IDC_TREE_FILTER && code == EN_CHANGE) {
+    if (!filling_) events_->TreeFilterTyped(Narrow(WindowText(Item(IDC_TREE_FILTER))));
+    return true;
+  }
+  if (id == IDC_TREE_FILES && code == LBN_SELCHANGE) {
+    const auto row =
+        static_cast<std::size_t>(SendMessageW(Item(IDC_TREE_FILES), LB_GETCURSEL, 0, 0));
+    if (row < treePaths_.size()) events_->TreeFileChosen(treePaths_[row]);
+    return true;
+  }
+  return Dialog::OnCommand(code, id);
+}
+
 bool VersionsDialog::OnButtonClicked(int id) {
   switch (id) {
     case IDOK:  // Enter where no button has the focus
@@ -352,7 +411,7 @@ bool VersionsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Never smaller than designed: the buttons would cover each other.
       if (designedFrame_.cx > 0) {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        limits->ptMinTrackSize = {designedFrame_.cx, designedFrame_.cy};
+        limits->ptMinTrackSize = {designedFrame_.cx, designedFrame_.cy - (treeShown_ ? 0 : lift_)};
       }
       return true;
     default:

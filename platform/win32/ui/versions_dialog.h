@@ -14,7 +14,8 @@ namespace kestrovane::win32 {
 
 // The window of the file's copies: the dialog template IDD_VERSIONS, created hidden and owned by
 // the application window, not modal. It shows the rows the program gives it and tells which row
-// the user acts on.
+// the user acts on. A guarded folder's has the filter box and the list of the folder's files on
+// top; a file's hides them and is that much shorter.
 class VersionsDialog final : public Dialog, public VersionsView {
  public:
   // The list's columns.
@@ -37,10 +38,13 @@ class VersionsDialog final : public Dialog, public VersionsView {
   void Close() override;
   void ShowFile(const std::string& line) override;
   void ShowVersions(const std::vector<VersionRow>& rows) override;
+  void ShowTree(bool shown) override;
+  void ShowTreeFiles(const std::vector<TreeFileRow>& rows, std::size_t chosen) override;
 
  private:
   bool OnInit() override;
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnCommand(int code, int id) override;
   bool OnButtonClicked(int id) override;
   bool OnClose() override;
   bool OnNotify(const NMHDR& header);
@@ -70,6 +74,12 @@ class VersionsDialog final : public Dialog, public VersionsView {
   SIZE designedFrame_{};
   std::vector<std::pair<int, RECT>> placed_;
   bool shownBefore_ = false;
+  // The folder's files listed, by TreeFileRow::path; whether the filter and the list are shown,
+  // and how far the rest moves up without them.
+  std::vector<std::string> treePaths_;
+  bool treeShown_ = true;
+  int lift_ = 0;
+  bool filling_ = false;  // the filter box emptied by the program, not typed in
 };
 
 }  // namespace kestrovane::win32

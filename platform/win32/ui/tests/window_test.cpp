@@ -1325,6 +1325,15 @@ TEST_F(VersionsWindowTest, ListsTheCopiesNewestFirstWithTheirColumnsAndButtons) 
   EXPECT_TRUE(IsWindowVisible(Window()));
   EXPECT_EQ(ClassOf(Window()), L"" VERSIONS_WINDOW_CLASS);
   EXPECT_EQ(WindowText(Window()), L"Копии — отчёт.doc");
+  // A file's window: no filter and no list of files, and the list of copies at the top.
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(Window(), IDC_TREE_FILTER)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(Window(), IDC_TREE_FILES)));
+  RECT top{0, 0, 0, 19};
+  MapDialogRect(Window(), &top);
+  RECT list{};
+  GetWindowRect(List(), &list);
+  MapWindowPoints(HWND_DESKTOP, Window(), reinterpret_cast<POINT*>(&list), 2);
+  EXPECT_NEAR(list.top, top.bottom, 1);  // dialog units rounded to pixels
   EXPECT_EQ(ClassOf(List()), L"SysListView32");
   const auto style = static_cast<DWORD>(GetWindowLongW(List(), GWL_STYLE));
   EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
@@ -1441,6 +1450,68 @@ TEST_F(VersionsWindowTest, GrowsWithTheWindowButNeverBelowItsDesign) {
   MINMAXINFO limits{};
   SendMessageW(Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, before.right - before.left);
+}
+
+// A guarded folder's window of copies: its files above, the filter narrowing them, a row chosen
+// listing that file's copies.
+class FolderVersionsWindowTest : public VersionsWindowTest {
+ protected:
+  void SetUp() override {
+    Store("Shell", "C:\\Работа");
+    Store("Folder", "1");
+    fakes.files.folders.insert("C:\\Работа\\");
+    fakes.files.files["C:\\Работа\\план.doc"] = {300, 7};
+    fakes.files.files["C:\\Работа\\05.03.24(09-07)план.doc"] = {2000, 1};
+    fakes.files.files["C:\\Работа\\глава\\текст.doc"] = {5, 1};
+    fakes.files.files["C:\\Работа\\глава\\05.03.24(09-07)удалённый.doc"] = {5, 1};
+    Start();
+    app->ShowVersions(0);
+  }
+  HWND Filter() const { return GetDlgItem(Window(), IDC_TREE_FILTER); }
+  HWND Files() const { return GetDlgItem(Window(), IDC_TREE_FILES); }
+  std::vector<std::wstring> Shown() const {
+    std::vector<std::wstring> texts;
+    const auto count = static_cast<int>(SendMessageW(Files(), LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::wstring text(
+          static_cast<std::size_t>(SendMessageW(Files(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)),
+          L'\0');
+      std::vector<wchar_t> buffer(text.size() + 1);
+      SendMessageW(Files(), LB_GETTEXT, static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(buffer.data()));
+      texts.emplace_back(buffer.data());
+    }
+    return texts;
+  }
+};
+
+TEST_F(FolderVersionsWindowTest, ListsTheFilesFiltersThemAndShowsTheChosenOnesCopies) {
+  EXPECT_EQ(WindowText(Window()), L"Копии — Работа");
+  EXPECT_TRUE(IsWindowVisible(Filter()));
+  EXPECT_EQ(GetFocus(), Filter());
+  EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"глава\\текст.doc",
+                                                L"глава\\удалённый.doc (удалён)", L"план.doc"}));
+  EXPECT_EQ(Rows(), 0);
+  RECT files{};
+  GetWindowRect(Files(), &files);
+  RECT list{};
+  GetWindowRect(List(), &list);
+  EXPECT_GT(list.top, files.bottom);
+
+  SetWindowTextW(Filter(), L"ПЛА");  // the box tells its change as typing does
+  EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"план.doc"}));
+  SendMessageW(Files(), LB_SETCURSEL, 0, 0);
+  SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(IDC_TREE_FILES, LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(Files()));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Cell(0, 0), L"05.03.2024 09:07");
+  EXPECT_NE(WindowText(GetDlgItem(Window(), IDC_VERSIONS_FILE)).find(L"план.doc"),
+            std::wstring::npos);
+
+  // Emptied: every file again, the chosen one still chosen.
+  SetWindowTextW(Filter(), L"");
+  EXPECT_EQ(Shown().size(), 3u);
+  EXPECT_EQ(SendMessageW(Files(), LB_GETCURSEL, 0, 0), 2);
 }
 
 // The same windows and menu made in English: the presenter's caption, the templates' texts and
