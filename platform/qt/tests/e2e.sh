@@ -1354,12 +1354,13 @@ test_a_second_file_has_its_own_copies_and_removing_it_keeps_them() {
     position=$((position + 1))
   done
 
-  # Removing the second file: chosen in the list (its last row), then "Удалить", after the question.
+  # Removing the second file: chosen in the list (its last row), then "Удалить" (after
+  # "Добавить..." and "Добавить папку..."), after the question.
   local kept
   kept=$(names_in "$dir/plan-copies")
   double_click_icon
   wait_for 10 properties || { not_ok several "no window to remove the file in"; return; }
-  keys_in_window Tab End Tab Tab space
+  keys_in_window Tab End Tab Tab Tab space
   wait_for 10 program_dialog || { not_ok several "\"Удалить\" asked nothing"; return; }
   xdotool key Cyrillic_de
   wait_for 10 no_program_dialog || { not_ok several "the question stayed"; return; }
