@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s: %.2f s (%zu files, %zu changed, %zu copied, %zu failed)\n", what, seconds,
-                outcome.files, outcome.changed, outcome.copied, outcome.failed.size());
+                outcome.files.value_or(0), outcome.changed, outcome.copied, outcome.failed.size());
   };
   std::printf("a tree of %ld files, %ld a folder, in %s\n", files, perFolder, tree.c_str());
   cycle("first cycle, every file copied");
